@@ -1,0 +1,176 @@
+#include "vireo/log.h"
+
+#include "vireo/info.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+static const int LOG_MASK = 6; // errors and warnings are copied into the log file
+static bool separatorPending = true;
+static std::string appName;
+static bool haveAppName = false;
+
+// A rotation that fails to make the file smaller is tried this often before the line is
+// written to the oversized file anyway.
+static const int MAX_ROTATIONS = 3;
+
+void QLogSetAppName(const char *name)
+{
+    haveAppName = name != nullptr;
+    appName = name ? name : "";
+}
+
+static const char *SourceName()
+{
+    return haveAppName ? appName.c_str() : "noqapp";
+}
+
+const char *QLogLevelText(int flags)
+{
+    if (flags & LOG_INFO)
+        return "INFO";
+    if (flags & LOG_NOTE)
+        return "NOTE";
+    if (flags & LOG_CRIT)
+        return "CRIT";
+    if (flags & LOG_WARN)
+        return "WARN";
+    if (flags & LOG_ERR)
+        return "ERR";
+    return "?";
+}
+
+// Formats into buf (QLOG_MAX_MESSAGE bytes) after the given prefix; too long a text is cut,
+// keeping room for a final line end when addLineEnd is set.
+static void Format(char *buf, const char *prefix, bool addLineEnd, const char *fmt, va_list ap)
+{
+    size_t room = QLOG_MAX_MESSAGE - (addLineEnd ? 1 : 0);
+    size_t pre = strlen(prefix);
+    memcpy(buf, prefix, pre);
+    int n = vsnprintf(buf + pre, room - pre, fmt, ap);
+    size_t len = strlen(buf);
+    (void)n;
+    if (addLineEnd && (len == 0 || buf[len - 1] != '\n')) {
+        buf[len] = '\n';
+        buf[len + 1] = 0;
+    }
+}
+
+static void Rotate()
+{
+    std::string log = QTranslatePath("QLOG.txt");
+    std::string old = QTranslatePath("QLOG_OLD.txt");
+    remove(old.c_str());
+    rename(log.c_str(), old.c_str());
+    remove(log.c_str());
+    if (FILE *f = fopen(log.c_str(), "ab"))
+        fclose(f);
+}
+
+static void WriteLine(int flags, const char *text)
+{
+    const char *path = QTranslatePath("QLOG.txt");
+    FILE *f = fopen(path, "a");
+    if (!f) {
+        fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), (int)getpid());
+        return;
+    }
+    for (int attempt = 0;; attempt++) {
+        fseek(f, 0, SEEK_END);
+        if (ftell(f) <= QLOG_MAX_FILE_SIZE || attempt >= MAX_ROTATIONS)
+            break;
+        fclose(f);
+        Rotate();
+        f = fopen(path, "a");
+        if (!f) {
+            fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), (int)getpid());
+            return;
+        }
+    }
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    char date[80];
+    if (strftime(date, sizeof date, "%a %b %d %H:%M:%S", &tmv) == 0)
+        date[0] = 0;
+    fprintf(f, "%s (%-4s) : [%s/%d] %s", date, QLogLevelText(flags), SourceName(), (int)getpid(), text);
+    fclose(f);
+}
+
+static void LogText(int flags, const char *text)
+{
+    if (separatorPending) {
+        separatorPending = false;
+        LogText(LOG_NOTE | (flags & QLOG_NOECHO), "--- session separator ---\n");
+    }
+    if (!(flags & QLOG_NOECHO))
+        fputs(text, stderr);
+    WriteLine(flags, text);
+}
+
+void QLog(int flags, const char *fmt, ...)
+{
+    static char buf[QLOG_MAX_MESSAGE + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(buf, "", false, fmt, ap);
+    va_end(ap);
+    size_t len = strlen(buf);
+    if (len > 0 && buf[len - 1] != '\n') {
+        if (len >= QLOG_MAX_MESSAGE - 1)
+            len = QLOG_MAX_MESSAGE - 2;
+        buf[len] = '\n';
+        buf[len + 1] = 0;
+    }
+    LogText(flags, buf);
+}
+
+void QMessage(const char *fmt, ...)
+{
+    static char buf[QLOG_MAX_MESSAGE + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(buf, "", false, fmt, ap);
+    va_end(ap);
+    fputs(buf, stderr);
+    if (LOG_MASK & 1)
+        LogText(LOG_INFO | QLOG_NOECHO, buf);
+}
+
+static void Channel(const char *prefix, int maskBit, int level, const char *fmt, va_list ap)
+{
+    static char buf[QLOG_MAX_MESSAGE + 1];
+    Format(buf, prefix, true, fmt, ap);
+    fputs(buf, stderr);
+    if (LOG_MASK & maskBit)
+        LogText(level | QLOG_NOECHO, buf + strlen(prefix));
+}
+
+void QError(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    Channel("** Error: ", 2, LOG_ERR, fmt, ap);
+    va_end(ap);
+}
+
+void QWarn(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    Channel("** Warning: ", 4, LOG_WARN, fmt, ap);
+    va_end(ap);
+}
+
+void QDebug(const char *fmt, ...)
+{
+    static char buf[QLOG_MAX_MESSAGE + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(buf, "", false, fmt, ap);
+    va_end(ap);
+    fputs(buf, stderr);
+}

@@ -1,0 +1,35 @@
+// Clock, sleep and current directory on POSIX systems.
+#include "vireo/platform/platform.h"
+
+#include <ctime>
+#include <unistd.h>
+
+namespace plat {
+
+uint32_t TimeMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint32_t)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
+}
+
+void SleepMs(uint32_t ms)
+{
+    struct timespec ts;
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = (long)(ms % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+bool GetCwd(char *buf, size_t size)
+{
+    return buf && size && getcwd(buf, size) != nullptr;
+}
+
+bool ChDir(const char *path)
+{
+    return path && chdir(path) == 0;
+}
+
+} // namespace plat
