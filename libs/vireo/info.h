@@ -1,10 +1,110 @@
-// The info tree (the text format of every settings file) and the small path and timing helpers
-// the rest of the library uses.
+// The info tree (the text format of every settings file), the integer expression evaluator its
+// integer getter uses, and the small path and timing helpers the rest of the library uses.
 #ifndef VIREO_INFO_H
 #define VIREO_INFO_H
 
 #include "vireo/object.h"
 #include "vireo/qstring.h"
+
+#include <cstdint>
+
+// Kinds of info-tree entries.
+enum
+{
+    INFO_COMMENT = 0,
+    INFO_VALUE = 1,
+    INFO_GROUP = 2,
+};
+
+// Limits of the reader and the getters.
+const int INFO_MAX_TOKEN = 255;        // characters of a name, value, comment or reference read
+const int INFO_MAX_LEVELS = 10;        // levels of entries in a read file, the top level included
+const int INFO_MAX_VALUE = 1023;       // characters a getter delivers
+const int INFO_MAX_FLOATS_VALUE = 255; // characters GetFloats splits
+const int INFO_MAX_PATH_PARTS = 10;    // components of a path built for an entry
+
+// Bit of QInfo's flags: the tree was changed since it was read or written.
+const uint32_t INFO_MODIFIED = 1;
+
+// One entry of a tree: a comment (named ";"), a named value, or a group of entries.
+struct QInfoNode
+{
+    int32_t kind;        // INFO_COMMENT, INFO_VALUE or INFO_GROUP
+    char *value;         // owned; none for an entry without a value
+    char *name;          // owned
+    QInfoNode *next;     // the following entry of the same group
+    QInfoNode *child;    // the group's first own entry
+    QInfoNode *ref;      // a group whose entries this group also offers; not owned
+    QInfoNode *parent;   // the group holding this entry; none for the top-level group
+};
+
+// The configuration store: a tree of entries read from a text file at construction and written
+// back in the same format. Entries are addressed by dotted paths ("view.fov").
+class QInfo : public QObject
+{
+public:
+    // Copies the name, creates the top-level group "root" and reads the file. Usable whether
+    // or not the file could be read.
+    explicit QInfo(const char *fileName);
+    // Writes the tree to its own file first when it was modified.
+    ~QInfo() override;
+    const char *ClassName() const override { return "info"; }
+
+    // Parses the file into the tree (run by the constructor only). False when it did not open.
+    bool Read();
+    // With no path: writes to the tree's own file, only when modified. With a path: writes
+    // there. The target is replaced atomically; on failure the old file is kept.
+    bool Write(const char *path = nullptr);
+
+    // The entry at path; the top-level group for an empty or missing path; none when absent.
+    QInfoNode *FindNode(const char *path) const;
+    bool PathExists(const char *path) const;
+
+    // Found (an entry with a value): out gets the value, true. Otherwise out gets def (or the
+    // empty text) and the result is false.
+    bool GetString(const char *path, QString &out, const char *def = nullptr) const;
+    // The value evaluated as an integer expression; def when not found.
+    int32_t GetInt(const char *path, int32_t def = 0) const;
+    // The value converted as by atof; def when not found.
+    float GetFloat(const char *path, float def = 0.0f) const;
+    // Splits the value at blanks and commas into n floats (missing ones 0.0). False and the
+    // array untouched when not found.
+    bool GetFloats(const char *path, int n, float *out) const;
+    // Sets the value at path, creating missing groups and the final entry. Refuses a text with
+    // a line end (it could not be read back). Marks the tree modified.
+    bool SetString(const char *path, const char *text);
+
+    bool IsModified() const { return (flags & INFO_MODIFIED) != 0; }
+    const char *GetFileName() const { return fileName ? fileName : ""; }
+    QInfoNode *GetRoot() const { return root; }
+
+    // The dotted path of an entry (at most INFO_MAX_PATH_PARTS names, outermost first).
+    static void BuildPath(const QInfoNode *node, QString &out);
+
+private:
+    char *fileName;
+    QInfoNode *root;
+    uint32_t flags;
+
+    const QInfoNode *FindValue(const char *path) const;
+};
+
+// Walks the entries of one group (or from one value entry on) without descending or following
+// references; comments are skipped.
+class QInfoIterator
+{
+public:
+    QInfoIterator(const QInfo *info, const char *path);
+    // Fills path with the next entry's dotted path; false at the end.
+    bool Next(QString &path);
+
+private:
+    const QInfoNode *node;
+};
+
+// Evaluates a text as a 32-bit integer expression ('640*2', '$1F', '#1010', '(1+2)*3').
+// Defined on any text; arithmetic wraps in 32 bits.
+int32_t QEvalInt(const char *text);
 
 // Sleeps n hundredths of a second.
 void QSleep(int n);
