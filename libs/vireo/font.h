@@ -1,0 +1,74 @@
+// QFont: a screen font for the canvas. An ordinary font is rasterised into bitmap display lists,
+// one per printable ASCII character; a font of size 0 wraps a texture font of the same name.
+#ifndef VIREO_FONT_H
+#define VIREO_FONT_H
+
+#include <cstdint>
+
+#include "vireo/object.h"
+
+class DTextureFont;
+namespace plat {
+struct Font;
+}
+
+// The metrics a font answers after Create, in pixels.
+struct QTextMetric
+{
+    int32_t tmHeight;  // cell height: ascent + descent
+    int32_t tmAscent;  // baseline below the top of the cell
+    int32_t tmDescent;
+    int32_t tmAveCharWidth;
+    int32_t tmMaxCharWidth;
+    int32_t tmWeight;
+};
+
+// Display lists a font reserves: one per character code 0..127 (glyphs exist for 32..127).
+const int QFONT_LISTS = 128;
+
+class QFont : public QObject
+{
+public:
+    // Stores the face name and values; nothing is built until Create.
+    QFont(const char *face, int size, int arg2 = 0, int style = 0, int arg3 = 0);
+    ~QFont() override;
+    const char *ClassName() const override { return "font"; }
+
+    // Builds the font: a texture font for size 0, otherwise the face's glyphs as display lists in
+    // the shared GL context of the application's main window.
+    bool Create();
+
+    // Line height (cell height, or the texture font's height).
+    int GetHeight() const;
+    // Top of the cell to the baseline (the texture font's height for a texture font).
+    int GetAscent() const;
+    // Character code n is drawn by display list base + n.
+    uint32_t GetListBase() const { return listBase; }
+    // Advance width of one byte value.
+    int GetWidth(int c) const;
+    // Sum of the advance widths of the first length bytes (-1: the whole string).
+    int GetWidth(const char *text, int length = -1) const;
+
+    DTextureFont *GetTextureFont() const { return textureFont; }
+    const char *GetFaceName() const { return faceName; }
+    int GetSize() const { return size; }
+    int GetStyle() const { return style; }
+    const QTextMetric &GetTextMetric() const { return tm; }
+    // The weight used for a style index 0..4 (other indices: 0, the face's default weight).
+    static int StyleWeight(int style);
+
+private:
+    void *buffer;             // 4 bytes, allocated zeroed
+    DTextureFont *textureFont;
+    plat::Font *handle;       // the rasterised face, or null
+    QTextMetric tm;
+    char *faceName;
+    int32_t size;
+    int32_t arg2;
+    int32_t style;
+    int32_t arg3;
+    int32_t word100a, word100b;
+    uint32_t listBase;
+};
+
+#endif
