@@ -20,6 +20,68 @@ void SleepMs(uint32_t ms);
 bool GetCwd(char *buf, size_t size);
 bool ChDir(const char *path);
 
+
+// ---- Display connection ----
+
+// Opens the process's display connection (name null or empty: the environment's default) and
+// installs the error handler that reports native errors through QError. False on failure.
+bool OpenDisplay(const char *name);
+void CloseDisplay();
+bool IsDisplayOpen();
+// The display name as it would be opened (for messages): name, else the environment's, else "".
+const char *DisplayName(const char *name);
+
+// ---- Native windows ----
+
+struct NativeWindow;
+
+struct NativeWindowDesc
+{
+    NativeWindow *parent = nullptr; // null: a top-level window
+    int x = 0, y = 0, width = 1, height = 1;
+    bool decorated = false;   // prefers window-manager decoration
+    bool fullScreen = false;  // borderless at (0, 0) after switching the screen mode
+    int fsWidth = 640, fsHeight = 480, fsBits = 16;
+    bool accum = false;       // asks for an accumulation buffer (falls back to none)
+};
+
+// Creates, maps and focuses a native window with a GL-capable frame-buffer configuration.
+// Null on failure (reported through QError).
+NativeWindow *CreateNativeWindow(const NativeWindowDesc &desc);
+// Destroys the window; a full-screen window restores the screen mode it replaced.
+void DestroyNativeWindow(NativeWindow *w);
+// A number identifying the native window (0 for none), comparable with event sources.
+uintptr_t NativeHandle(const NativeWindow *w);
+void MoveNativeWindow(NativeWindow *w, int x, int y);
+void ResizeNativeWindow(NativeWindow *w, int width, int height);
+void MapNativeWindow(NativeWindow *w);
+void UnmapNativeWindow(NativeWindow *w);
+void FocusNativeWindow(NativeWindow *w);
+// Reads the window's visible contents, child windows included, into rgba: width * height
+// pixels of red, green, blue, alpha bytes, rows bottom-up. False when nothing could be read.
+bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height);
+
+// ---- OpenGL contexts ----
+
+struct GLContext;
+
+// A context for the window's configuration, sharing display lists and textures with share.
+GLContext *CreateGLContext(NativeWindow *w, GLContext *share);
+void DestroyGLContext(GLContext *c);
+// Binds the context to the window on this thread; (null, null) releases the current one.
+bool MakeCurrent(NativeWindow *w, GLContext *c);
+// Whether any GL context is current on this thread.
+bool HasCurrentContext();
+void SwapBuffers(NativeWindow *w);
+// The address of a GL entry point, or null.
+void *GetProcAddress(const char *name);
+
+// ---- Events ----
+
+// Converts every pending native event into QEvent records aimed at their windows and posts
+// them with QPostEvent; returns when no native event is left. Never blocks.
+void PumpEvents();
+
 } // namespace plat
 
 #endif
