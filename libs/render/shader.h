@@ -1,0 +1,124 @@
+// Shaders: how one surface of a model is drawn, layer by layer, and the loader that reads them
+// from the "shader_" groups of an info-tree file.
+#ifndef RENDER_SHADER_H
+#define RENDER_SHADER_H
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstdint>
+
+#include "vireo/qstring.h"
+
+class QInfo;
+class DTexture;
+class DMaterial;
+
+const int DSHADER_MAX_LAYERS = 8;
+const int DSHADER_MAX_PASSES = 16;
+
+// DShader::flags
+enum
+{
+    DSHADER_CULL_BACK = 1,
+    DSHADER_CULL_FRONT = 2,
+    DSHADER_FOG = 8,
+    DSHADER_SKY = 16,
+};
+
+// DShaderLayer::flags
+enum
+{
+    DSL_MIPMAP = 0x1,
+    DSL_DEPTH_TEST_OFF = 0x800,
+    DSL_DEPTH_WRITE = 0x1000,
+    DSL_BLEND = 0x10000,
+};
+
+// Filled by the renderer while it draws a shader: the passes of the last draw and the texture
+// units each pass used.
+struct DShaderStats
+{
+    int passes;
+    int units[DSHADER_MAX_PASSES];
+};
+
+// One texture layer of a shader. The editor changes these fields in place between frames.
+class DShaderLayer
+{
+public:
+    DShaderLayer();
+
+    uint32_t flags;
+    GLenum blendSrc;
+    GLenum blendDst;
+    GLenum depthFunc;
+    GLenum alphaFunc;
+    float alphaRef; // 0..1
+    GLenum texEnv;
+    GLenum combineRGB;
+    GLenum combineSrc[3];
+    GLenum combineOp[3];
+    float rgbScale;
+    GLenum texGen[4]; // s, t, r, q; 0 = off
+    int shininess;
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float emission[4];
+    float texScale[4]; // s, t, r, q
+    GLenum magFilter;
+    GLenum minFilter;
+    DTexture *texture; // not owned
+};
+
+class DShader
+{
+public:
+    DShader();
+    ~DShader();
+
+    // Creates zeroed pass statistics when there are none.
+    void EnsureStats();
+    // Makes a one-layer shader from a model material's first texture and colours.
+    bool CreateFromMaterial(DMaterial *material);
+
+    const char *GetName() const { return name.GetText(); }
+    int GetLayerCount() const { return layerCount; }
+    DShaderLayer *GetLayer(int i) { return (i >= 0 && i < DSHADER_MAX_LAYERS) ? &layer[i] : nullptr; }
+    DShaderStats *GetStats() const { return stats; }
+
+    DShaderLayer layer[DSHADER_MAX_LAYERS];
+    int layerCount; // only the first layerCount layers are drawn
+    QString name;
+    uint32_t flags;
+    DShaderStats *stats; // owned; null until EnsureStats
+
+private:
+    DShader(const DShader &) = delete;
+    DShader &operator=(const DShader &) = delete;
+};
+
+// Turns one "shader_" group of an info tree into a DShader. Has no state; the keyword readers
+// are shared with the editor's choosers.
+class DShaderLoader
+{
+public:
+    // Fills the shader from the group; dir is the shader file's directory with its trailing
+    // separator, or "". False (with a warning) when the group is not a "shader_" group.
+    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir);
+
+    static GLenum ParseBlendFactor(const char *word);
+    static GLenum ParseCompareFunc(const char *word);
+    // Answers the DShader cull bits: DSHADER_CULL_BACK, DSHADER_CULL_FRONT or 0.
+    static uint32_t ParseCull(const char *word);
+    static GLenum ParseFilter(const char *word);
+    static GLenum ParseTexEnv(const char *word);
+    // 0 (off) for anything but the five generation words.
+    static GLenum ParseTexGen(const char *word);
+
+    // Loads "dir/map" as a repeating texture with the layer's mipmap choice and filters; a
+    // file that cannot be read gives a red 1x1 stub. The texture is not owned by any shader.
+    static DTexture *CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map);
+};
+
+#endif

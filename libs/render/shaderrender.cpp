@@ -1,0 +1,86 @@
+// The shader render queue and the paintable base.
+#include "render/shaderrender.h"
+
+#include "render/shader.h"
+#include "vireo/log.h"
+
+DTransform::DTransform()
+{
+    for (int i = 0; i < 3; i++)
+    {
+        pos[i] = 0.0f;
+        angle[i] = 0.0f;
+        scale[i] = 1.0f;
+    }
+}
+
+DPaintable::DPaintable() : paintFlags(0) {}
+
+DPaintable::~DPaintable() {}
+
+DShaderRender::DShaderRender() : itemCount(0), shaderCount(0)
+{
+    for (int i = 0; i < MAX_ITEMS; i++)
+        items[i] = nullptr;
+    for (int i = 0; i < MAX_SHADERS; i++)
+        shaders[i] = nullptr;
+}
+
+DShaderRender::~DShaderRender()
+{
+    while (itemCount > 0)
+        RemoveLastItem();
+    for (int i = 0; i < shaderCount; i++)
+    {
+        delete shaders[i];
+        shaders[i] = nullptr;
+    }
+    shaderCount = 0;
+}
+
+void DShaderRender::RemoveLastItem()
+{
+    if (itemCount <= 0)
+        return;
+    DRenderItem *item = items[--itemCount];
+    items[itemCount] = nullptr;
+    if (item->flags & DRI_OWNS_SHADER)
+        delete item->shader;
+    delete item;
+}
+
+void DShaderRender::Add(DShader *shader)
+{
+    if (!shader)
+        return;
+    if (shaderCount >= MAX_SHADERS)
+    {
+        QWarn("DShaderRender:Add(shader) overflow");
+        return;
+    }
+    shaders[shaderCount++] = shader;
+}
+
+bool DShaderRender::Detach(DShader *shader)
+{
+    for (int i = 0; i < shaderCount; i++)
+    {
+        if (shaders[i] != shader)
+            continue;
+        for (int j = i + 1; j < shaderCount; j++)
+            shaders[j - 1] = shaders[j];
+        shaders[--shaderCount] = nullptr;
+        return true;
+    }
+    return false;
+}
+
+DShader *DShaderRender::FindShader(const char *name) const
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < shaderCount; i++)
+        if (shaders[i]->name.Equals(name))
+            return shaders[i];
+    return nullptr;
+}
