@@ -82,6 +82,34 @@ void *GetProcAddress(const char *name);
 // them with QPostEvent; returns when no native event is left. Never blocks.
 void PumpEvents();
 
+// ---- Font rasteriser ----
+
+struct Font;
+
+struct FontMetrics
+{
+    int height;  // cell height in pixels: ascent + descent
+    int ascent;  // top of the cell to the baseline
+    int descent;
+    int aveCharWidth;
+    int maxCharWidth;
+    int weight;
+};
+
+// Matches the face name with the weight (0: the face's default, else 100..900 as CSS/GDI
+// weights) and sizes it so that its cell height (ascent + descent) is pixelHeight. Null on
+// failure, with the rasteriser's error text in err (errSize bytes).
+Font *OpenFont(const char *face, int pixelHeight, int weight, char *err, size_t errSize);
+void CloseFont(Font *f);
+void GetFontMetrics(Font *f, FontMetrics *out);
+// The advance width of one character code in pixels; false when the face cannot answer.
+bool GetCharWidth(Font *f, int code, int *width);
+// Builds count display lists listBase .. listBase + count - 1 for codes first .. first + count - 1:
+// each draws its glyph with glBitmap and moves the raster position by its advance. Needs a
+// current GL context. False (with err) when a glyph cannot be rendered.
+bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, char *err,
+                          size_t errSize);
+
 } // namespace plat
 
 #endif
