@@ -1,0 +1,145 @@
+// Events, the process-wide event queue and the window manager. Native input is converted into
+// QEvent records aimed at a window and appended to a ring of 1024 events; the application's loop
+// takes them out one at a time and hands them to the WindowManager, which routes them to the
+// keyboard-focus window, the pointer-grab window, key-hook windows and the target window and its
+// parents. The window manager is also the registry of every created window.
+#ifndef VIREO_EVENT_H
+#define VIREO_EVENT_H
+
+#include "vireo/object.h"
+
+#include <cstdint>
+
+class QWindow;
+class QColor;
+class QBitMap;
+
+// Event types.
+enum
+{
+    EV_KEYPRESS = 2,
+    EV_KEYRELEASE = 3,
+    EV_BUTTONPRESS = 4,
+    EV_BUTTONRELEASE = 5,
+    EV_MOTION = 6,
+    EV_ENTER = 7,
+    EV_LEAVE = 8,
+    EV_EXPOSE = 12,
+    EV_RESIZE = 22,
+    EV_DOUBLECLICK = 50,
+    EV_NOTIFY = 100,
+    EV_FOCUSIN = 102,
+    EV_FOCUSOUT = 103,
+    EV_VALUE = 104,
+    EV_CLOSE = 105,
+};
+
+// One event, copied by value into and out of the queue.
+struct QEvent
+{
+    int32_t type;    // EV_*
+    int32_t x, y;    // pointer position relative to the target; an expose's area origin
+    int32_t width;   // expose and resize size
+    int32_t height;
+    int32_t code;    // button 1/2/3; key: virtual-key code | modifier bits (0x10000 shift, ...)
+    int32_t rootX;   // pointer position in the native window's client area
+    int32_t rootY;
+    int32_t tag;     // a marker word; 0 in every event the system makes
+    QWindow *target; // the window the event is for, or none
+};
+
+// Capacity of the event queue (a power of two: the indices wrap with a mask).
+const int QEVENT_QUEUE_SIZE = 1024;
+
+// Allocates the queue's storage (zeroed) and empties it. On failure reports "No memory for Q event
+// buffer" and ends the process with status 0. Calling it again empties an existing queue.
+void QCreateEventQueue();
+// Frees the queue's storage; posting afterwards drops events.
+void QDestroyEventQueue();
+// The number of queued events.
+int QEventCount();
+
+// Appends a copy of the event. A full queue rings the bell and drops the event; a motion event for
+// a motion-compressing window updates that window's queued motion event instead.
+void QPostEvent(const QEvent *event);
+// Takes every pending native event in (converted and posted by the platform layer).
+void QPumpMessages();
+// Pumps, then tells whether the queue holds an event.
+bool QEventsPending();
+// Waits (pumping) until an event is queued, then copies the oldest out and removes it.
+void QNextEvent(QEvent *event);
+
+// Bit of the window event mask: the window sees every key press before the normal routing.
+const int EVM_KEYHOOK = 8;
+
+// Flag of WindowManager: forbids keyboard-focus cycling.
+const int WMF_NOFOCUSCYCLE = 2;
+
+class WindowManager : public QObject
+{
+public:
+    WindowManager();
+    ~WindowManager() override;
+
+    static const int MAX_WINDOWS = 1000;
+
+    // Registry. A new window takes the first free slot; slot order is the order of routing loops
+    // and of the expose fan-out.
+    bool AddWindow(QWindow *win);
+    bool RemoveWindow(QWindow *win);
+    bool IsRegistered(const QWindow *win) const;
+    int GetCount() const { return count; }
+    // The n-th registered window counting only occupied slots; null when out of range.
+    QWindow *GetWindow(int n) const;
+
+    // Keyboard focus: a change posts EV_FOCUSOUT to the old and EV_FOCUSIN to the new window.
+    bool SetFocus(QWindow *win);
+    QWindow *GetFocus() const { return focus; }
+    void FocusFirst();
+    void FocusLast();
+    void FocusNext();
+    void FocusPrev();
+    // The largest tab index of all registered windows, -1 with none.
+    int MaxTabIndex() const;
+    bool CanCycleFocus() const { return (flags & WMF_NOFOCUSCYCLE) == 0; }
+    void SetFlags(int f) { flags = f; }
+    int GetFlags() const { return flags; }
+
+    // Pointer grab: the grab window sees every button and motion event first.
+    void SetGrab(QWindow *win);
+    void ReleaseGrab();
+    QWindow *GetGrab() const { return grab; }
+
+    // The smallest registered, enabled window drawing into the native window with this handle
+    // that contains the point (client coordinates); null when none does.
+    QWindow *FindWindowAt(uintptr_t handle, int x, int y) const;
+    // The first registered real window whose own native window has this handle.
+    QWindow *FindRealWindow(uintptr_t handle) const;
+
+    // Routes an event; true when a window handled it.
+    bool Dispatch(QEvent *event);
+    // Posts to the event queue.
+    void Post(QEvent *event);
+    // Fans an expose of a real window out to itself and to the soft windows drawing into it.
+    void Expose(QEvent *event);
+    // Fills the rectangle of the window (null: all of it) with the background grey.
+    void PaintBackground(QWindow *win, const QRect *rect);
+    // Copies the colour's red, green and blue; alpha becomes 255.
+    void SetBackgroundColor(const QColor *color);
+    const QColor *GetBackgroundColor() const { return bgColor; }
+
+private:
+    QWindow **slots;
+    int count;
+    int capacity;
+    QWindow *focus;
+    QWindow *grab;
+    QColor *bgColor;
+    QBitMap *bgImage;
+    int flags;
+
+    void FocusTo(QWindow *win);
+    bool TakesFocus(const QWindow *win) const;
+};
+
+#endif
