@@ -78,9 +78,36 @@ void *GetProcAddress(const char *name);
 
 // ---- Events ----
 
-// Converts every pending native event into QEvent records aimed at their windows and posts
-// them with QPostEvent; returns when no native event is left. Never blocks.
+// Kinds of native window messages, the backend's part of the window procedure.
+enum
+{
+    NMSG_KEYDOWN = 1,    // code: virtual-key code | modifier bits
+    NMSG_KEYUP = 2,
+    NMSG_BUTTONDOWN = 3, // code: 1 left, 2 middle, 3 right
+    NMSG_BUTTONUP = 4,
+    NMSG_MOTION = 5,
+    NMSG_PAINT = 6,      // width, height: the area to repaint from (0, 0)
+    NMSG_CLOSE = 7,      // the user asked to close a top-level window
+};
+
+// One converted native message: x and y in the client area of the native window.
+struct NativeMsg
+{
+    int kind = 0;
+    uintptr_t window = 0; // NativeHandle of the window it happened in
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    int code = 0;
+    uint32_t time = 0;    // milliseconds, from the native event's time stamp
+};
+
+// Converts every pending native event and hands each message to QWndProc (vireo/wndproc.h),
+// which aims it at a window and posts it with QPostEvent; returns when no native event is
+// left. Never blocks. Also holds off the screen saver while the program runs.
 void PumpEvents();
+
+// The frame-buffer configuration id of a native window (0 for none).
+int NativeConfigId(const NativeWindow *w);
 
 // ---- Font rasteriser ----
 
@@ -109,6 +136,30 @@ bool GetCharWidth(Font *f, int code, int *width);
 // current GL context. False (with err) when a glyph cannot be rendered.
 bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, char *err,
                           size_t errSize);
+
+// ---- File dialog ----
+
+// One entry of a file dialog's filter list: a description and a pattern ("*.*" means every file).
+struct FileFilter
+{
+    const char *description;
+    const char *pattern;
+};
+
+struct FileDialogDesc
+{
+    const char *title = "";
+    const char *initialDir = "";   // empty: the dialog's own choice
+    const char *initialFile = "";  // preselected when it exists in initialDir
+    const FileFilter *filters = nullptr;
+    int filterCount = 0;
+    uintptr_t owner = 0;           // native handle of the owning window, or 0
+};
+
+// Runs the system's open-file dialog modally (the toolkit is initialised on first use). On a
+// choice the full path goes into path (at most size bytes, always terminated) and the result is
+// true; cancel or failure gives false. Does not change the current directory.
+bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size);
 
 } // namespace plat
 
