@@ -1,6 +1,8 @@
 // The shader render queue and the paintable base.
 #include "render/shaderrender.h"
 
+#include "render/geode.h"
+#include "render/material.h"
 #include "render/shader.h"
 #include "vireo/log.h"
 
@@ -83,4 +85,48 @@ DShader *DShaderRender::FindShader(const char *name) const
         if (shaders[i]->name.Equals(name))
             return shaders[i];
     return nullptr;
+}
+
+void DShaderRender::Add(DGeode *geode)
+{
+    if (!geode)
+        return;
+    for (int i = 0; i < geode->GetGeobCount(); i++)
+    {
+        if (itemCount >= MAX_ITEMS)
+        {
+            QWarn("DShaderRender:Add(geode) overflow");
+            return;
+        }
+        DGeob *geob = geode->GetGeob(i);
+        DRenderItem *item = new DRenderItem;
+        item->flags = 0;
+        item->geob = geob;
+        item->shader = nullptr;
+        items[itemCount++] = item;
+
+        DMaterial *mat = geob ? geob->GetMaterial(0) : nullptr;
+        if (!mat)
+        {
+            QWarn("No material for geob %d (geode %p)", i, (void *)geode);
+            RemoveLastItem();
+            continue;
+        }
+        if (mat->shader)
+        {
+            item->shader = mat->shader;
+            continue;
+        }
+        if (!mat->GetTexture(0))
+        {
+            QWarn("No texture for geob %d (geode %s)", i, geode->GetName());
+            RemoveLastItem();
+            continue;
+        }
+        DShader *shader = new DShader;
+        shader->CreateFromMaterial(mat);
+        item->shader = shader;
+        item->flags |= DRI_OWNS_SHADER;
+        mat->shader = shader;
+    }
 }

@@ -1,0 +1,472 @@
+// The shader file loader: one "shader_" group of an info tree becomes one DShader. Also the
+// shaders made from model materials and the render queue's file loading.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/material.h"
+#include "render/renderer.h"
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "render/texture.h"
+#include "vireo/bitmap.h"
+#include "vireo/image.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+
+namespace {
+
+const char SHADER_PREFIX[] = "shader_";
+const int SHADER_PREFIX_LEN = 7;
+const int MAX_WORDS = 8;
+
+// A value split at blanks (and tabs) into at most MAX_WORDS words; the rest is dropped.
+struct Words
+{
+    char buf[INFO_MAX_VALUE + 1];
+    char *word[MAX_WORDS];
+    int count;
+
+    explicit Words(const char *text) : count(0)
+    {
+        snprintf(buf, sizeof(buf), "%s", text ? text : "");
+        char *p = buf;
+        while (*p && count < MAX_WORDS)
+        {
+            while (*p == ' ' || *p == '\t')
+                *p++ = 0;
+            if (!*p)
+                break;
+            word[count++] = p;
+            while (*p && *p != ' ' && *p != '\t')
+                p++;
+        }
+        for (int i = count; i < MAX_WORDS; i++)
+            word[i] = nullptr;
+        if (*p)
+            *p = 0;
+    }
+    const char *Get(int i) const { return (i >= 0 && i < count) ? word[i] : ""; }
+};
+
+// A value with the blanks around it removed: the info format keeps the blanks that follow
+// "=", and a word such as " add" is meant as "add".
+struct Trimmed
+{
+    char buf[INFO_MAX_VALUE + 1];
+
+    explicit Trimmed(const char *text)
+    {
+        if (!text)
+            text = "";
+        while (*text == ' ' || *text == '\t')
+            text++;
+        snprintf(buf, sizeof(buf), "%s", text);
+        size_t n = strlen(buf);
+        while (n > 0 && (buf[n - 1] == ' ' || buf[n - 1] == '\t' || buf[n - 1] == '\r'))
+            buf[--n] = 0;
+    }
+    const char *Get() const { return buf; }
+};
+
+// A key path "<group>.<key>" or "<group>.layer<i>.<key>".
+struct Key
+{
+    char buf[512];
+
+    Key(const char *group, const char *key) { snprintf(buf, sizeof(buf), "%s.%s", group, key); }
+    Key(const char *group, int layer, const char *key)
+    {
+        snprintf(buf, sizeof(buf), "%s.layer%d.%s", group, layer, key);
+    }
+    operator const char *() const { return buf; }
+};
+
+void SetBit(uint32_t &flags, uint32_t bit, bool on)
+{
+    if (on)
+        flags |= bit;
+    else
+        flags &= ~bit;
+}
+
+void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderLayer *l)
+{
+    Key key(group, i, "blendfunc");
+    QString value;
+    if (!info->GetString(key, value))
+    {
+        if (i == 0)
+        {
+            SetBit(l->flags, DSL_BLEND, false);
+            return;
+        }
+        QWarn("DShaderLoader: %s has no blendfunc for layer %d; implicitly added", shader->GetName(), i);
+        l->flags |= DSL_BLEND;
+        l->blendSrc = GL_SRC_ALPHA;
+        l->blendDst = GL_ONE_MINUS_SRC_ALPHA;
+        return;
+    }
+
+    l->flags |= DSL_BLEND;
+    Words w(value);
+    const char *v = w.Get(0);
+    if (w.count == 1 && strcmp(v, "filter") == 0)
+    {
+        l->blendSrc = GL_ZERO;
+        l->blendDst = GL_SRC_COLOR;
+    }
+    else if (w.count == 1 && strcmp(v, "add") == 0)
+    {
+        l->blendSrc = GL_ONE;
+        l->blendDst = GL_ONE;
+    }
+    else if (w.count == 1 && strcmp(v, "blend") == 0)
+    {
+        l->blendSrc = GL_SRC_ALPHA;
+        l->blendDst = GL_ONE_MINUS_SRC_ALPHA;
+    }
+    else if (w.count == 0)
+    {
+        QWarn("Unknown blendfunc (%s=%s)", (const char *)key, value.GetText());
+    }
+    else
+    {
+        l->blendSrc = DShaderLoader::ParseBlendFactor(w.Get(0));
+        if (w.count >= 2)
+            l->blendDst = DShaderLoader::ParseBlendFactor(w.Get(1));
+        else
+            QWarn("Unknown blendfunc (%s=%s)", (const char *)key, value.GetText());
+    }
+}
+
+void ParseAlpha(QInfo *info, const char *group, int i, DShader *shader, DShaderLayer *l)
+{
+    QString value;
+    if (!info->GetString(Key(group, i, "alphafunc"), value))
+    {
+        if (i > 0)
+        {
+            l->alphaFunc = shader->layer[i - 1].alphaFunc;
+            l->alphaRef = shader->layer[i - 1].alphaRef;
+        }
+        return;
+    }
+    Words w(value);
+    if (w.count < 1)
+    {
+        QWarn("Alpha func syntax error (%s)", value.GetText());
+        return;
+    }
+    l->alphaFunc = DShaderLoader::ParseCompareFunc(w.Get(0));
+    if (l->alphaFunc == GL_ALWAYS)
+        return;
+    if (w.count < 2)
+    {
+        QWarn("Alpha func syntax error (%s)", value.GetText());
+        return;
+    }
+    long v = strtol(w.Get(1), nullptr, 10);
+    if (v > 1000000L)
+        v = 1000000L;
+    if (v < -1000000L)
+        v = -1000000L;
+    float ref = (float)v / 255.0f;
+    if (ref < 0.0f || ref > 1.0f)
+        QWarn("Alpha reference value (%s) out of range 0..255", w.Get(1));
+    l->alphaRef = ref;
+}
+
+// "combiner <mode> <src0> <op0> <src1> <op1> <src2> <op2>": the words after the keyword set
+// the combine mode, then source and operand 0, 1 and 2; missing words leave their fields.
+void ParseTexEnvLine(QInfo *info, const char *group, int i, DShaderLayer *l)
+{
+    QString value;
+    info->GetString(Key(group, i, "texenv"), value);
+    Trimmed t(value);
+    l->texEnv = DShaderLoader::ParseTexEnv(t.Get());
+    if (l->texEnv != GL_COMBINE_ARB)
+        return;
+    QDebug("Combiner?\n");
+    Words w(t.Get());
+    if (w.count < 2)
+    {
+        QWarn("Combine '%s' syntax error", value.GetText());
+        l->texEnv = GL_REPLACE;
+        return;
+    }
+    l->combineRGB = DShaderLoader::ParseTexEnv(w.Get(1));
+    for (int k = 0; k < 3; k++)
+    {
+        if (w.count > 2 + 2 * k)
+            l->combineSrc[k] = DShaderLoader::ParseTexEnv(w.Get(2 + 2 * k));
+        if (w.count > 3 + 2 * k)
+            l->combineOp[k] = DShaderLoader::ParseTexEnv(w.Get(3 + 2 * k));
+    }
+}
+
+} // namespace
+
+bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir)
+{
+    if (!dir)
+        dir = "";
+    if (!group)
+        group = "";
+    if (strncmp(group, SHADER_PREFIX, SHADER_PREFIX_LEN) != 0)
+    {
+        QWarn("DShaderLoader:Parse(); shader path doesn't start with 'shader_'");
+        QWarn("  shader %s%s ignored", dir, group);
+        return false;
+    }
+    if (!info || !shader)
+        return false;
+
+    // The same form the model loader builds for a material: directory and name, lower case.
+    size_t nameLen = strlen(dir) + strlen(group) + 1;
+    char *fullName = new char[nameLen];
+    snprintf(fullName, nameLen, "%s%s", dir, group + SHADER_PREFIX_LEN);
+    shader->name = fullName;
+    delete[] fullName;
+    shader->name.ToLower();
+
+    QString word;
+    info->GetString(Key(group, "cull"), word);
+    QDebug("cull: %s\n", word.GetText());
+    shader->flags &= ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT);
+    shader->flags |= ParseCull(Trimmed(word).Get());
+    SetBit(shader->flags, DSHADER_FOG, info->GetInt(Key(group, "fog"), 1) != 0);
+    SetBit(shader->flags, DSHADER_SKY, info->GetInt(Key(group, "sky"), 0) != 0);
+
+    int i;
+    for (i = 0; i < DSHADER_MAX_LAYERS; i++)
+    {
+        DShaderLayer *l = &shader->layer[i];
+
+        bool mipmap = info->GetInt(Key(group, i, "mipmap"), 1) != 0;
+        SetBit(l->flags, DSL_MIPMAP, mipmap);
+        info->GetString(Key(group, i, "mag_filter"), word, "linear");
+        l->magFilter = ParseFilter(Trimmed(word).Get());
+        info->GetString(Key(group, i, "min_filter"), word, mipmap ? "linear_mipmap_linear" : "nearest");
+        l->minFilter = ParseFilter(Trimmed(word).Get());
+
+        info->GetString(Key(group, i, "map"), word);
+        Trimmed map(word);
+        if (!map.Get()[0])
+        {
+            if (i == 0)
+                QWarn("Shader %s: no layers defined (need map)", shader->GetName());
+            break;
+        }
+
+        const char *m = map.Get();
+        int cube = -1;
+        if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
+            cube = 0;
+        else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
+            cube = 1;
+        if (cube >= 0)
+        {
+            DRenderer *r = DGetRenderer();
+            l->texture = r ? r->GetCubeMap(cube) : nullptr;
+            if (!r)
+                QWarn("DShaderLoader: could not resolve %s (for %s)", m, shader->GetName());
+        }
+        else
+            l->texture = CreateMapTexture(dir, l, m);
+
+        ParseBlend(info, group, i, shader, l);
+
+        if (info->GetString(Key(group, i, "depthfunc"), word))
+        {
+            l->depthFunc = ParseCompareFunc(Trimmed(word).Get());
+            SetBit(l->flags, DSL_DEPTH_TEST_OFF, l->depthFunc == GL_ALWAYS);
+        }
+        else
+        {
+            l->depthFunc = GL_LEQUAL;
+            SetBit(l->flags, DSL_DEPTH_TEST_OFF, false);
+        }
+        SetBit(l->flags, DSL_DEPTH_WRITE, info->GetInt(Key(group, i, "depthwrite"), 1) != 0);
+
+        ParseAlpha(info, group, i, shader, l);
+        ParseTexEnvLine(info, group, i, l);
+
+        static const char *const scaleKeys[4] = {"texscale_s", "texscale_t", "texscale_r", "texscale_q"};
+        for (int k = 0; k < 4; k++)
+            l->texScale[k] = info->GetFloat(Key(group, i, scaleKeys[k]), 1.0f);
+        if (info->GetString(Key(group, i, "texscale"), word))
+        {
+            float s = info->GetFloat(Key(group, i, "texscale"), 1.0f);
+            l->texScale[0] = l->texScale[1] = l->texScale[2] = s;
+        }
+
+        static const char *const genKeys[4] = {"texgen_s", "texgen_t", "texgen_r", "texgen_q"};
+        for (int k = 0; k < 4; k++)
+        {
+            info->GetString(Key(group, i, genKeys[k]), word);
+            l->texGen[k] = ParseTexGen(Trimmed(word).Get());
+        }
+
+        l->shininess = info->GetInt(Key(group, i, "shininess"), 0);
+        info->GetFloats(Key(group, i, "specular"), 4, l->specular);
+        info->GetFloats(Key(group, i, "emission"), 4, l->emission);
+    }
+    shader->layerCount = i;
+    return true;
+}
+
+DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map)
+{
+    if (!dir)
+        dir = "";
+    if (!map)
+        map = "";
+    const char *baseName = QFileNamePart(map);
+
+    if (dlibSettings.ShareTextures() && dlibSettings.texturePool)
+    {
+        DTexture *shared = dlibSettings.texturePool->Find(baseName);
+        if (shared)
+        {
+            shared->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+            return shared;
+        }
+    }
+
+    // The directory ends with its separator already; without one the map is relative to the
+    // current directory (joining "" and the name with "/" would point at the file system root).
+    size_t len = strlen(dir) + strlen(map) + 2;
+    char *path = new char[len];
+    if (dir[0])
+        snprintf(path, len, "%s/%s", dir, map);
+    else
+        snprintf(path, len, "%s", map);
+
+    QBitMap *bm = nullptr;
+    bool alpha = false;
+    if (QFileExists(path))
+    {
+        QImage *img = new QImage(path);
+        if (img->IsLoaded() && img->GetWidth() > 0 && img->GetHeight() > 0)
+        {
+            if (strstr(map, ".bmp") || strstr(map, ".BMP"))
+                alpha = img->KeyMagenta() > 0;
+            else
+                alpha = img->HasAlpha();
+            bm = img;
+        }
+        else
+            delete img;
+    }
+    if (!bm)
+    {
+        QWarn("Can't load map '%s'; creating red stub image\n", path);
+        bm = new QBitMap(32, 1, 1);
+        uint8_t *p = bm->GetBuffer();
+        if (p)
+        {
+            p[0] = 255;
+            p[1] = 0;
+            p[2] = 0;
+            p[3] = 255;
+        }
+        alpha = false;
+    }
+    delete[] path;
+
+    DBitmapTexture *tex = new DBitmapTexture();
+    tex->EnableMipmap(layer ? (layer->flags & DSL_MIPMAP) != 0 : true);
+    if (layer)
+    {
+        tex->SetMinFilter(layer->minFilter);
+        tex->SetMagFilter(layer->magFilter);
+    }
+    tex->CreateFromBitmap(bm);
+    tex->SetAlpha(alpha);
+    tex->SetName(baseName);
+    tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+    delete bm;
+
+    if (dlibSettings.ShareTextures() && dlibSettings.texturePool)
+        dlibSettings.texturePool->Add(baseName, tex);
+    return tex;
+}
+
+bool DShader::CreateFromMaterial(DMaterial *material)
+{
+    DTexture *tex = material ? material->GetTexture(0) : nullptr;
+    if (!tex)
+    {
+        QWarn("DShader:CreateFromMaterial(); need a texture");
+        layerCount = 0;
+        return false;
+    }
+    name = tex->GetName();
+    layerCount = 1;
+
+    DShaderLayer *l = &layer[0];
+    l->flags |= DSL_DEPTH_WRITE;
+    if (material->flags & DMF_TRANSPARENT)
+    {
+        l->flags &= ~(uint32_t)DSL_DEPTH_WRITE;
+        l->flags |= DSL_BLEND;
+        l->blendSrc = GL_SRC_ALPHA;
+        l->blendDst = GL_ONE_MINUS_SRC_ALPHA;
+    }
+    else
+    {
+        l->blendSrc = GL_ONE;
+        l->blendDst = GL_ZERO;
+    }
+    l->texEnv = GL_MODULATE;
+    l->texture = tex;
+    for (int k = 0; k < 4; k++)
+    {
+        l->ambient[k] = material->ambient[k];
+        l->diffuse[k] = material->diffuse[k];
+        l->specular[k] = material->specular[k];
+        l->emission[k] = material->emission[k];
+    }
+    // Truncated to an integer; a damaged model's value is kept within the int range.
+    float sh = material->shininess;
+    if (!(sh > -1e6f))
+        sh = sh < 0.0f ? -1e6f : 0.0f;
+    if (sh > 1e6f)
+        sh = 1e6f;
+    l->shininess = (int)sh;
+    return true;
+}
+
+bool DShaderRender::LoadShaders(const char *path)
+{
+    if (!path)
+        path = "";
+    // The directory: up to and including the last separator.
+    const char *cut = nullptr;
+    for (const char *p = path; *p; p++)
+        if (*p == '/' || *p == '\\')
+            cut = p + 1;
+    size_t dirLen = cut ? (size_t)(cut - path) : 0;
+    char *dir = new char[dirLen + 1];
+    memcpy(dir, path, dirLen);
+    dir[dirLen] = 0;
+
+    QInfo info(path);
+    QInfoIterator it(&info, "");
+    QString entry;
+    while (it.Next(entry))
+    {
+        if (strncmp(entry.GetText(), SHADER_PREFIX, SHADER_PREFIX_LEN) != 0)
+            continue;
+        DShader *shader = new DShader;
+        DShaderLoader::Parse(&info, entry.GetText(), shader, dir);
+        int before = shaderCount;
+        Add(shader);
+        if (shaderCount == before)
+            delete shader;
+    }
+    delete[] dir;
+    return true;
+}
