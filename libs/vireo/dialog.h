@@ -1,0 +1,29 @@
+// QDialog: the base of modal dialog windows. While one exists every other window is disabled;
+// when it goes the windows are enabled again and the keyboard focus returns where it was.
+#ifndef VIREO_DIALOG_H
+#define VIREO_DIALOG_H
+
+#include "vireo/xwindow.h"
+
+class QTitleBar;
+
+class QDialog : public QShell
+{
+public:
+    // Builds and creates the window with a title bar; disables every registered window.
+    QDialog(QWindow *parent, const QRect &r, const char *title);
+    ~QDialog() override;
+    // The shell's expose, then a full repaint.
+    bool Expose(int x, int y, int width, int height) override;
+    // Runs the dialog modally; subclasses define it. The base answers 0.
+    virtual int Run();
+
+    QTitleBar *GetTitleBar() const { return titleBar; }
+    QWindow *GetPreviousFocus() const { return prevFocus; }
+
+protected:
+    QWindow *prevFocus;
+    QTitleBar *titleBar;
+};
+
+#endif
