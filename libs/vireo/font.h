@@ -23,8 +23,11 @@ struct QTextMetric
     int32_t tmWeight;
 };
 
-// Display lists a font reserves: one per character code 0..127 (glyphs exist for 32..127).
-const int QFONT_LISTS = 128;
+// Display lists a font reserves: one per byte value, so any byte of a text calls one of the
+// font's own lists. Glyphs exist for the printable codes 32..127; the other lists stay empty.
+const int QFONT_LISTS = 256;
+const int QFONT_FIRST_GLYPH = 32;
+const int QFONT_GLYPHS = 96;
 
 class QFont : public QObject
 {
@@ -44,7 +47,7 @@ public:
     int GetAscent() const;
     // Character code n is drawn by display list base + n.
     uint32_t GetListBase() const { return listBase; }
-    // Advance width of one byte value.
+    // Advance width of one byte value; 0 for bytes without a glyph (they draw nothing).
     int GetWidth(int c) const;
     // Sum of the advance widths of the first length bytes (-1: the whole string).
     int GetWidth(const char *text, int length = -1) const;
