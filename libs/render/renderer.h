@@ -95,6 +95,7 @@ private:
     void RenderMultiPass(DShader *shader);
     void PaintWireframe();
     void PaintNormals();
+    void DisableOverlayState();
 
     DRenderer(const DRenderer &) = delete;
     DRenderer &operator=(const DRenderer &) = delete;
