@@ -46,6 +46,7 @@ public:
     char GetChar();
     // Pushes one byte back; it is the next byte GetChar or Read delivers. Holds one byte.
     void UnGetChar(char c);
+    // True at the end of the data (for a stream: after a read ran into it, or failed).
     bool IsEOF() const;
 
     // Reads up to count bytes; returns the number delivered, a pushed-back byte included.

@@ -1,0 +1,672 @@
+#include "vireo/info.h"
+
+#include "vireo/file.h"
+#include "vireo/log.h"
+#include "vireo/qmem.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <locale.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A reference chain longer than this is taken to end (the reader cannot make cycles; this keeps
+// a damaged tree from looping).
+const int MAX_REF_CHAIN = 64;
+// Bound of a dotted path built for an entry: ten names of the reader's longest plus the dots.
+const size_t MAX_BUILT_PATH = INFO_MAX_PATH_PARTS * (INFO_MAX_TOKEN + 1);
+
+QInfoNode *NewNode(int kind, const char *name, const char *value)
+{
+    QInfoNode *n = (QInfoNode *)QCalloc(sizeof(QInfoNode));
+    if (!n)
+        return nullptr;
+    n->kind = kind;
+    n->name = QStrDup(name ? name : "");
+    n->value = value ? QStrDup(value) : nullptr;
+    if (!n->name || (value && !n->value)) {
+        QFree(n->name);
+        QFree(n->value);
+        QFree(n);
+        return nullptr;
+    }
+    return n;
+}
+
+void FreeNode(QInfoNode *n)
+{
+    QFree(n->name);
+    QFree(n->value);
+    QFree(n);
+}
+
+// Destroys a node and everything below it. Iterative: a read file can nest groups without bound
+// (beyond the tenth level each "{" replaces the innermost group instead of going deeper).
+void DestroyTree(QInfoNode *top)
+{
+    if (!top)
+        return;
+    QInfoNode *n = top;
+    for (;;) {
+        if (n->child) {
+            n = n->child; // descend first; a node is freed once its children are gone
+            continue;
+        }
+        if (n == top) {
+            FreeNode(n);
+            return;
+        }
+        QInfoNode *parent = n->parent;
+        parent->child = n->next;
+        FreeNode(n);
+        n = parent;
+    }
+}
+
+void Append(QInfoNode *group, QInfoNode *n)
+{
+    n->parent = group;
+    QInfoNode **link = &group->child;
+    while (*link)
+        link = &(*link)->next;
+    *link = n;
+}
+
+// Compares a name with a path component given by start and length.
+bool NameIs(const char *name, const char *comp, size_t len)
+{
+    return strncmp(name, comp, len) == 0 && name[len] == 0;
+}
+
+// Steps through the components of a dotted path without copying it. Empty components (".."
+// or a leading or trailing ".") are skipped.
+struct PathParts
+{
+    const char *p;
+    explicit PathParts(const char *path) : p(path ? path : "") {}
+    // The next component: its start and length; false at the end.
+    bool Next(const char *&start, size_t &len)
+    {
+        while (*p == '.')
+            p++;
+        if (!*p)
+            return false;
+        start = p;
+        while (*p && *p != '.')
+            p++;
+        len = (size_t)(p - start);
+        return true;
+    }
+    bool More() const
+    {
+        const char *q = p;
+        while (*q == '.')
+            q++;
+        return *q != 0;
+    }
+};
+
+// The first own entry of group with the name, or none.
+QInfoNode *FindOwn(const QInfoNode *group, const char *comp, size_t len)
+{
+    for (QInfoNode *n = group->child; n; n = n->next)
+        if (NameIs(n->name, comp, len))
+            return n;
+    return nullptr;
+}
+
+// The first entry with the name among the group's own entries, then those of its reference,
+// and so on along the chain of references.
+QInfoNode *FindThrough(const QInfoNode *group, const char *comp, size_t len)
+{
+    for (int hops = 0; group && hops <= MAX_REF_CHAIN; hops++, group = group->ref)
+        if (QInfoNode *n = FindOwn(group, comp, len))
+            return n;
+    return nullptr;
+}
+
+// Copies at most max characters of the text into buf (max + 1 bytes).
+void CopyCut(char *buf, const char *text, size_t max)
+{
+    size_t n = strnlen(text, max);
+    memcpy(buf, text, n);
+    buf[n] = 0;
+}
+
+// Number conversion as by atof, but always with '.' as the decimal point whatever locale the
+// process has been switched to (the toolkit may change it).
+float ToFloat(const char *text)
+{
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    if (!cLocale)
+        return (float)atof(text);
+    return (float)strtod_l(text, nullptr, cLocale);
+}
+
+// ---- Reading ----
+
+// The byte source of the reader: one byte at a time, with one byte of push-back.
+class Reader
+{
+public:
+    explicit Reader(QFile &f) : file(f) {}
+
+    // The next byte; false at the end of the file.
+    bool Get(int &c)
+    {
+        if (file.IsEOF())
+            return false;
+        bool memory = file.IsMemory();
+        char ch = file.GetChar();
+        // A stream only knows it is at the end after a read ran into it; a memory file knows
+        // beforehand.
+        if (!memory && file.IsEOF())
+            return false;
+        c = (unsigned char)ch;
+        return true;
+    }
+    void UnGet(int c) { file.UnGetChar((char)c); }
+
+    enum
+    {
+        END = -1,
+        SYMBOL = -2,
+    };
+
+    // Reads a token: a single-character token (its code), a symbol (SYMBOL, text in buf) or
+    // END when the end of the file came while reading.
+    int Token(char *buf)
+    {
+        int c;
+        do {
+            if (!Get(c))
+                return END;
+        } while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+        if (c == ';' || c == '=' || c == '{' || c == '}' || c == '~')
+            return c;
+        int n = 0;
+        buf[n++] = (char)c;
+        while (n < INFO_MAX_TOKEN) {
+            if (!Get(c))
+                return END; // a symbol running into the end of the file is not stored
+            if (c == ' ' || c == '\r' || c == '\n')
+                break;
+            if (c == '=' || c == '~') {
+                UnGet(c);
+                break;
+            }
+            buf[n++] = (char)c;
+        }
+        buf[n] = 0;
+        return SYMBOL;
+    }
+
+    // The rest of the line, verbatim, at most INFO_MAX_TOKEN characters; a CR before the line
+    // end belongs to the line end.
+    void RestOfLine(char *buf)
+    {
+        int n = 0, c;
+        while (n < INFO_MAX_TOKEN && Get(c)) {
+            if (c == '\n')
+                break;
+            if (c == '\r') {
+                int c2;
+                if (Get(c2)) {
+                    if (c2 == '\n')
+                        break;
+                    UnGet(c2);
+                }
+            }
+            buf[n++] = (char)c;
+        }
+        buf[n] = 0;
+    }
+
+private:
+    QFile &file;
+};
+
+// ---- Writing ----
+
+void Indent(FILE *f, int level)
+{
+    if (level > 0)
+        fprintf(f, "%*s", 2 * level, " ");
+}
+
+// Writes the entries of the top-level group. Iterative, for the same reason as DestroyTree.
+void WriteTree(FILE *f, const QInfoNode *root)
+{
+    QString refPath;
+    const QInfoNode *group = root;
+    const QInfoNode *n = root->child;
+    int level = 0;
+    for (;;) {
+        if (n) {
+            const char *value = n->value ? n->value : "";
+            if (n->kind == INFO_COMMENT) {
+                Indent(f, level);
+                fprintf(f, ";%s\n", value);
+            } else if (n->kind == INFO_VALUE) {
+                Indent(f, level);
+                fprintf(f, "%s=%s\n", n->name, value);
+            } else {
+                // A group named "root" is written without header and braces.
+                if (strcmp(n->name, "root") != 0) {
+                    Indent(f, level);
+                    if (n->ref) {
+                        QInfo::BuildPath(n->ref, refPath);
+                        if (n->value)
+                            fprintf(f, "%s~%s=%s\n", n->name, refPath.GetText(), n->value);
+                        else
+                            fprintf(f, "%s~%s\n", n->name, refPath.GetText());
+                    } else if (n->value) {
+                        fprintf(f, "%s=%s\n", n->name, n->value);
+                    } else {
+                        fprintf(f, "%s\n", n->name);
+                    }
+                    Indent(f, level);
+                    fprintf(f, "{\n");
+                }
+                group = n;
+                n = n->child;
+                level++;
+                continue;
+            }
+            n = n->next;
+            continue;
+        }
+        if (group == root)
+            return;
+        level--;
+        if (strcmp(group->name, "root") != 0) {
+            Indent(f, level);
+            fprintf(f, "}\n");
+        }
+        n = group->next;
+        group = group->parent;
+    }
+}
+
+// The file a write really replaces: the target of a symbolic link rather than the link.
+std::string ResolveTarget(const char *path)
+{
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = realpath(path, nullptr)) {
+            std::string r = real;
+            free(real);
+            return r;
+        }
+    }
+    return path;
+}
+
+void SyncDirectoryOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+// ---- QInfo ----
+
+QInfo::QInfo(const char *name) : fileName(QStrDup(name ? name : "")), root(NewNode(INFO_GROUP, "root", nullptr)), flags(0)
+{
+    Read();
+}
+
+QInfo::~QInfo()
+{
+    if (IsModified())
+        Write();
+    DestroyTree(root);
+    root = nullptr;
+    QFree(fileName);
+}
+
+bool QInfo::Read()
+{
+    if (!root)
+        return false;
+    QFile file(GetFileName(), READ_TEXT);
+    if (!file.IsOpen()) {
+        QWarn("QInfo: can't open '%s'\n", GetFileName());
+        return false;
+    }
+    Reader in(file);
+    QInfoNode *stack[INFO_MAX_LEVELS];
+    int depth = 0;
+    stack[0] = root;
+    QInfoNode *tail[INFO_MAX_LEVELS]; // last entry of each open group, for appending
+    tail[0] = nullptr;
+    for (QInfoNode *c = root->child; c; c = c->next)
+        tail[0] = c;
+    QInfoNode *current = nullptr;
+    char buf[INFO_MAX_TOKEN + 1];
+
+    auto append = [&](QInfoNode *n) {
+        n->parent = stack[depth];
+        if (tail[depth])
+            tail[depth]->next = n;
+        else
+            stack[depth]->child = n;
+        tail[depth] = n;
+        current = n;
+    };
+    auto open = [&](int at, QInfoNode *group) {
+        stack[at] = group;
+        tail[at] = nullptr;
+        for (QInfoNode *c = group->child; c; c = c->next)
+            tail[at] = c;
+    };
+
+    for (;;) {
+        int tok = in.Token(buf);
+        if (tok == Reader::END)
+            break;
+        switch (tok) {
+        case ';':
+            in.RestOfLine(buf);
+            if (QInfoNode *n = NewNode(INFO_COMMENT, ";", buf))
+                append(n);
+            break;
+        case '=':
+            if (!current) {
+                QWarn("QInfo: assign without symbol\n");
+                break;
+            }
+            in.RestOfLine(buf);
+            if (char *v = QStrDup(buf)) {
+                QFree(current->value);
+                current->value = v;
+            }
+            break;
+        case '{':
+            if (!current) {
+                QWarn("QInfo: { without groupname");
+                break;
+            }
+            if (depth < INFO_MAX_LEVELS - 1) {
+                open(++depth, current);
+            } else {
+                QWarn("QInfo: '%s' nests too deep (max %d levels)", GetFileName(), INFO_MAX_LEVELS);
+                open(depth, current);
+            }
+            current->kind = INFO_GROUP;
+            break;
+        case '}':
+            if (depth > 0)
+                depth--;
+            break;
+        case '~': {
+            if (!current) {
+                QWarn("QInfo: reference without symbol\n");
+                break;
+            }
+            in.RestOfLine(buf);
+            QInfoNode *target = FindNode(buf);
+            if (!target)
+                QWarn("QInfo: reference to unknown tree '%s'", buf);
+            else if (!target->child)
+                QWarn("QInfo: ref to tree '%s' without child", buf);
+            else {
+                current->ref = target;
+                current->kind = INFO_GROUP;
+            }
+            break;
+        }
+        default:
+            if (QInfoNode *n = NewNode(INFO_VALUE, buf, nullptr))
+                append(n);
+            break;
+        }
+    }
+    return true;
+}
+
+bool QInfo::Write(const char *path)
+{
+    if (!path) {
+        if (!IsModified())
+            return true;
+        path = GetFileName();
+    }
+    if (!root)
+        return false;
+
+    // The new text goes to a temporary file beside the target, which then replaces the target
+    // in one rename: a failed or interrupted write leaves the old file as it was.
+    std::string target = ResolveTarget(QTranslatePath(path));
+    std::string temp = target + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        QWarn("QInfo:Write(); file (%s) can't be written", path);
+        return false;
+    }
+    close(fd);
+
+    bool ok = false;
+    {
+        QFile file(temp.c_str(), WRITE);
+        if (FILE *f = file.GetStream()) {
+            WriteTree(f, root);
+            ok = !ferror(f) && fflush(f) == 0;
+            // Keep the permissions of the file being replaced; a new file gets the usual ones.
+            struct stat st;
+            mode_t mode;
+            if (stat(target.c_str(), &st) == 0) {
+                mode = st.st_mode & 07777;
+            } else {
+                mode_t mask = umask(0);
+                umask(mask);
+                mode = 0666 & ~mask;
+            }
+            ok = ok && fchmod(fileno(f), mode) == 0;
+            ok = ok && fsync(fileno(f)) == 0;
+        }
+    }
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        QWarn("QInfo:Write(); file (%s) can't be written", path);
+        return false;
+    }
+    SyncDirectoryOf(target);
+    flags &= ~INFO_MODIFIED;
+    return true;
+}
+
+QInfoNode *QInfo::FindNode(const char *path) const
+{
+    if (!path || !*path)
+        return root;
+    PathParts parts(path);
+    const char *comp;
+    size_t len;
+    QInfoNode *group = root;
+    while (parts.Next(comp, len)) {
+        QInfoNode *n = FindThrough(group, comp, len);
+        if (!n)
+            return nullptr;
+        if (!parts.More())
+            return n;
+        if (n->kind != INFO_GROUP)
+            return nullptr;
+        group = n;
+    }
+    return group;
+}
+
+bool QInfo::PathExists(const char *path) const
+{
+    return FindNode(path) != nullptr;
+}
+
+const QInfoNode *QInfo::FindValue(const char *path) const
+{
+    if (!path || !*path)
+        return nullptr;
+    const QInfoNode *n = FindNode(path);
+    return n && n->value ? n : nullptr;
+}
+
+bool QInfo::GetString(const char *path, QString &out, const char *def) const
+{
+    const QInfoNode *n = FindValue(path);
+    if (!n) {
+        out = def ? def : "";
+        return false;
+    }
+    char buf[INFO_MAX_VALUE + 1];
+    CopyCut(buf, n->value, INFO_MAX_VALUE);
+    out = buf;
+    return true;
+}
+
+int32_t QInfo::GetInt(const char *path, int32_t def) const
+{
+    const QInfoNode *n = FindValue(path);
+    if (!n)
+        return def;
+    char buf[INFO_MAX_VALUE + 1];
+    CopyCut(buf, n->value, INFO_MAX_VALUE);
+    return QEvalInt(buf);
+}
+
+float QInfo::GetFloat(const char *path, float def) const
+{
+    const QInfoNode *n = FindValue(path);
+    if (!n)
+        return def;
+    char buf[INFO_MAX_VALUE + 1];
+    CopyCut(buf, n->value, INFO_MAX_VALUE);
+    return ToFloat(buf);
+}
+
+bool QInfo::GetFloats(const char *path, int n, float *out) const
+{
+    const QInfoNode *node = FindValue(path);
+    if (!node)
+        return false;
+    char buf[INFO_MAX_FLOATS_VALUE + 1];
+    CopyCut(buf, node->value, INFO_MAX_FLOATS_VALUE);
+    int i = 0;
+    char *save = nullptr;
+    for (char *piece = strtok_r(buf, " \t\r\n,", &save); piece && i < n; piece = strtok_r(nullptr, " \t\r\n,", &save))
+        out[i++] = ToFloat(piece);
+    for (; i < n; i++)
+        out[i] = 0.0f;
+    return true;
+}
+
+bool QInfo::SetString(const char *path, const char *text)
+{
+    // A line end could not be read back: the reader takes a value up to the line's end.
+    if (!root || !text || strpbrk(text, "\r\n") || !path || strpbrk(path, "\r\n"))
+        return false;
+    PathParts parts(path);
+    const char *comp;
+    size_t len;
+    if (!parts.More())
+        return false;
+    // Check the whole path before changing anything, so that a failing call changes nothing.
+    QInfoNode *group = root;
+    QInfoNode *found = nullptr;
+    while (parts.Next(comp, len)) {
+        found = FindOwn(group, comp, len);
+        bool more = parts.More();
+        if (!found)
+            break;
+        if (found->kind == INFO_GROUP) {
+            if (!more)
+                return false; // a group's value is not set this way
+            group = found;
+        } else if (more) {
+            return false;
+        }
+    }
+    if (found) {
+        char *v = QStrDup(text);
+        if (!v)
+            return false;
+        QFree(found->value);
+        found->value = v;
+    } else {
+        // comp is the first missing component: create it and everything after it.
+        char *v = QStrDup(text);
+        if (!v)
+            return false;
+        for (;;) {
+            std::string name(comp, len);
+            QInfoNode *n = NewNode(INFO_GROUP, name.c_str(), nullptr);
+            if (!n) {
+                QFree(v);
+                return false;
+            }
+            Append(group, n);
+            if (!parts.Next(comp, len)) {
+                n->kind = INFO_VALUE;
+                n->value = v;
+                break;
+            }
+            group = n;
+        }
+    }
+    flags |= INFO_MODIFIED;
+    return true;
+}
+
+void QInfo::BuildPath(const QInfoNode *node, QString &out)
+{
+    const QInfoNode *names[INFO_MAX_PATH_PARTS];
+    int count = 0;
+    for (const QInfoNode *n = node; n && n->parent && count < INFO_MAX_PATH_PARTS; n = n->parent)
+        names[count++] = n;
+    char buf[MAX_BUILT_PATH];
+    size_t len = 0;
+    for (int i = count - 1; i >= 0; i--) {
+        if (i != count - 1 && len < sizeof buf - 1)
+            buf[len++] = '.';
+        size_t n = strlen(names[i]->name);
+        if (n > sizeof buf - 1 - len)
+            n = sizeof buf - 1 - len;
+        memcpy(buf + len, names[i]->name, n);
+        len += n;
+    }
+    buf[len] = 0;
+    out = buf;
+}
+
+// ---- QInfoIterator ----
+
+QInfoIterator::QInfoIterator(const QInfo *info, const char *path) : node(nullptr)
+{
+    const QInfoNode *n = info ? info->FindNode(path) : nullptr;
+    if (n)
+        node = n->kind == INFO_GROUP ? n->child : n;
+}
+
+bool QInfoIterator::Next(QString &path)
+{
+    while (node && node->kind == INFO_COMMENT)
+        node = node->next;
+    if (!node)
+        return false;
+    QInfo::BuildPath(node, path);
+    node = node->next;
+    return true;
+}
