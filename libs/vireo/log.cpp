@@ -50,9 +50,11 @@ static void Format(char *buf, const char *prefix, bool addLineEnd, const char *f
     size_t room = QLOG_MAX_MESSAGE - (addLineEnd ? 1 : 0);
     size_t pre = strlen(prefix);
     memcpy(buf, prefix, pre);
-    int n = vsnprintf(buf + pre, room - pre, fmt, ap);
+    buf[pre] = 0;
+    // A failed conversion leaves the buffer's contents unspecified: deliver the prefix alone.
+    if (vsnprintf(buf + pre, room - pre, fmt, ap) < 0)
+        buf[pre] = 0;
     size_t len = strlen(buf);
-    (void)n;
     if (addLineEnd && (len == 0 || buf[len - 1] != '\n')) {
         buf[len] = '\n';
         buf[len + 1] = 0;
