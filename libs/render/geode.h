@@ -11,6 +11,9 @@
 
 class QFile;
 class DGeode;
+namespace kmf {
+class Writer;
+}
 
 // An axis-aligned box.
 struct DBox
@@ -47,6 +50,7 @@ public:
     bool ImportKMF(QFile *file);
     // Writes the record ImportKMF reads.
     bool ExportKMF(QFile *file) const;
+    void WriteKMF(kmf::Writer &w) const;
 
     // The material to draw with for a sub-material id (clamped into the sub-materials).
     DMaterial *GetMaterial(int subId) const;

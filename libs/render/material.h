@@ -11,6 +11,9 @@ class QFile;
 class DTexture;
 class DShader;
 class DGeode;
+namespace kmf {
+class Writer;
+}
 
 // DMaterial::flags
 enum
@@ -58,6 +61,7 @@ public:
     bool ImportKMF(QFile *file, DGeode *geode, int depth = 0);
     // Writes the record ImportKMF reads.
     bool ExportKMF(QFile *file) const;
+    void WriteKMF(kmf::Writer &w) const;
 
     // Loads an image file as the next texture (a red placeholder when it cannot be loaded);
     // false when the material already has 10 textures.
