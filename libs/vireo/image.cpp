@@ -233,3 +233,18 @@ bool QImage::ReadBMP(const char *name) { return ReadFile(name, QIMAGE_BMP); }
 bool QImage::ReadPSD(const char *name) { return ReadFile(name, QIMAGE_PSD); }
 bool QImage::ReadMIP(const char *name) { return ReadFile(name, QIMAGE_MIP); }
 bool QImage::ReadJPG(const char *name) { return ReadFile(name, QIMAGE_JPG); }
+
+bool QImage::ReadPSD(QImageSource &src, const char *name)
+{
+    QPSD *psd = new QPSD();
+    if (!psd->Parse(src) || psd->GetWidth() * psd->GetHeight() == 0) {
+        QWarn("QImage: can't read PSD '%s'\n", name);
+        delete psd;
+        return false;
+    }
+    bool ok = Alloc(32, psd->GetWidth(), psd->GetHeight(), 0) && mem;
+    if (ok)
+        psd->Render(this);
+    delete psd;
+    return ok;
+}

@@ -147,8 +147,8 @@ struct QPSDLayer
     char name[256];
     uint8_t *data[QPSD_MAX_CHANNELS];  // per channel, rows top-down; null when empty
 
-    int Width() const { return right > left ? right - left : 0; }
-    int Height() const { return bottom > top ? bottom - top : 0; }
+    int64_t Width() const { return right > left ? (int64_t)right - left : 0; }
+    int64_t Height() const { return bottom > top ? (int64_t)bottom - top : 0; }
 };
 
 // Layer flag: the layer is hidden.
