@@ -138,8 +138,11 @@ private:
     QBitMap *bgImage;
     int flags;
 
-    void FocusTo(QWindow *win);
     bool TakesFocus(const QWindow *win) const;
 };
+
+// The window manager windows register with: the one the application created (the latest
+// constructed manager that still exists); null before QApp::Create and after QApp::Destroy.
+WindowManager *QGetWindowManager();
 
 #endif
