@@ -1,0 +1,59 @@
+// Modal dialog windows: every other window is disabled while one exists.
+#include "vireo/dialog.h"
+
+#include "vireo/app.h"
+#include "vireo/event.h"
+#include "vireo/widgets.h"
+
+namespace {
+
+WindowManager *WM()
+{
+    return qapp ? qapp->GetWindowManager() : nullptr;
+}
+
+} // namespace
+
+QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
+    : QShell(parent, r.x, r.y, r.width, r.height), prevFocus(nullptr), titleBar(nullptr)
+{
+    if (WindowManager *wm = WM()) {
+        prevFocus = wm->GetFocus();
+        for (int i = 0; i < wm->GetCount(); i++)
+            if (QWindow *w = wm->GetWindow(i))
+                w->SetEnabled(false);
+    }
+    CompressMotion();
+    Create();
+    titleBar = new QTitleBar(this, title);
+    SetEventMask(39);
+}
+
+QDialog::~QDialog()
+{
+    WindowManager *wm = WM();
+    if (wm) {
+        for (int i = 0; i < wm->GetCount(); i++) {
+            QWindow *w = wm->GetWindow(i);
+            if (w && w != this)
+                w->SetEnabled(true);
+        }
+    }
+    delete titleBar;
+    titleBar = nullptr;
+    // The window that had the focus may have gone while the dialog was open.
+    if (wm && (!prevFocus || wm->IsRegistered(prevFocus)))
+        wm->SetFocus(prevFocus);
+}
+
+bool QDialog::Expose(int x, int y, int width, int height)
+{
+    QShell::Expose(x, y, width, height);
+    Paint(nullptr);
+    return true;
+}
+
+int QDialog::Run()
+{
+    return 0;
+}
