@@ -171,6 +171,10 @@ public:
     const char *ClassName() const override { return "shell"; }
     void Paint(QRect *area) override;
     bool Expose(int x, int y, int width, int height) override;
+
+private:
+    // The raised outline around the whole window.
+    void DrawOutline();
 };
 
 #endif

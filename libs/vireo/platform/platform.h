@@ -72,6 +72,8 @@ void DestroyGLContext(GLContext *c);
 bool MakeCurrent(NativeWindow *w, GLContext *c);
 // Whether any GL context is current on this thread.
 bool HasCurrentContext();
+// Whether this context is the one current on this thread.
+bool IsContextCurrent(const GLContext *c);
 void SwapBuffers(NativeWindow *w);
 // The address of a GL entry point, or null.
 void *GetProcAddress(const char *name);

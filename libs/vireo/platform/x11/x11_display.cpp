@@ -1,0 +1,116 @@
+// The display connection of the X11 backend and its error handler. Xlib's default handler ends
+// the process on any X error; ours reports the error through QError and lets the program go on.
+#include "vireo/platform/x11/x11_internal.h"
+
+#include "vireo/log.h"
+
+#include <X11/XKBlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+namespace x11 {
+
+DisplayState g;
+
+void ErrorText(int code, char *buf, int size)
+{
+    buf[0] = 0;
+    if (g.dpy)
+        XGetErrorText(g.dpy, code, buf, size);
+    if (!buf[0])
+        snprintf(buf, (size_t)size, "error %d", code);
+}
+
+static int ErrorHandler(Display *, XErrorEvent *ev)
+{
+    g.errorCount++;
+    g.lastError = ev->error_code;
+    if (g.quietErrors)
+        return 0;
+    char text[256];
+    ErrorText(ev->error_code, text, sizeof text);
+    QError("QXWindow: X error: %s (request %d.%d, resource 0x%lx)", text, ev->request_code,
+           ev->minor_code, (unsigned long)ev->resourceid);
+    return 0;
+}
+
+void BeginTrap()
+{
+    if (!g.dpy)
+        return;
+    XSync(g.dpy, False);
+    g.lastError = 0;
+    g.quietErrors = true;
+}
+
+int EndTrap()
+{
+    if (!g.dpy)
+        return 0;
+    XSync(g.dpy, False);
+    g.quietErrors = false;
+    int code = g.lastError;
+    g.lastError = 0;
+    return code;
+}
+
+NativeWindow *FindLive(::Window win)
+{
+    for (NativeWindow *w = g.live; w; w = w->nextLive)
+        if (w->win == win)
+            return w;
+    return nullptr;
+}
+
+} // namespace x11
+
+using namespace x11;
+
+const char *DisplayName(const char *name)
+{
+    if (name && *name)
+        return name;
+    const char *env = getenv("DISPLAY");
+    return env ? env : "";
+}
+
+bool OpenDisplay(const char *name)
+{
+    if (g.dpy)
+        return true;
+    Display *dpy = XOpenDisplay(name && *name ? name : nullptr);
+    if (!dpy)
+        return false;
+    g = DisplayState();
+    g.dpy = dpy;
+    g.screen = DefaultScreen(dpy);
+    g.root = RootWindow(dpy, g.screen);
+    XSetErrorHandler(ErrorHandler);
+    g.wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    g.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    g.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    g.utf8String = XInternAtom(dpy, "UTF8_STRING", False);
+    // A held key repeats presses without releases in between, as on the other platform.
+    Bool supported = False;
+    g.detectableRepeat = XkbSetDetectableAutoRepeat(dpy, True, &supported) && supported;
+    return true;
+}
+
+void CloseDisplay()
+{
+    if (!g.dpy)
+        return;
+    while (g.live)
+        DestroyNativeWindow(g.live);
+    XCloseDisplay(g.dpy);
+    g = DisplayState();
+}
+
+bool IsDisplayOpen()
+{
+    return g.dpy != nullptr;
+}
+
+} // namespace plat
