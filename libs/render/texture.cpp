@@ -8,14 +8,9 @@
 #include "vireo/bitmap.h"
 #include "vireo/log.h"
 #include "vireo/qmem.h"
+#include "vireo/xwindow.h"
 
 DLibSettings dlibSettings;
-
-// The GL context current on this thread, recorded by textures when they are made.
-static QGLContext *CurrentContext()
-{
-    return nullptr;
-}
 
 int QNearestPowerOf2(int n, int round)
 {
@@ -115,7 +110,7 @@ static void ResetUnpack()
 
 void DTexture::Create()
 {
-    glContext = CurrentContext();
+    glContext = QGLContext::GetCurrent();
     glGenTextures(1, &texID);
     glBindTexture(target, texID);
     ResetUnpack();

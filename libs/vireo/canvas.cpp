@@ -1,3 +1,4 @@
+// Canvas construction, colours and blend settings.
 #include "vireo/canvas.h"
 
 #include "vireo/log.h"
@@ -11,6 +12,7 @@ QCanvas::QCanvas(QDrawable *d)
 
 QCanvas::~QCanvas()
 {
+    delete blitQueue;
     delete color;
 }
 
