@@ -42,6 +42,8 @@ bool QWindow::Create()
             xwindow->PrefWM(true);
         if (flags & QWF_PREFFULLSCREEN)
             xwindow->PrefFullScreen(true);
+        if (flags & QWF_PREFACCUM)
+            xwindow->PrefAccum(true);
         xwindow->Create();
         delete canvas;
         canvas = new QCanvas(this);
@@ -177,6 +179,18 @@ void QWindow::MakeSoftWindow()
         return;
     }
     flags &= ~QWF_REAL;
+}
+
+void QWindow::PrefAccum(bool on)
+{
+    if (IsCreated()) {
+        QWarn("QWindow:PrefAccum() called after window was created");
+        return;
+    }
+    if (on)
+        flags |= QWF_PREFACCUM;
+    else
+        flags &= ~QWF_PREFACCUM;
 }
 
 void QWindow::PrefWM(bool on)

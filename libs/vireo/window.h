@@ -20,6 +20,7 @@ enum
     QWF_COMPRESSMOTION = 0x10, // a queued motion event is updated instead of queuing a second one
     QWF_PREFWM = 0x80,       // prefers window-manager decoration
     QWF_PREFFULLSCREEN = 0x100, // prefers full screen
+    QWF_PREFACCUM = 0x200,   // asks for an accumulation buffer (real windows)
 };
 
 class QWindow : public QDrawable
@@ -58,6 +59,7 @@ public:
     void MakeSoftWindow();
     void PrefWM(bool on);
     void PrefFullScreen();
+    void PrefAccum(bool on);
 
     bool IsRealX() const { return (flags & QWF_REAL) != 0; }
     bool IsEnabled() const { return (flags & QWF_DISABLED) == 0; }
