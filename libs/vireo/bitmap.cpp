@@ -178,8 +178,8 @@ bool QBitMap::Write(const char *name, int format)
 
 namespace {
 
-// A file being written: every write and the close are checked, and a failed file is removed
-// rather than left behind half written.
+// A file being written: every write and the close are checked, so a full disk or a failing
+// device is reported instead of passing for success.
 class CheckedWriter
 {
 public:
@@ -200,7 +200,6 @@ public:
         f = nullptr;
         if (!ok) {
             QError("%s; write to '%s' failed", caller, name);
-            remove(name);
         }
         return ok;
     }
