@@ -81,7 +81,7 @@ public:
     WindowManager();
     ~WindowManager() override;
 
-    static const int MAX_WINDOWS = 1000;
+    static constexpr int MAX_WINDOWS = 1000;
 
     // Registry. A new window takes the first free slot; slot order is the order of routing loops
     // and of the expose fan-out.
