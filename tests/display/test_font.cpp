@@ -1,0 +1,208 @@
+// Screen fonts (metrics, widths, glyph lists) and texture fonts (description, glyph coordinates,
+// drawing, bad descriptions).
+#include "drawing_window.h"
+
+#include "render/texture.h"
+#include "render/texturefont.h"
+#include "vireo/bitmap.h"
+#include "vireo/font.h"
+
+#include <GL/gl.h>
+#include <cstring>
+#include <fstream>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+class Font : public DrawingWindowTest
+{
+};
+
+// Writes name.dtf with the given text and, unless imgW is 0, an opaque white imgW x imgH name.tga.
+std::string WriteFont(const std::string &dir, const char *name, const std::string &dtf, int imgW,
+                      int imgH)
+{
+    std::string base = dir + "/" + name;
+    std::ofstream(base + ".dtf") << dtf;
+    if (imgW)
+    {
+        QBitMap bm(32, imgW, imgH, 0);
+        memset(bm.GetBuffer(), 255, bm.GetBufferSize());
+        EXPECT_TRUE(bm.Write((base + ".tga").c_str(), QBM_WRITE_TGA32));
+    }
+    return base;
+}
+
+// Glyph boxes for 'A' (8 x 16 at the origin) and '~' (6 x 16 beside it), codes 32..126.
+const char *kGlyphs = "general\n{\n  minchar=32\n  maxchar=126\n}\n"
+                      "chars\n{\n"
+                      "  char65\n  {\n    x=0\n    y=0\n    wid=8\n    hgt=16\n  }\n"
+                      "  char126\n  {\n    x=8\n    y=0\n    wid=6\n    hgt=16\n  }\n"
+                      "}\n";
+
+} // namespace
+
+TEST_F(Font, ArialSixteenHasCellHeightSixteenAndDrawsInsideItsBox)
+{
+    QFont f("arial", 16, 0, 2, 0);
+    ASSERT_TRUE(f.Create());
+    EXPECT_EQ(f.GetHeight(), 16);
+    EXPECT_GT(f.GetAscent(), 8);
+    EXPECT_LT(f.GetAscent(), 16);
+    EXPECT_NE(f.GetListBase(), 0u);
+    EXPECT_EQ(QFont::StyleWeight(2), 700);
+
+    // Draw "Hx" with its cell top at (20, 30) the way the canvas places text.
+    const int x = 20, top = 30;
+    const int b = H - (top + f.GetAscent());
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2i(0, 0);
+    glBitmap(0, 0, 0, 0, (float)x, (float)b, nullptr);
+    glListBase(f.GetListBase());
+    glCallLists(2, GL_UNSIGNED_BYTE, "Hx");
+
+    std::vector<uint8_t> px = Grab();
+    const int width = f.GetWidth("Hx");
+    int inside = 0, outside = 0;
+    for (int y = 0; y < H; y++)
+        for (int xx = 0; xx < W; xx++)
+            if (At(px, xx, y))
+            {
+                if (xx >= x && xx < x + width && y >= top && y < top + f.GetHeight())
+                    inside++;
+                else
+                    outside++;
+            }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Font, WidthsAddUpAndBytesWithoutGlyphsTakeNoRoom)
+{
+    QFont f("courier", 8, 1, 0, 0);
+    ASSERT_TRUE(f.Create());
+    EXPECT_EQ(f.GetHeight(), 8);
+    const int a = f.GetWidth('a'), b = f.GetWidth('b'), c = f.GetWidth('c');
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(f.GetWidth("abc"), a + b + c);
+    EXPECT_EQ(f.GetWidth("abc", -1), a + b + c);
+    EXPECT_EQ(f.GetWidth("abc", 2), a + b);
+    EXPECT_EQ(f.GetWidth("abc", 10), a + b + c); // stops at the terminator
+    EXPECT_EQ(f.GetWidth("abc", 0), 0);
+    EXPECT_EQ(f.GetWidth("abc", -5), 0);
+    EXPECT_EQ(f.GetWidth(""), 0);
+    EXPECT_EQ(f.GetWidth(nullptr), 0);
+    EXPECT_EQ(f.GetWidth('\n'), 0);
+    EXPECT_EQ(f.GetWidth(0xE9), 0);
+}
+
+TEST_F(Font, UnknownFaceFallsBackToAMatchAndBadSizesFail)
+{
+    QFont any("no-such-face-anywhere", 12, 0, 9, 0); // style outside 0..4: default weight
+    EXPECT_TRUE(any.Create());
+    EXPECT_EQ(any.GetHeight(), 12);
+    EXPECT_EQ(QFont::StyleWeight(9), 0);
+
+    QFont huge("arial", 100000, 0, 0, 0);
+    EXPECT_FALSE(huge.Create());
+    EXPECT_EQ(huge.GetHeight(), 0);
+}
+
+TEST_F(Font, TextureFontCoordinatesAndDrawing)
+{
+    std::string dir = TempDir();
+    std::string base = WriteFont(dir, "tf", kGlyphs, 256, 256);
+    DTextureFont tf(base.c_str());
+    ASSERT_NE(tf.GetTexture(), nullptr);
+    const DTextureGlyph *g = tf.GetGlyph('A');
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->s0, 0.0f);
+    EXPECT_FLOAT_EQ(g->s1, 7.0f / 256);
+    EXPECT_FLOAT_EQ(g->t0, 1.0f - 15.0f / 256);
+    EXPECT_FLOAT_EQ(g->t1, 1.0f);
+    EXPECT_EQ(tf.GetHeight(), 0); // the first glyph (space) has no box
+    EXPECT_EQ(tf.GetColorValue(), 0xFFFFFFFFu);
+
+    // Two glyphs; 127 and a byte above 127 are skipped without moving x.
+    EXPECT_EQ(tf.Draw("A~", 10, 20), 10 + 8 + 6);
+    EXPECT_EQ(tf.Draw("A\x7f\xc8~", 10, 20), 10 + 8 + 6);
+    EXPECT_EQ(tf.Draw("A~", 10, 20, 1), 10 + 8);
+    EXPECT_EQ(tf.Draw("", 10, 20, -1), 10);
+    tf.SetSpacing(2);
+    EXPECT_EQ(tf.Draw("AA", 0, 0), 8 + 2 + 8 + 2);
+    tf.SetSpacing(0);
+
+    // The glyph quad lands at x 40..48, GL y 50..66.
+    glClear(GL_COLOR_BUFFER_BIT);
+    tf.SetColor(255, 0, 0, 255);
+    tf.Draw("A", 40, 50);
+    std::vector<uint8_t> px = Grab();
+    EXPECT_EQ(At(px, 43, H - 1 - 58), 0xFF0000u);
+    EXPECT_EQ(At(px, 50, H - 1 - 58), 0u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    // Size 0 wraps it: height and ascent come from the texture font, no display lists.
+    QFont qf(base.c_str(), 0, 0, 0, 0);
+    ASSERT_TRUE(qf.Create());
+    ASSERT_NE(qf.GetTextureFont(), nullptr);
+    EXPECT_EQ(qf.GetListBase(), 0u);
+    EXPECT_EQ(qf.GetHeight(), qf.GetTextureFont()->GetHeight());
+    EXPECT_EQ(qf.GetWidth("A~"), 14);
+}
+
+TEST_F(Font, PaddedFontImageKeepsGlyphsOnTheirPixels)
+{
+    std::string dir = TempDir();
+    std::string base = WriteFont(dir, "odd", kGlyphs, 200, 100);
+    DTextureFont tf(base.c_str());
+    ASSERT_NE(tf.GetTexture(), nullptr);
+    EXPECT_EQ(tf.GetTexture()->GetWidth(), 256);
+    EXPECT_EQ(tf.GetTexture()->GetHeight(), 128);
+    const DTextureGlyph *g = tf.GetGlyph('~');
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->s0, 8.0f / 256);
+    EXPECT_FLOAT_EQ(g->s1, 13.0f / 256);
+    EXPECT_FLOAT_EQ(g->t0, 1.0f - 15.0f / 128);
+    EXPECT_FLOAT_EQ(g->t1, 1.0f);
+}
+
+TEST_F(Font, BadDescriptionsAndMissingImagesLeaveAFontThatDrawsNothing)
+{
+    std::string dir = TempDir();
+    struct
+    {
+        const char *name, *dtf;
+        bool image;
+    } cases[] = {
+        {"inverted", "general\n{\n  minchar=100\n  maxchar=50\n}\n", true},
+        {"absurd", "general\n{\n  minchar=0\n  maxchar=2000000000\n}\n", true},
+        {"negative", "general\n{\n  minchar=-2000000000\n  maxchar=10\n}\n", true},
+        {"noimage", kGlyphs, false},
+    };
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string base = WriteFont(dir, c.name, c.dtf, c.image ? 16 : 0, 16);
+        CaptureStderr();
+        DTextureFont tf;
+        EXPECT_FALSE(tf.Load(base.c_str()));
+        GetCapturedStderr();
+        EXPECT_EQ(tf.GetTexture(), nullptr);
+        EXPECT_EQ(tf.Draw("A~", 5, 5), 5);
+        EXPECT_EQ(tf.GetHeight(), 0);
+    }
+
+    // A missing description reads as all zeros: one glyph (code 0) of size 0.
+    std::string base = WriteFont(dir, "nodtf", "", 16, 16);
+    std::remove((base + ".dtf").c_str());
+    CaptureStderr();
+    DTextureFont tf(base.c_str());
+    GetCapturedStderr();
+    EXPECT_EQ(tf.GetFirstChar(), 0);
+    EXPECT_EQ(tf.GetLastChar(), 0);
+    EXPECT_NE(tf.GetGlyph(0), nullptr);
+    EXPECT_EQ(tf.Draw("A", 3, 3), 3);
+}
