@@ -19,9 +19,10 @@ QWindow::QWindow(QWindow *p, int x, int y, int width, int height)
 
 QWindow::~QWindow()
 {
-    // The manager may already be gone when widgets outlive the application object.
+    // The manager may already be gone when widgets outlive the application object; a window
+    // that never got registered has nothing to remove.
     WindowManager *wm = QGetWindowManager();
-    if (wm && IsCreated())
+    if (wm && wm->IsRegistered(this))
         wm->RemoveWindow(this);
     delete canvas;
     canvas = nullptr;
