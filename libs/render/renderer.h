@@ -36,8 +36,8 @@ struct DDrawStats
 class DRenderer
 {
 public:
-    static const int MAX_CUBEMAPS = 100;
-    static const int MAX_UNITS = 16;
+    static constexpr int MAX_CUBEMAPS = 100;
+    static constexpr int MAX_UNITS = 16;
 
     DRenderer();
     ~DRenderer();

@@ -47,8 +47,8 @@ struct DRenderItem
 class DShaderRender
 {
 public:
-    static const int MAX_ITEMS = 10000;
-    static const int MAX_SHADERS = 10000;
+    static constexpr int MAX_ITEMS = 10000;
+    static constexpr int MAX_SHADERS = 10000;
 
     DShaderRender();
     // Releases the items, the shaders they own and the loaded shaders.
