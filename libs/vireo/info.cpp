@@ -235,8 +235,15 @@ private:
 
 // ---- Writing ----
 
+// Indentation stops growing past this level. Only a damaged file nests deeper than the reader's
+// ten levels, and there an indent growing with the depth would make the written file grow with
+// the square of the read one; the reader ignores blanks, so the tree reads back the same.
+const int MAX_INDENT_LEVEL = 32;
+
 void Indent(FILE *f, int level)
 {
+    if (level > MAX_INDENT_LEVEL)
+        level = MAX_INDENT_LEVEL;
     if (level > 0)
         fprintf(f, "%*s", 2 * level, " ");
 }

@@ -1,0 +1,363 @@
+// The info tree: reading the format, lookups through references, the getters, setting values,
+// writing (and replacing the file safely), the iterator and the path helpers.
+#include "vireo/info.h"
+
+#include "tempdir.h"
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+class InfoTest : public TempDirTest
+{
+protected:
+    // Reads text through a file into a tree; the reader's warnings are returned in warnings.
+    QInfo *Parse(const std::string &text)
+    {
+        WriteFile("t.ini", text);
+        testing::internal::CaptureStderr();
+        QInfo *info = new QInfo("t.ini");
+        warnings = testing::internal::GetCapturedStderr();
+        return info;
+    }
+    std::string Get(QInfo *info, const char *path)
+    {
+        QString s;
+        return info->GetString(path, s, "<default>") ? std::string(s.GetText()) : "<none>";
+    }
+    std::string warnings;
+};
+
+TEST_F(InfoTest, ReadsValuesAsWritten)
+{
+    std::unique_ptr<QInfo> info(Parse("; settings\n"
+                                      "width = 640\n"
+                                      "empty=\n"
+                                      "flag\n"
+                                      "dup=1\n"
+                                      "dup=2\n"
+                                      "expr=512+128\n"
+                                      "crlf=7\r\n"
+                                      "trail=a b  \n"
+                                      "name{\n"
+                                      "last=5"));
+    EXPECT_EQ(warnings, "");
+    // Blanks after '=' belong to the value.
+    EXPECT_EQ(Get(info.get(), "width"), " 640");
+    EXPECT_FLOAT_EQ(info->GetFloat("width", 1.0f), 640.0f);
+    EXPECT_EQ(Get(info.get(), "empty"), "");
+    EXPECT_EQ(info->GetInt("empty", 99), 0);
+    // A bare name exists but has no value.
+    EXPECT_EQ(Get(info.get(), "flag"), "<none>");
+    EXPECT_TRUE(info->PathExists("flag"));
+    EXPECT_EQ(info->GetInt("flag", 99), 99);
+    EXPECT_EQ(info->GetInt("dup", 0), 1);
+    EXPECT_EQ(info->GetInt("expr", 0), 640);
+    EXPECT_EQ(Get(info.get(), "crlf"), "7");
+    EXPECT_EQ(Get(info.get(), "trail"), "a b  ");
+    // A "{" right after a name is part of it; no group opens.
+    EXPECT_TRUE(info->PathExists("name{"));
+    EXPECT_EQ(info->GetInt("last", 0), 5);
+    // Missing entries and empty paths give the defaults.
+    EXPECT_EQ(info->GetInt("nothing", -4), -4);
+    EXPECT_FLOAT_EQ(info->GetFloat("", 2.5f), 2.5f);
+    EXPECT_EQ(Get(info.get(), ""), "<none>");
+    QString s("old");
+    EXPECT_FALSE(info->GetString("nothing", s, nullptr));
+    EXPECT_STREQ(s.GetText(), "");
+    EXPECT_EQ(info->FindNode(""), info->GetRoot());
+    EXPECT_EQ(info->FindNode(nullptr), info->GetRoot());
+}
+
+TEST_F(InfoTest, TokenEdges)
+{
+    // A symbol that ends exactly at the end of the file is not stored.
+    std::unique_ptr<QInfo> info(Parse("a=1\nlast"));
+    EXPECT_TRUE(info->PathExists("a"));
+    EXPECT_FALSE(info->PathExists("last"));
+
+    // A 300-character value keeps 255; the other 45 are read as tokens (here one name).
+    std::string longValue(255, 'v');
+    info.reset(Parse("long=" + longValue + std::string(45, 'w') + "\nafter=1\n"));
+    EXPECT_EQ(Get(info.get(), "long"), longValue);
+    EXPECT_TRUE(info->PathExists(std::string(45, 'w').c_str()));
+    EXPECT_EQ(info->GetInt("after", 0), 1);
+
+    // A top-level "}" is ignored and an unclosed group is closed at the end.
+    info.reset(Parse("}\ng\n{\nx=3\n"));
+    EXPECT_EQ(info->GetInt("g.x", 0), 3);
+
+    // A file that is not there gives an empty, usable tree.
+    testing::internal::CaptureStderr();
+    QInfo missing("missing.ini");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("QInfo: can't open 'missing.ini'"), std::string::npos);
+    EXPECT_EQ(missing.GetInt("a", 3), 3);
+    EXPECT_EQ(missing.GetRoot()->child, nullptr);
+}
+
+TEST_F(InfoTest, ReaderWarnings)
+{
+    struct Case
+    {
+        const char *text, *warning;
+    } cases[] = {
+        {"=5\nx=1\n", "QInfo: assign without symbol"},
+        {"{\nx=1\n", "QInfo: { without groupname"},
+        {"~a\nx=1\n", "QInfo: reference without symbol"},
+        {"b~a\na\n{\ny=1\n}\nx=1\n", "QInfo: reference to unknown tree 'a'"},
+        {"a\n{\n}\nb~a\nx=1\n", "QInfo: ref to tree 'a' without child"},
+        {"a\n{\nb\n{\nc\n{\nd\n{\ne\n{\nf\n{\ng\n{\nh\n{\ni\n{\nj\n{\nk=1\n}\n}\n}\n}\n}\n}\n}\n}\n}\n}\nx=1\n",
+         "nests too deep (max 10 levels)"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QInfo> info(Parse(c.text));
+        EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.text << "\ngot: " << warnings;
+        // Reading goes on after the problem.
+        EXPECT_EQ(info->GetInt("x", 0), 1) << c.text;
+    }
+    // The group beyond the limit takes the innermost place; after its "}" the depth is one less.
+    std::unique_ptr<QInfo> info(Parse(cases[5].text));
+    EXPECT_EQ(info->GetInt("a.b.c.d.e.f.g.h.i.j.k", 0), 1);
+}
+
+TEST_F(InfoTest, LookupsFollowReferences)
+{
+    std::unique_ptr<QInfo> info(Parse("base\n{\n  depth=1\n}\n"
+                                      "resolution~base\n{\n  width=640\n  height=480\n}\n"
+                                      "small~resolution\n{\n  width=320\n}\n"
+                                      "v=1\n"));
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(info->GetInt("small.width", 0), 320);  // own entry first
+    EXPECT_EQ(info->GetInt("small.height", 0), 480); // through the reference
+    EXPECT_EQ(info->GetInt("small.depth", 0), 1);    // and through its reference
+    EXPECT_FALSE(info->PathExists("small.nothing"));
+    // A value entry ends the search when components remain.
+    EXPECT_FALSE(info->PathExists("v.x"));
+    EXPECT_EQ(info->FindNode("small")->kind, INFO_GROUP);
+}
+
+// The example file of the format: reading it and writing it gives the same text.
+TEST_F(InfoTest, WritesTheFormat)
+{
+    const std::string text = ";comment\n"
+                             "resolution\n{\n  width=640\n  height=480\n}\n"
+                             "small~resolution\n{\n  width=320\n}\n";
+    std::unique_ptr<QInfo> info(Parse(text));
+    ASSERT_TRUE(info->Write("out.ini"));
+    EXPECT_EQ(ReadFile("out.ini"), text);
+
+    QInfo empty("none.ini");
+    EXPECT_TRUE(empty.SetString("a.b.c", "v"));
+    EXPECT_TRUE(empty.IsModified());
+    EXPECT_TRUE(empty.Write("three.ini"));
+    EXPECT_FALSE(empty.IsModified());
+    EXPECT_EQ(ReadFile("three.ini"), "a\n{\n  b\n  {\n    c=v\n  }\n}\n");
+
+    // A nested group named root loses its header and braces, so its entries move up on reading.
+    std::unique_ptr<QInfo> rooted(Parse("g\n{\n  root\n  {\n    x=1\n  }\n}\n"));
+    ASSERT_TRUE(rooted->Write("rooted.ini"));
+    EXPECT_EQ(ReadFile("rooted.ini"), "g\n{\n    x=1\n}\n");
+
+    // A group with a value and a reference, and one with a value only.
+    std::unique_ptr<QInfo> both(Parse("a\n{\n  x=1\n}\nb~a\n=v\n{\n}\nc=w\n{\n}\n"));
+    ASSERT_TRUE(both->Write("both.ini"));
+    EXPECT_EQ(ReadFile("both.ini"), "a\n{\n  x=1\n}\nb~a=v\n{\n}\nc=w\n{\n}\n");
+}
+
+TEST_F(InfoTest, WriteWithoutPath)
+{
+    WriteFile("s.ini", "a=1\n");
+    {
+        QInfo info("s.ini");
+        // Not modified: nothing is written.
+        unlink("s.ini");
+        EXPECT_TRUE(info.Write());
+        EXPECT_EQ(ReadFile("s.ini"), "<missing>");
+        EXPECT_TRUE(info.SetString("a", "2"));
+    }
+    // The destructor saves a modified tree to its own file.
+    EXPECT_EQ(ReadFile("s.ini"), "a=2\n");
+    EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+}
+
+TEST_F(InfoTest, SetString)
+{
+    std::unique_ptr<QInfo> info(Parse("g\n{\n  x=1\n  x=2\n}\nv=1\n;note\n"));
+    EXPECT_TRUE(info->SetString("g.x", "5"));
+    EXPECT_EQ(info->GetInt("g.x", 0), 5);
+    EXPECT_TRUE(info->SetString("g.y", "6"));
+    EXPECT_EQ(info->GetInt("g.y", 0), 6);
+    // Refused, and nothing changes: a group's value, a path through a value, a line end,
+    // an empty path.
+    EXPECT_FALSE(info->SetString("g", "1"));
+    EXPECT_FALSE(info->SetString("v.w", "1"));
+    EXPECT_FALSE(info->SetString("v", "two\nlines"));
+    EXPECT_FALSE(info->SetString("v", "cr\r"));
+    EXPECT_FALSE(info->SetString("", "1"));
+    EXPECT_FALSE(info->SetString("..", "1"));
+    EXPECT_EQ(info->GetInt("v", 0), 1);
+    EXPECT_FALSE(info->PathExists("v.w"));
+    ASSERT_TRUE(info->Write("out.ini"));
+    EXPECT_EQ(ReadFile("out.ini"), "g\n{\n  x=5\n  x=2\n  y=6\n}\nv=1\n;note\n");
+
+    // A value longer than the getters deliver is cut, not overflowed.
+    std::string huge(5000, '7');
+    EXPECT_TRUE(info->SetString("big", huge.c_str()));
+    QString s;
+    EXPECT_TRUE(info->GetString("big", s));
+    EXPECT_EQ(s.Length(), 1023u);
+    float f[2] = {-1, -1};
+    EXPECT_TRUE(info->GetFloats("big", 2, f));
+    EXPECT_FLOAT_EQ(f[1], 0.0f);
+}
+
+TEST_F(InfoTest, GetFloats)
+{
+    std::unique_ptr<QInfo> info(Parse("c=1.5, 2 ,3\nmany=1 2 3 4 5\n"));
+    float f[4] = {9, 9, 9, 9};
+    EXPECT_TRUE(info->GetFloats("c", 4, f));
+    EXPECT_FLOAT_EQ(f[0], 1.5f);
+    EXPECT_FLOAT_EQ(f[1], 2.0f);
+    EXPECT_FLOAT_EQ(f[2], 3.0f);
+    EXPECT_FLOAT_EQ(f[3], 0.0f);
+    float g[2] = {9, 9};
+    EXPECT_TRUE(info->GetFloats("many", 2, g));
+    EXPECT_FLOAT_EQ(g[1], 2.0f);
+    float h[2] = {9, 9};
+    EXPECT_FALSE(info->GetFloats("none", 2, h));
+    EXPECT_FLOAT_EQ(h[0], 9.0f);
+}
+
+// A write that fails part-way leaves the old file as it was, removes its temporary file,
+// warns and keeps the tree modified.
+TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
+{
+    const std::string old = "keep=1\n";
+    WriteFile("s.ini", old);
+    QInfo info("s.ini");
+    std::string big(200, 'x');
+    for (int i = 0; i < 20; i++)
+        ASSERT_TRUE(info.SetString(("k" + std::to_string(i)).c_str(), big.c_str()));
+
+    // A small file size limit stands in for a full disk (it also holds for root).
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    bool ok = info.Write();
+    std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find("QInfo:Write(); file (s.ini) can't be written"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile("s.ini"), old);
+    EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+    EXPECT_TRUE(info.IsModified());
+
+    // A target whose directory does not exist.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(info.Write("no/such/dir/x.ini"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("QInfo:Write(); file (no/such/dir/x.ini) can't be written"),
+              std::string::npos);
+
+    // Once writing works again the file is replaced; the file's mode is kept.
+    ASSERT_EQ(chmod("s.ini", 0640), 0);
+    EXPECT_TRUE(info.Write());
+    EXPECT_FALSE(info.IsModified());
+    struct stat st;
+    ASSERT_EQ(stat("s.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    QString v;
+    EXPECT_TRUE(QInfo("s.ini").GetString("k19", v));
+}
+
+// A settings file reached through a symbolic link is replaced at the link's target.
+TEST_F(InfoTest, WriteThroughLink)
+{
+    WriteFile("real.ini", "a=1\n");
+    ASSERT_EQ(symlink("real.ini", "link.ini"), 0);
+    QInfo info("link.ini");
+    EXPECT_TRUE(info.SetString("a", "2"));
+    EXPECT_TRUE(info.Write());
+    struct stat st;
+    ASSERT_EQ(lstat("link.ini", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile("real.ini"), "a=2\n");
+}
+
+TEST_F(InfoTest, Iterator)
+{
+    std::unique_ptr<QInfo> info(Parse(";c\nshader_a\n{\n  layer0\n  {\n    map=x\n  }\n  ;c\n  n=1\n}\nshader_b=2\n"));
+    auto walk = [&](const char *path) {
+        QInfoIterator it(info.get(), path);
+        std::string out;
+        QString s;
+        while (it.Next(s))
+            out += std::string(s.GetText()) + " ";
+        return out;
+    };
+    EXPECT_EQ(walk(""), "shader_a shader_b ");
+    EXPECT_EQ(walk("shader_a"), "shader_a.layer0 shader_a.n ");
+    EXPECT_EQ(walk("shader_a.layer0"), "shader_a.layer0.map ");
+    EXPECT_EQ(walk("shader_a.n"), "shader_a.n ");
+    EXPECT_EQ(walk("nothing"), "");
+
+    // Built paths hold at most ten names: the entry and its nine nearest groups.
+    QInfo deep("none.ini");
+    ASSERT_TRUE(deep.SetString("a.b.c.d.e.f.g.h.i.j.k", "1"));
+    QString p;
+    QInfo::BuildPath(deep.FindNode("a.b.c.d.e.f.g.h.i.j.k"), p);
+    EXPECT_STREQ(p.GetText(), "b.c.d.e.f.g.h.i.j.k");
+}
+
+// A read file can nest without bound past the tenth level; destroying and writing such a tree
+// must neither exhaust the stack nor write a file that grows with the square of the depth.
+TEST_F(InfoTest, DeepTreeFromFile)
+{
+    std::string text;
+    for (int i = 0; i < 100000; i++)
+        text += "g {\n";
+    text += "x=1\n";
+    std::unique_ptr<QInfo> info(Parse(text));
+    EXPECT_TRUE(info->Write("deep.ini"));
+    // Three lines per level, each indented at most 64 blanks.
+    EXPECT_LT(ReadFile("deep.ini").size(), 100000u * 3 * 70);
+}
+
+TEST(InfoPaths, Helpers)
+{
+    struct Case
+    {
+        const char *path, *namePart, *extension;
+    } cases[] = {
+        {"models/car/body.kmf", "body.kmf", ".kmf"},
+        {"c:\\images\\tex.rgb", "tex.rgb", ".rgb"},
+        {"dir.d/file", "file", ".d/file"},
+        {"plain", "plain", nullptr},
+        {"a.b.c", "a.b.c", ".c"},
+        {"dir/", "", nullptr},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(QFileNamePart(c.path), c.namePart) << c.path;
+        if (c.extension)
+            EXPECT_STREQ(QFileExtension(c.path), c.extension) << c.path;
+        else
+            EXPECT_EQ(QFileExtension(c.path), nullptr) << c.path;
+    }
+    EXPECT_EQ(QFileNamePart(nullptr), nullptr);
+    const char *p = "HOME:bin/lacquer.ini";
+    EXPECT_EQ(QTranslatePath(p), p);
+    EXPECT_TRUE(QFileExists("/proc/self/status"));
+    EXPECT_FALSE(QFileExists("/no/such/file"));
+    EXPECT_FALSE(QFileExists(nullptr));
+}
+
+} // namespace
