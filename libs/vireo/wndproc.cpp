@@ -21,7 +21,7 @@ ClickState gClick = {false, 0, 0};
 
 WindowManager *Manager()
 {
-    return qapp ? qapp->GetWindowManager() : nullptr;
+    return QGetWindowManager();
 }
 
 void PostInput(const plat::NativeMsg &m, int type)

@@ -374,7 +374,8 @@ bool QDraw::Screenshot(const char *path)
 
 void QShell::DrawOutline()
 {
-    // The raised outline is drawn by the canvas once it can draw outlines.
+    if (canvas)
+        canvas->Outline(0, 0, rect.width, rect.height);
 }
 
 static void ShellPaint(QDraw *, void *user)
