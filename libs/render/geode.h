@@ -40,7 +40,7 @@ enum
 class DGeob
 {
 public:
-    static const int MAX_BURSTS = 100;
+    static constexpr int MAX_BURSTS = 100;
 
     explicit DGeob(DGeode *owner);
     ~DGeob();
@@ -92,8 +92,8 @@ private:
 class DGeode : public DPaintable
 {
 public:
-    static const int MAX_MATERIALS = 250;
-    static const int MAX_GEOBS = 200;
+    static constexpr int MAX_MATERIALS = 250;
+    static constexpr int MAX_GEOBS = 200;
 
     explicit DGeode(const char *name = nullptr);
     ~DGeode() override;

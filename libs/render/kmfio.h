@@ -130,6 +130,8 @@ public:
     void Float(float f) { Int(FloatToIntBits(f)); }
     void Floats(const float *f, size_t n)
     {
+        if (!f || n == 0)
+            return;
         size_t at = bytes.size();
         bytes.resize(at + 4 * n);
         memcpy(bytes.data() + at, f, 4 * n);
@@ -137,6 +139,8 @@ public:
     }
     void Shorts(const uint16_t *s, size_t n)
     {
+        if (!s || n == 0)
+            return;
         size_t at = bytes.size();
         bytes.resize(at + 2 * n);
         memcpy(bytes.data() + at, s, 2 * n);

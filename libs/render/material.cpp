@@ -385,6 +385,9 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
         }
     }
 
+    // Uploading needs a current GL context; without one (tools and tests that only read
+    // models) the texture is kept as a record with its name and flags, not uploaded.
+    bool canUpload = QGLContext::GetCurrent() != nullptr;
     DBitmapTexture *tex = nullptr;
     if (QFileExists(fname.c_str()))
     {
@@ -396,7 +399,7 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
                 alpha = img.KeyMagenta() > 0;
             else
                 alpha = img.HasAlpha();
-            tex = new (std::nothrow) DBitmapTexture(&img);
+            tex = canUpload ? new (std::nothrow) DBitmapTexture(&img) : new (std::nothrow) DBitmapTexture();
             if (tex && alpha)
                 tex->SetAlpha(true);
         }
@@ -417,7 +420,7 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
             p[2] = 0;
             p[3] = 255;
         }
-        tex = new (std::nothrow) DBitmapTexture(&red);
+        tex = canUpload ? new (std::nothrow) DBitmapTexture(&red) : new (std::nothrow) DBitmapTexture();
         if (!tex)
             return false;
     }

@@ -46,11 +46,11 @@ struct DMaterialLayer
 class DMaterial
 {
 public:
-    static const int MAX_TEXTURES = 10;
-    static const int MAX_PASSES = 10;
-    static const int MAX_SUBMATERIALS = 100;
+    static constexpr int MAX_TEXTURES = 10;
+    static constexpr int MAX_PASSES = 10;
+    static constexpr int MAX_SUBMATERIALS = 100;
     // Sub-materials nested deeper than this are refused by the reader.
-    static const int MAX_SUB_DEPTH = 8;
+    static constexpr int MAX_SUB_DEPTH = 8;
 
     DMaterial();
     // Deletes the sub-materials, the layers and the textures the material owns.

@@ -72,7 +72,7 @@ class DPipe
 {
 public:
     // The most texture units the cache keeps records for.
-    static const int MAX_UNITS = 16;
+    static constexpr int MAX_UNITS = 16;
 
     // Needs a current context: the unit count is queried from OpenGL (clamped to 1 .. 16).
     DPipe();
