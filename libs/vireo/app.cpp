@@ -7,6 +7,7 @@
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"
 #include "vireo/qmem.h"
+#include "vireo/statemanager.h"
 #include "vireo/window.h"
 #include "vireo/xwindow.h"
 
@@ -91,7 +92,45 @@ bool QApp::Create()
         pointerX = shell->GetWidth() / 2;
         pointerY = shell->GetHeight() / 2;
     }
+
+    if (!(creationFlags & NO_VIEW)) {
+        // A configured rectangle keeps its size (preset 0); otherwise the 768 x 576 preset.
+        if (viewRect)
+            view = new QBC(shell, 0, viewRect->x, viewRect->y, viewRect->width, viewRect->height);
+        else
+            view = new QBC(shell, BC_768X576, 45, 45, 0, 0);
+        if (creationFlags & PREF_ACCUM)
+            view->PrefAccum(true);
+        view->Create();
+        if (view->GetCanvas())
+            view->GetCanvas()->SetDrawBuffer(1);
+        viewCursor = new QCursor;
+        CreateFonts();
+        fx[0] = new QFxManager;
+        fx[1] = new QFxManager;
+        fx[2] = new QFxManager;
+        gelList = new QGelList(view->GetCanvas());
+        fx[0]->SetGelList(gelList);
+    }
+
+    if (shell)
+        CreateFonts();
+
+    if (!(creationFlags & NO_STATEMANAGER))
+        stateManager = new QStateManager(shell, QRect(45, 634, 150, 40));
     return true;
+}
+
+void QApp::PrefAccumBuffer(bool on)
+{
+    if (view) {
+        QWarn("QApp:PrefAccumBuffer() called after window was created");
+        return;
+    }
+    if (on)
+        creationFlags |= PREF_ACCUM;
+    else
+        creationFlags &= ~PREF_ACCUM;
 }
 
 void QApp::UpdateInputState(const QEvent &ev)
@@ -136,7 +175,7 @@ int QApp::RunOnce()
     if (!handled && eventProc)
         handled = eventProc(&curEvent);
     if (!handled && stateManager)
-        handled = stateManager->ProcessEvent(&curEvent);
+        handled = stateManager->HandleEvent(&curEvent);
     if (handled) {
         result = RUN_HANDLED;
     } else {
@@ -149,14 +188,29 @@ int QApp::RunOnce()
     return result;
 }
 
-void QApp::Pump(void *, void *)
+// Hands the states to the state manager, when there is one, and enters the start state.
+static void EnterStates(QStateManager *sm, void *startState, void *globalState)
 {
+    if (!sm)
+        return;
+    if (globalState)
+        sm->SetGlobalState((QState *)globalState);
+    if (startState)
+        sm->SetState((QState *)startState);
+}
+
+void QApp::Pump(void *startState, void *globalState)
+{
+    EnterStates(stateManager, startState, globalState);
     while (QEventsPending())
         RunOnce();
 }
 
-void QApp::Run(void *, void *)
+void QApp::Run(void *startState, void *globalState)
 {
+    EnterStates(stateManager, startState, globalState);
+    if (stateManager)
+        stateManager->Paint(nullptr);
     for (;;)
         RunOnce();
 }

@@ -13,6 +13,7 @@ class QFont;
 class QShell;
 class QBC;
 class QWindow;
+class QStateManager;
 class WindowManager;
 
 // Creation flags of QApp.
@@ -23,6 +24,7 @@ enum
     NO_STATEMANAGER = 4,  // no state manager window
     PREF_WM = 8,          // the root window prefers window-manager decoration
     FULLSCREEN = 0x10,    // the root window asks for full screen
+    PREF_ACCUM = 0x20,    // the 3D view asks for an accumulation buffer (motion blur)
 };
 
 // Modifier bits of QApp::GetModifiers (also the upper half of key event codes).
@@ -106,6 +108,8 @@ public:
     void SetFlag(int flag) { creationFlags |= flag; }
     int GetCreationFlags() const { return creationFlags; }
     void SetFullScreenMode(int width, int height, int bits);
+    // Asks the 3D view's frame buffer for an accumulation buffer (before Create).
+    void PrefAccumBuffer(bool on);
     void GetFullScreenMode(int &width, int &height, int &bits) const;
 
     // Builds the queue, the window manager, the root window, the view, the fonts and the
@@ -141,7 +145,7 @@ public:
     QFont *GetArialFont() const { return fontArial; }
     QFont *GetCourierFont() const { return fontCourier; }
     QEvent *GetCurrentEvent() { return &curEvent; }
-    QWindow *GetStateManager() const { return stateManager; }
+    QStateManager *GetStateManager() const { return stateManager; }
     QGelList *GetGelList() const { return gelList; }
     QFxManager *GetFxManager(int i) const { return (i >= 0 && i < 3) ? fx[i] : nullptr; }
     const char *GetAppName() const { return appName; }
@@ -167,7 +171,7 @@ private:
     QFont *fontCourier;
     QShell *shell;
     QCursor *shellCursor;
-    QWindow *stateManager;
+    QStateManager *stateManager;
     QEvent curEvent;
     int modifiers;
     int pointerX, pointerY;

@@ -9,7 +9,7 @@ namespace {
 
 WindowManager *WM()
 {
-    return qapp ? qapp->GetWindowManager() : nullptr;
+    return QGetWindowManager();
 }
 
 } // namespace

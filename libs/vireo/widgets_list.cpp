@@ -1,0 +1,474 @@
+// List box, scroll bar, prop (proportional slider) and group frame.
+#include "vireo/widgets.h"
+
+#include "vireo/app.h"
+#include "vireo/bitmap.h"
+#include "vireo/canvas.h"
+#include "vireo/event.h"
+#include "vireo/font.h"
+#include "vireo/log.h"
+#include "vireo/qmem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+WindowManager *WM()
+{
+    return QGetWindowManager();
+}
+
+QFont *DefaultFont()
+{
+    return qapp ? qapp->GetFont() : nullptr;
+}
+
+int FontHeight(const QFont *f)
+{
+    return f ? f->GetHeight() : 0;
+}
+
+void NotifyFrom(QWindow *from, int type, int code)
+{
+    QEvent ev;
+    memset(&ev, 0, sizeof(ev));
+    ev.type = type;
+    ev.code = code;
+    ev.target = from;
+    from->Notify(&ev);
+}
+
+} // namespace
+
+// ---- QListBox ----
+
+QListBox::QListBox(QWindow *parent, const QRect &r, int flags)
+    : QWindow(parent, r.x, r.y, r.width, r.height),
+      scrollBar(nullptr), listFlags(flags), top(0), visible(0), items(nullptr), count(0),
+      capacity(10), font(DefaultFont())
+{
+    items = (QListItem *)QCalloc(sizeof(QListItem) * capacity);
+    if (!items)
+        capacity = 0;
+    int fh = FontHeight(font);
+    if (fh != 0)
+        visible = (r.height - 8) / fh;
+    Create();
+    scrollBar = new QScrollBar(this, QRect(r.x + r.width - 19, r.y + 2, 17, r.height - 4), true);
+    scrollBar->SetEventTarget(this);
+}
+
+QListBox::~QListBox()
+{
+    for (int i = 0; i < count; i++)
+        QFree(items[i].text);
+    QFree(items);
+    delete scrollBar;
+}
+
+bool QListBox::AddString(const char *text)
+{
+    if (count == capacity) {
+        QListItem *grown = (QListItem *)QCalloc(sizeof(QListItem) * (capacity + 10));
+        if (!grown) {
+            QError("QListBox: no memory to add string");
+            return false;
+        }
+        if (items && count > 0)
+            memcpy(grown, items, sizeof(QListItem) * count);
+        QFree(items);
+        items = grown;
+        capacity += 10;
+    }
+    QListItem &it = items[count];
+    it.text = QStrDup(text ? text : "");
+    it.flags = 0;
+    it.indent = 0;
+    it.spare1 = it.spare2 = 0;
+    count++;
+    if (scrollBar && scrollBar->GetProp()) {
+        scrollBar->GetProp()->SetRange(0, count - visible, -1);
+        scrollBar->GetProp()->SetProportion(visible, count, -1);
+    }
+    return true;
+}
+
+void QListBox::Select(int index)
+{
+    if (index < 0 || index >= count)
+        return;
+    if (!(listFlags & LISTBOX_MULTI))
+        ClearSelection();
+    items[index].flags |= 1;
+    NotifyFrom(this, EV_NOTIFY, 0);
+    Invalidate(nullptr);
+}
+
+int QListBox::GetSelected() const
+{
+    for (int i = 0; i < count; i++)
+        if (items[i].flags & 1)
+            return i;
+    return -1;
+}
+
+void QListBox::ClearSelection()
+{
+    for (int i = 0; i < count; i++)
+        items[i].flags &= ~1;
+    Invalidate(nullptr);
+}
+
+const char *QListBox::GetItemText(int index) const
+{
+    return (index >= 0 && index < count) ? items[index].text : nullptr;
+}
+
+bool QListBox::IsItemSelected(int index) const
+{
+    return index >= 0 && index < count && (items[index].flags & 1);
+}
+
+void QListBox::GetItemSize(int &width, int &height)
+{
+    width = rect.width - (scrollBar ? scrollBar->GetWidth() : 0) - 8;
+    height = FontHeight(font);
+}
+
+void QListBox::GetItemRect(int index, QRect &out)
+{
+    int w, h;
+    GetItemSize(w, h);
+    out = QRect(4, h * (index - top) + 4, w, h);
+}
+
+void QListBox::DrawItem(int index)
+{
+    if (index < 0 || index >= count)
+        return;
+    QRect r;
+    GetItemRect(index, r);
+    bool sel = (items[index].flags & 1) != 0;
+    if (sel)
+        canvas->SetColor(0, 0, 128, 255);
+    else
+        canvas->SetColor(PX_WHITE);
+    canvas->FillRect(r);
+    canvas->SetFont(font);
+    canvas->SetColor(sel ? PX_WHITE : PX_BLACK);
+    canvas->Text(items[index].text, r.x + items[index].indent, r.y, -1);
+}
+
+void QListBox::Paint(QRect *)
+{
+    const int w = rect.width, h = rect.height;
+    const int s = scrollBar ? scrollBar->GetWidth() : 0;
+    int iw, lh;
+    GetItemSize(iw, lh);
+    canvas->OutlineDown(0, 0, w, h);
+    canvas->SetColor(PX_WHITE);
+    if (count < top + visible)
+        canvas->FillRect(2, 2, w - s - 4, h - 4);
+    canvas->FillRect(2, 2, w - s - 4, 2);
+    canvas->FillRect(2, 2, 2, h - 4);
+    canvas->FillRect(w - s - 4, 2, 2, h - 4);
+    canvas->FillRect(2, h - lh - 2, w - s - 4, lh);
+    for (int i = top; i < top + visible && i < count; i++)
+        DrawItem(i);
+}
+
+bool QListBox::ProcessEvent(QEvent *event)
+{
+    if (!event)
+        return false;
+    if (scrollBar && event->target == scrollBar) {
+        if (event->type == EV_VALUE || event->type == EV_NOTIFY) {
+            top = scrollBar->GetProp()->GetValue(-1);
+            Invalidate(nullptr);
+            return true;
+        }
+        return false;
+    }
+    if (event->type == EV_BUTTONPRESS) {
+        for (int i = top; i < top + visible && i < count; i++) {
+            QRect r;
+            GetItemRect(i, r);
+            if (r.Contains(event->x, event->y)) {
+                Select(i);
+                break;
+            }
+        }
+        // The press also travels on to the parent.
+        return false;
+    }
+    return QWindow::ProcessEvent(event);
+}
+
+// ---- QScrollBar ----
+
+QScrollBar::QScrollBar(QWindow *parent, const QRect &r, bool vertical)
+    : QWindow(parent, r.x, r.y, r.width, r.height), first(nullptr), second(nullptr), prop(nullptr)
+{
+    Create();
+    if (vertical) {
+        first = new QButton(this, QRect(r.x, r.y, r.width, 16), "$UP");
+        second = new QButton(this, QRect(r.x, r.y + r.height - 16, r.width, 16), "$DOWN");
+        prop = new QProp(this, QRect(r.x, r.y + 16, r.width, r.height - 32), PROP_VERTICAL, 0);
+    } else {
+        first = new QButton(this, QRect(r.x, r.y, 17, r.height), "$LEFT");
+        second = new QButton(this, QRect(r.x + r.width - 17, r.y, 17, r.height), "$RIGHT");
+        prop = new QProp(this, QRect(r.x + 17, r.y, r.width - 34, r.height), PROP_HORIZONTAL, 0);
+    }
+    first->ClearTabIndex();
+    second->ClearTabIndex();
+    first->SetEventTarget(this);
+    second->SetEventTarget(this);
+    prop->SetEventTarget(this);
+}
+
+QScrollBar::~QScrollBar()
+{
+    delete first;
+    delete second;
+    delete prop;
+}
+
+bool QScrollBar::ProcessEvent(QEvent *event)
+{
+    if (!event || !prop)
+        return false;
+    if (event->type == EV_NOTIFY && (event->target == first || event->target == second)) {
+        int step = event->target == first ? -1 : 1;
+        prop->SetValue(prop->GetValue(-1) + step, -1);
+        event->target = this;
+        Notify(event);
+        return true;
+    }
+    if ((event->type == EV_NOTIFY || event->type == EV_VALUE) && event->target == prop) {
+        event->target = this;
+        Notify(event);
+        return true;
+    }
+    return false;
+}
+
+// ---- QProp ----
+
+QProp::QProp(QWindow *parent, const QRect &r, int orient, int flags)
+    : QWindow(parent, r.x, r.y, r.width, r.height), propFlags(flags), dragging(0),
+      orientation(orient)
+{
+    for (int a = 0; a < 2; a++) {
+        minimum[a] = 0;
+        maximum[a] = 100;
+        size[a] = 50;
+        page[a] = 25;
+        value[a] = 0;
+        anchor[a] = 0;
+    }
+    SetEventMask(7);
+    CompressMotion();
+    Create();
+}
+
+QProp::~QProp() {}
+
+int QProp::Axis(int axis) const
+{
+    if (axis == 0 || axis == 1)
+        return axis;
+    return (orientation == PROP_HORIZONTAL || orientation == PROP_VERTICAL) ? orientation : 0;
+}
+
+int QProp::Clamp(int v, int axis) const
+{
+    if (v < minimum[axis])
+        v = minimum[axis];
+    if (v > maximum[axis])
+        v = maximum[axis];
+    return v;
+}
+
+int QProp::EventCode() const
+{
+    return orientation == PROP_BOTH ? 0 : value[Axis(-1)];
+}
+
+int QProp::GetValue(int axis) const
+{
+    return value[Axis(axis)];
+}
+
+void QProp::SetRange(int lo, int hi, int axis)
+{
+    int a = Axis(axis);
+    minimum[a] = lo;
+    maximum[a] = hi > lo ? hi : lo;
+    Invalidate(nullptr);
+}
+
+void QProp::SetProportion(int shown, int total, int axis)
+{
+    int a = Axis(axis);
+    int64_t k = total == 0 ? 100 : (int64_t)shown * 100 / total;
+    if (k > 100)
+        k = 100;
+    if (k < 10)
+        k = 10;
+    size[a] = (int)k;
+    page[a] = size[a] / 2;
+}
+
+void QProp::SetValue(int v, int axis)
+{
+    int a = Axis(axis);
+    value[a] = Clamp(v, a);
+    Invalidate(nullptr);
+}
+
+// The knob's offset along one axis: the free track length scaled by where the value sits in the
+// range (measured from the minimum, so ranges that do not start at 0 work too).
+static int KnobOffset(int track, int knob, int v, int lo, int hi)
+{
+    if (hi == lo)
+        return 0;
+    return (int)((int64_t)(track - knob) * (v - lo) / (hi - lo));
+}
+
+void QProp::KnobRect(QRect &out)
+{
+    const int w = rect.width, h = rect.height;
+    out = QRect(0, 0, w, h);
+    if (orientation == PROP_VERTICAL || orientation == PROP_BOTH) {
+        int kh = (int)((int64_t)h * size[1] / 100);
+        out.y = KnobOffset(h, kh, value[1], minimum[1], maximum[1]);
+        out.height = kh;
+    }
+    if (orientation == PROP_HORIZONTAL || orientation == PROP_BOTH) {
+        int kw = (int)((int64_t)size[0] * w / 100);
+        out.x = KnobOffset(w, kw, value[0], minimum[0], maximum[0]);
+        out.width = kw;
+    }
+}
+
+void QProp::Paint(QRect *)
+{
+    canvas->SetColor(PX_DARKGREY);
+    canvas->FillRect(0, 0, rect.width, rect.height);
+    QRect k;
+    KnobRect(k);
+    canvas->FillFace(k.x + 2, k.y + 2, k.width - 4, k.height - 4, true);
+    canvas->Outline(k.x, k.y, k.width, k.height);
+    if ((propFlags & PROP_SHOWVALUE) && orientation != PROP_BOTH) {
+        char buf[16];
+        snprintf(buf, sizeof(buf), "%d", value[Axis(-1)]);
+        valueText = buf;
+    }
+    if (!valueText.IsEmpty()) {
+        QFont *f = DefaultFont();
+        canvas->SetFont(f);
+        canvas->SetColor(0, 0, 0, 255);
+        int tw = f ? f->GetWidth(valueText.GetText()) : 0;
+        canvas->Text(valueText.GetText(), k.x + k.width / 2 - tw / 2,
+                     k.y + (k.height - FontHeight(f)) / 2 + 1, -1);
+    }
+}
+
+bool QProp::ButtonPress(int button, int x, int y)
+{
+    if (button != 1)
+        return false;
+    QRect k;
+    KnobRect(k);
+    if (k.Contains(x, y)) {
+        dragging = 1;
+        anchor[0] = x;
+        anchor[1] = y;
+        if (WindowManager *wm = WM())
+            wm->SetGrab(this);
+        return true;
+    }
+    // A click on the track pages towards the pointer.
+    if (orientation == PROP_VERTICAL || orientation == PROP_BOTH)
+        value[1] = Clamp(y < k.y ? value[1] - page[1] : value[1] + page[1], 1);
+    if (orientation == PROP_HORIZONTAL || orientation == PROP_BOTH)
+        value[0] = Clamp(x < k.x ? value[0] - page[0] : value[0] + page[0], 0);
+    dragging = 1;
+    ButtonRelease(1, x, y);
+    Paint(nullptr);
+    return true;
+}
+
+bool QProp::ButtonRelease(int button, int, int)
+{
+    if (button != 1 || !dragging)
+        return false;
+    if (WindowManager *wm = WM())
+        wm->ReleaseGrab();
+    dragging = 0;
+    Paint(nullptr);
+    NotifyFrom(this, EV_NOTIFY, EventCode());
+    return true;
+}
+
+// The value a knob offset stands for: the inverse of KnobOffset.
+static int DragValue(int offset, int free, int lo, int hi)
+{
+    int64_t v = (int64_t)offset * (hi - lo) / (free != 0 ? free : 1) + lo;
+    if (v < INT32_MIN)
+        v = INT32_MIN;
+    if (v > INT32_MAX)
+        v = INT32_MAX;
+    return (int)v;
+}
+
+bool QProp::Motion(int x, int y)
+{
+    if (!dragging)
+        return false;
+    QRect o;
+    KnobRect(o);
+    const int dy = rect.height - o.height, dx = rect.width - o.width;
+    value[1] = Clamp(DragValue(y + o.y - anchor[1], dy, minimum[1], maximum[1]), 1);
+    value[0] = Clamp(DragValue(x + o.x - anchor[0], dx, minimum[0], maximum[0]), 0);
+    QRect n;
+    KnobRect(n);
+    if (n.x != o.x || n.y != o.y) {
+        Paint(nullptr);
+        NotifyFrom(this, EV_VALUE, EventCode());
+    }
+    anchor[0] += n.x - o.x;
+    anchor[1] += n.y - o.y;
+    return false;
+}
+
+// ---- QGroup ----
+
+QGroup::QGroup(QWindow *parent, const QRect &r, const char *cap)
+    : QWindow(parent, r.x, r.y, r.width, r.height), captionColor(new QColor(0, 0, 0, 255)),
+      caption(cap), font(DefaultFont())
+{
+    Create();
+}
+
+QGroup::~QGroup()
+{
+    delete captionColor;
+}
+
+void QGroup::Paint(QRect *)
+{
+    const int a = (caption && font) ? font->GetAscent() / 2 : 0;
+    canvas->Outline(0, a, rect.width, rect.height - a);
+    if (caption) {
+        canvas->SetFont(font);
+        if (WindowManager *wm = WM()) {
+            QRect behind(6, 0, (font ? font->GetWidth(caption) : 0) + 8, FontHeight(font));
+            wm->PaintBackground(this, &behind);
+        }
+        canvas->SetColor(captionColor);
+        canvas->Text(caption, 10, 0, -1);
+    }
+}

@@ -1,0 +1,511 @@
+// Widgets driven through posted events on a real root window, plus one real-input smoke test.
+#include <gtest/gtest.h>
+
+#include "vireo/app.h"
+#include "vireo/bc.h"
+#include "vireo/dialog.h"
+#include "vireo/event.h"
+#include "vireo/font.h"
+#include "vireo/platform/platform.h"
+#include "vireo/widgets.h"
+#include "vireo/xwindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QApp *app = nullptr;
+QRect shellRect(0, 0, 800, 600);
+
+// The widget events nobody took: what reached the program's event callback.
+std::vector<QEvent> seen;
+
+bool RecordEvent(QEvent *ev)
+{
+    if (ev->type == EV_NOTIFY || ev->type == EV_VALUE || ev->type == EV_CLOSE) {
+        seen.push_back(*ev);
+        return true;
+    }
+    return false;
+}
+
+class AppEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/lacquer_widgets_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        ASSERT_EQ(chdir(tmpl), 0);
+        app = new QApp("widgets");
+        app->SetShellRect(&shellRect);
+        app->SetCreationFlags(NO_VIEW | NO_STATEMANAGER);
+        app->Create();
+        app->SetEventProc(RecordEvent);
+    }
+    void TearDown() override
+    {
+        delete app;
+        app = nullptr;
+    }
+};
+
+::testing::Environment *const env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+void Drain()
+{
+    app->Pump();
+}
+
+void Post(int type, QWindow *target, int x = 0, int y = 0, int code = 0)
+{
+    QEvent ev;
+    memset(&ev, 0, sizeof(ev));
+    ev.type = type;
+    ev.target = target;
+    ev.x = x;
+    ev.y = y;
+    ev.code = code;
+    QPostEvent(&ev);
+}
+
+int Count(int type, QWindow *target)
+{
+    int n = 0;
+    for (const QEvent &e : seen)
+        if (e.type == type && e.target == target)
+            n++;
+    return n;
+}
+
+class Widgets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Drain();
+        seen.clear();
+        app->GetWindowManager()->SetFocus(nullptr);
+        Drain();
+    }
+    QWindow *Root() { return app->GetShell(); }
+};
+
+} // namespace
+
+TEST_F(Widgets, ButtonClicksOnlyWhenReleasedInside)
+{
+    QButton b(Root(), QRect(20, 20, 80, 24), "Press");
+    Drain();
+
+    // Press, drag out, release outside: no click.
+    Post(EV_BUTTONPRESS, &b, 10, 10, 1);
+    Drain();
+    EXPECT_EQ(b.GetState(), BUTTON_DOWN);
+    EXPECT_EQ(app->GetWindowManager()->GetGrab(), &b);
+    Post(EV_MOTION, &b, 200, 10);
+    Drain();
+    EXPECT_EQ(b.GetState(), BUTTON_DOWN_OUT);
+    Post(EV_BUTTONRELEASE, &b, 200, 10, 1);
+    Drain();
+    EXPECT_EQ(b.GetState(), BUTTON_UP);
+    EXPECT_EQ(app->GetWindowManager()->GetGrab(), nullptr);
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
+
+    // Press, drag out and back in, release: one click.
+    Post(EV_BUTTONPRESS, &b, 10, 10, 1);
+    Post(EV_MOTION, &b, -5, 10);
+    Post(EV_MOTION, &b, 40, 12);
+    Post(EV_BUTTONRELEASE, &b, 40, 12, 1);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 1);
+
+    // The right button does nothing and is passed on.
+    EXPECT_FALSE(b.ButtonPress(3, 10, 10));
+    EXPECT_EQ(b.GetState(), BUTTON_UP);
+}
+
+TEST_F(Widgets, EnterOnFocusedButtonAndShortcutKeyClick)
+{
+    QButton a(Root(), QRect(20, 60, 80, 24), "A");
+    QButton b(Root(), QRect(120, 60, 80, 24), "B");
+    b.SetShortcut('B');
+    Drain();
+
+    app->GetWindowManager()->SetFocus(&a);
+    Drain();
+    Post(EV_KEYPRESS, &a, 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &a), 1);
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
+
+    // Enter on a button without the focus does nothing; its shortcut clicks it from anywhere.
+    EXPECT_FALSE(b.KeyPress(13, 0, 0));
+    Post(EV_KEYPRESS, &a, 0, 0, 'B');
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 1);
+    EXPECT_EQ(Count(EV_NOTIFY, &a), 1);
+
+    // With the pass-key flag the key is clicked and still reported as not consumed.
+    b.SetPassKey(true);
+    EXPECT_FALSE(b.KeyPress('B', 0, 0));
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 2);
+}
+
+TEST_F(Widgets, RadioClickClearsOnlyItsOwnGroup)
+{
+    int g1, g2;
+    QRadio r1(Root(), QRect(20, 100, 100, 16), "one", &g1);
+    QRadio r2(Root(), QRect(20, 120, 100, 16), "two", &g1);
+    QRadio r3(Root(), QRect(20, 140, 100, 16), "three", &g2);
+    r2.SetSelected(true);
+    r3.SetSelected(true);
+    Drain();
+
+    Post(EV_BUTTONPRESS, &r1, 3, 3, 1);
+    Post(EV_BUTTONRELEASE, &r1, 500, 500, 1); // where the pointer is does not matter
+    Drain();
+    EXPECT_TRUE(r1.IsSelected());
+    EXPECT_FALSE(r2.IsSelected());
+    EXPECT_TRUE(r3.IsSelected());
+    EXPECT_EQ(Count(EV_NOTIFY, &r1), 1);
+    // A release without a press does nothing.
+    EXPECT_FALSE(r2.ButtonRelease(1, 0, 0));
+    // No key clicks a radio button.
+    EXPECT_FALSE(r2.KeyPress(9, 0, 0));
+}
+
+TEST_F(Widgets, LabelSizesToItsLines)
+{
+    QLabel one(Root(), QRect(300, 20, 1, 1), "Hello");
+    QLabel three(Root(), QRect(300, 60, 1, 1), "a\nbb\nccc");
+    const QFont *f = app->GetFont();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(one.GetHeight(), f->GetHeight());
+    EXPECT_EQ(one.GetWidth(), f->GetWidth("Hello"));
+    EXPECT_EQ(three.GetHeight(), 3 * f->GetHeight());
+    // A picture that does not load is replaced by a blank 10 x 10 bitmap.
+    QLabel pic(Root(), QRect(300, 120, 1, 1), "no/such/image.tga", LABEL_IMAGE);
+    EXPECT_EQ(pic.GetWidth(), 10);
+    EXPECT_EQ(pic.GetHeight(), 10);
+    Drain();
+    Post(EV_BUTTONPRESS, &one, 1, 1, 1);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &one), 1);
+}
+
+TEST_F(Widgets, TitleBarCloseBoxClosesTheDialog)
+{
+    QDialog *dlg = new QDialog(Root(), QRect(200, 200, 300, 200), "Chooser");
+    Drain();
+    QTitleBar *bar = dlg->GetTitleBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetWidth(), 296);
+    QButton *close = bar->GetCloseButton();
+    Post(EV_BUTTONPRESS, close, 5, 5, 1);
+    Post(EV_BUTTONRELEASE, close, 5, 5, 1);
+    Drain();
+    EXPECT_EQ(Count(EV_CLOSE, dlg), 1);
+    EXPECT_EQ(Count(EV_NOTIFY, bar), 0);
+    EXPECT_EQ(Count(EV_NOTIFY, close), 0);
+    delete dlg;
+    Drain();
+}
+
+TEST_F(Widgets, DialogDisablesOtherWindowsAndGivesFocusBack)
+{
+    QButton b(Root(), QRect(20, 300, 80, 24), "Behind");
+    Drain();
+    app->GetWindowManager()->SetFocus(&b);
+    Drain();
+
+    QDialog *dlg = new QDialog(Root(), QRect(200, 200, 300, 200), "Modal");
+    QButton *ok = new QButton(dlg, QRect(20, 100, 60, 24), "OK");
+    Drain();
+    EXPECT_FALSE(b.IsEnabled());
+    EXPECT_FALSE(Root()->IsEnabled());
+    EXPECT_TRUE(ok->IsEnabled());
+
+    Post(EV_BUTTONPRESS, &b, 5, 5, 1);
+    Post(EV_BUTTONRELEASE, &b, 5, 5, 1);
+    Post(EV_BUTTONPRESS, ok, 5, 5, 1);
+    Post(EV_BUTTONRELEASE, ok, 5, 5, 1);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
+    EXPECT_EQ(Count(EV_NOTIFY, ok), 1);
+    EXPECT_EQ(app->GetWindowManager()->GetFocus(), ok);
+
+    // OK took the focus by its click; it goes back when the dialog does.
+    delete ok;
+    delete dlg;
+    Drain();
+    EXPECT_TRUE(b.IsEnabled());
+    EXPECT_TRUE(Root()->IsEnabled());
+    EXPECT_EQ(app->GetWindowManager()->GetFocus(), &b);
+    Post(EV_BUTTONPRESS, &b, 5, 5, 1);
+    Post(EV_BUTTONRELEASE, &b, 5, 5, 1);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 1);
+}
+
+namespace {
+
+// Counts what the scroll bar hands to the list box.
+class CountingListBox : public QListBox
+{
+public:
+    using QListBox::QListBox;
+    bool ProcessEvent(QEvent *ev) override
+    {
+        if (ev->target == GetScrollBar())
+            fromScrollBar++;
+        return QListBox::ProcessEvent(ev);
+    }
+    int fromScrollBar = 0;
+};
+
+} // namespace
+
+TEST_F(Widgets, ListBoxGrowsAndSizesItsKnob)
+{
+    const int fh = app->GetFont()->GetHeight();
+    // Ten visible lines.
+    QListBox lb(Root(), QRect(400, 20, 200, 10 * fh + 8), 0);
+    ASSERT_EQ(lb.GetVisible(), 10);
+    QProp *prop = lb.GetScrollBar()->GetProp();
+
+    char name[16];
+    for (int i = 0; i < 5; i++) {
+        snprintf(name, sizeof(name), "item %d", i);
+        ASSERT_TRUE(lb.AddString(name));
+    }
+    // Fewer items than lines: range (0, 0) and a knob filling the track.
+    EXPECT_EQ(prop->GetMinimum(), 0);
+    EXPECT_EQ(prop->GetMaximum(), 0);
+    EXPECT_EQ(prop->GetKnobSize(), 100);
+
+    for (int i = 5; i < 11; i++) {
+        snprintf(name, sizeof(name), "item %d", i);
+        ASSERT_TRUE(lb.AddString(name));
+    }
+    EXPECT_EQ(lb.GetCount(), 11);
+    EXPECT_EQ(lb.GetCapacity(), 20);
+    for (int i = 0; i < 11; i++) {
+        snprintf(name, sizeof(name), "item %d", i);
+        EXPECT_STREQ(lb.GetItemText(i), name);
+    }
+
+    for (int i = 11; i < 30; i++)
+        ASSERT_TRUE(lb.AddString("more"));
+    EXPECT_EQ(lb.GetCapacity(), 30);
+    EXPECT_EQ(prop->GetKnobSize(), 33);
+    EXPECT_EQ(prop->GetPageStep(), 16);
+    EXPECT_EQ(prop->GetMaximum(), 20);
+}
+
+TEST_F(Widgets, ListBoxSelectionByClicks)
+{
+    const int fh = app->GetFont()->GetHeight();
+    CountingListBox lb(Root(), QRect(400, 20, 200, 10 * fh + 8), 0);
+    for (int i = 0; i < 3; i++)
+        lb.AddString("line");
+    Drain();
+
+    // Item 1's row; items start 4 pixels in.
+    Post(EV_BUTTONPRESS, &lb, 10, 4 + fh + 2, 1);
+    Drain();
+    EXPECT_EQ(lb.GetSelected(), 1);
+    EXPECT_EQ(Count(EV_NOTIFY, &lb), 1);
+    Post(EV_BUTTONPRESS, &lb, 10, 4 + 2 * fh + 2, 1);
+    Drain();
+    EXPECT_EQ(lb.GetSelected(), 2);
+    EXPECT_FALSE(lb.IsItemSelected(1));
+
+    // Below the last item: nothing changes, no event.
+    seen.clear();
+    Post(EV_BUTTONPRESS, &lb, 10, 4 + 6 * fh, 1);
+    Drain();
+    EXPECT_EQ(lb.GetSelected(), 2);
+    EXPECT_EQ(Count(EV_NOTIFY, &lb), 0);
+
+    // Select ignores indices outside the list.
+    lb.Select(-1);
+    lb.Select(3);
+    EXPECT_EQ(lb.GetSelected(), 2);
+
+    // The up arrow at value 0 keeps 0 but still tells the list box.
+    QButton *up = lb.GetScrollBar()->GetFirstButton();
+    Post(EV_BUTTONPRESS, up, 2, 2, 1);
+    Post(EV_BUTTONRELEASE, up, 2, 2, 1);
+    Drain();
+    EXPECT_EQ(lb.GetScrollBar()->GetProp()->GetValue(), 0);
+    EXPECT_EQ(lb.fromScrollBar, 1);
+    EXPECT_EQ(lb.GetTop(), 0);
+}
+
+TEST_F(Widgets, ListBoxMultipleSelection)
+{
+    QListBox lb(Root(), QRect(400, 20, 200, 100), LISTBOX_MULTI);
+    lb.AddString("a");
+    lb.AddString("b");
+    lb.Select(0);
+    lb.Select(1);
+    EXPECT_TRUE(lb.IsItemSelected(0));
+    EXPECT_TRUE(lb.IsItemSelected(1));
+    lb.ClearSelection();
+    EXPECT_EQ(lb.GetSelected(), -1);
+    Drain();
+}
+
+TEST_F(Widgets, PropDragClampsAndReportsOnlyKnobMoves)
+{
+    // Track 100 high, knob 50 % (50 pixels), range 0..10: a value step is 5 pixels.
+    QProp prop(Root(), QRect(700, 20, 16, 100), PROP_VERTICAL, 0);
+    prop.SetRange(0, 10);
+    Drain();
+    QRect k;
+    prop.KnobRect(k);
+    EXPECT_EQ(k.y, 0);
+    EXPECT_EQ(k.height, 50);
+
+    Post(EV_BUTTONPRESS, &prop, 8, 10, 1);
+    Drain();
+    EXPECT_TRUE(prop.IsDragging());
+    EXPECT_EQ(app->GetWindowManager()->GetGrab(), &prop);
+
+    Post(EV_MOTION, &prop, 8, 12); // 2 pixels: value stays 0, knob does not move
+    Drain();
+    EXPECT_EQ(prop.GetValue(), 0);
+    EXPECT_EQ(Count(EV_VALUE, &prop), 0);
+
+    Post(EV_MOTION, &prop, 8, 16); // 6 pixels: value 1, knob at 5
+    Drain();
+    EXPECT_EQ(prop.GetValue(), 1);
+    EXPECT_EQ(Count(EV_VALUE, &prop), 1);
+
+    Post(EV_MOTION, &prop, 8, 500); // far past the end
+    Drain();
+    EXPECT_EQ(prop.GetValue(), 10);
+    prop.KnobRect(k);
+    EXPECT_EQ(k.y, 50);
+    EXPECT_EQ(Count(EV_VALUE, &prop), 2);
+
+    Post(EV_BUTTONRELEASE, &prop, 8, 500, 1);
+    Drain();
+    EXPECT_FALSE(prop.IsDragging());
+    ASSERT_EQ(Count(EV_NOTIFY, &prop), 1);
+    EXPECT_EQ(seen.back().code, 10);
+
+    // A click on the track above the knob pages back.
+    prop.SetProportion(1, 2); // 50 %, page 25
+    Post(EV_BUTTONPRESS, &prop, 8, 2, 1);
+    Drain();
+    EXPECT_EQ(prop.GetValue(), 0);
+    EXPECT_EQ(Count(EV_NOTIFY, &prop), 2);
+}
+
+TEST_F(Widgets, PropProportionLimits)
+{
+    QProp prop(Root(), QRect(700, 20, 100, 16), PROP_HORIZONTAL, PROP_SHOWVALUE);
+    struct
+    {
+        int shown, total, size, page;
+    } cases[] = {{10, 30, 33, 16}, {5, 0, 100, 50}, {50, 10, 100, 50}, {1, 100, 10, 5}};
+    for (auto &c : cases) {
+        prop.SetProportion(c.shown, c.total);
+        EXPECT_EQ(prop.GetKnobSize(), c.size) << c.shown << "/" << c.total;
+        EXPECT_EQ(prop.GetPageStep(), c.page) << c.shown << "/" << c.total;
+    }
+    prop.SetRange(10, 5);
+    EXPECT_EQ(prop.GetMaximum(), 10);
+    prop.SetValue(-3);
+    EXPECT_EQ(prop.GetValue(), 10);
+    Drain();
+}
+
+TEST_F(Widgets, BufferedCanvasPresetAndFrame)
+{
+    QBC bc(Root(), BC_720X576, 40, 30, 123, 45);
+    EXPECT_TRUE(bc.Create());
+    EXPECT_EQ(bc.GetWidth(), 720);
+    EXPECT_EQ(bc.GetHeight(), 576);
+    EXPECT_TRUE(bc.IsRealX());
+    ASSERT_NE(bc.GetXWindow(), nullptr);
+    QRect fr;
+    bc.GetFrame()->GetRect(fr);
+    EXPECT_EQ(fr.x, 38);
+    EXPECT_EQ(fr.y, 28);
+    EXPECT_EQ(fr.width, 724);
+    EXPECT_EQ(fr.height, 580);
+
+    QBC other(Root(), 9, 10, 10, 123, 45);
+    EXPECT_EQ(other.GetWidth(), 123);
+    EXPECT_EQ(other.GetHeight(), 45);
+    Drain();
+}
+
+TEST_F(Widgets, BufferedCanvasSoftWindowWithOneContext)
+{
+    setenv("QBUGS", "xONEGLx", 1);
+    QBC bc(Root(), BC_640X480, 40, 30, 0, 0);
+    unsetenv("QBUGS");
+    EXPECT_TRUE(bc.Create());
+    EXPECT_FALSE(bc.IsRealX());
+    EXPECT_EQ(bc.GetXWindow(), nullptr);
+    bc.Swap(); // nothing to present
+    Drain();
+}
+
+TEST_F(Widgets, GroupWithAndWithoutCaption)
+{
+    QGroup g1(Root(), QRect(20, 400, 200, 100), "Layer");
+    QGroup g2(Root(), QRect(240, 400, 200, 100), nullptr);
+    g1.Paint(nullptr);
+    g2.Paint(nullptr);
+    Drain();
+    EXPECT_STREQ(g1.ClassName(), "group");
+}
+
+// Real pointer input through the X server: press on a button, drag out, release (no click);
+// press, drag out and back in, release (one click).
+TEST_F(Widgets, RealInputSmoke)
+{
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool missing";
+    QButton b(Root(), QRect(300, 300, 100, 40), "Real");
+    Drain();
+    // The root window sits at (0, 0) without a window manager, so screen = client coordinates.
+    auto run = [](const char *cmd) { ASSERT_EQ(system(cmd), 0) << cmd; };
+    auto settle = []() {
+        for (int i = 0; i < 30; i++) {
+            plat::SleepMs(10);
+            Drain();
+        }
+    };
+    run("xdotool mousemove 350 320 mousedown 1");
+    settle();
+    EXPECT_EQ(b.GetState(), BUTTON_DOWN);
+    run("xdotool mousemove 600 500");
+    settle();
+    EXPECT_EQ(b.GetState(), BUTTON_DOWN_OUT);
+    run("xdotool mouseup 1");
+    settle();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
+
+    run("xdotool mousemove 350 320 mousedown 1");
+    settle();
+    run("xdotool mousemove 600 500");
+    settle();
+    run("xdotool mousemove 360 325");
+    settle();
+    run("xdotool mouseup 1");
+    settle();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 1);
+}
