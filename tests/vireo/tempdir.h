@@ -39,6 +39,7 @@ protected:
                 FTW_DEPTH | FTW_PHYS);
     }
 
+public:
     static void WriteFile(const std::string &path, const std::string &data)
     {
         FILE *f = fopen(path.c_str(), "wb");
@@ -61,6 +62,7 @@ protected:
         return data;
     }
 
+protected:
     // The names in the directory, sorted, joined by blanks.
     std::string Listing() const
     {
