@@ -348,13 +348,17 @@ bool WindowManager::Dispatch(QEvent *ev)
         }
     }
     // The target, then its parents for the event types that travel upwards. A parent gets the
-    // child's coordinates unchanged.
+    // child's coordinates unchanged. A window that destroyed itself in its handler is not
+    // touched again (its parent is no longer known), and neither is a target a hook destroyed.
+    if (type == EV_KEYPRESS && !IsRegistered(ev->target))
+        return false;
     for (QWindow *w = ev->target; w; w = w->GetParent()) {
         if (type != EV_EXPOSE && !w->IsEnabled())
             return false;
+        bool wasRegistered = IsRegistered(w);
         if (w->ProcessEvent(ev))
             return true;
-        if (!RoutedUpwards(type))
+        if (!RoutedUpwards(type) || (wasRegistered && !IsRegistered(w)))
             return false;
     }
     return false;

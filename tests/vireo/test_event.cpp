@@ -311,6 +311,44 @@ TEST_F(Routing, EventsForUnknownOrVanishedTargetsAreNotDelivered)
     wm->SetGrab(&grabber);
     EXPECT_FALSE(Dispatch(EV_MOTION, victim, 1, 1));
     EXPECT_TRUE(log.empty());
+    wm->ReleaseGrab();
+
+    // A key hook that destroys the target, and a target that destroys itself: the route ends
+    // there instead of reading the freed window (the sanitizer build would catch it).
+    struct SelfDestroyer : LogWindow
+    {
+        using LogWindow::LogWindow;
+        std::unique_ptr<QWindow> *owner = nullptr;
+        bool KeyPress(int, int, int) override
+        {
+            owner->reset();
+            return false;
+        }
+        bool ButtonPress(int, int, int) override
+        {
+            owner->reset();
+            return false;
+        }
+    };
+    std::unique_ptr<QWindow> target;
+    auto *self = new SelfDestroyer(&log, "self", panel, 0, 0, 5, 5);
+    target.reset(self);
+    self->owner = &target;
+    ASSERT_TRUE(self->Create());
+    EXPECT_FALSE(Dispatch(EV_BUTTONPRESS, self, 1, 1, 1));
+    EXPECT_EQ(target, nullptr);
+    EXPECT_TRUE(log.empty()); // the panel never saw the press
+
+    std::unique_ptr<QWindow> hookTarget(new LogWindow(&log, "ht", root, 0, 0, 5, 5));
+    ASSERT_TRUE(hookTarget->Create());
+    auto *hook = new SelfDestroyer(&log, "hook", root, 0, 0, 5, 5);
+    std::unique_ptr<QWindow> hookOwner(hook);
+    ASSERT_TRUE(hook->Create());
+    hook->SetEventMask(EVM_KEYHOOK);
+    hook->owner = &hookTarget;
+    QWindow *ht = hookTarget.get();
+    EXPECT_FALSE(Dispatch(EV_KEYPRESS, ht, 0, 0, 0x41));
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Routing, TabCyclesTheFocusUnlessCyclingIsForbidden)
