@@ -252,6 +252,44 @@ TEST_F(AppTest, CloseRequestPostsCloseForTheRootWindow)
     EXPECT_EQ(qapp, a);
 }
 
+// A soft window that records the areas it is asked to repaint.
+struct ExposeRecorder : QWindow
+{
+    ExposeRecorder(QWindow *parent, int x, int y, int w, int h) : QWindow(parent, x, y, w, h) {}
+    bool ProcessEvent(QEvent *ev) override
+    {
+        if (ev->type != EV_EXPOSE)
+            return false;
+        areas.push_back(QRect(ev->x, ev->y, ev->width, ev->height));
+        return true;
+    }
+    std::vector<QRect> areas;
+};
+
+TEST_F(AppTest, NativeExposeReachesTheSoftWindowsDrawnIntoIt)
+{
+    QRect r(0, 0, 400, 300);
+    QApp *a = MakeApp(&r);
+    ExposeRecorder child(a->GetShell(), 350, 250, 100, 100); // reaches past the shell's edge
+    ASSERT_TRUE(child.Create());
+    while (a->RunOnce() != RUN_IDLE) {
+    }
+    child.areas.clear();
+    Display *dpy = plat::x11::g.dpy;
+    XClearArea(dpy, (::Window)a->GetShell()->GetXWindow()->GetHandle(), 0, 0, 10, 10, True);
+    XSync(dpy, False);
+    for (int i = 0; i < 400 && child.areas.empty(); i++) {
+        a->RunOnce();
+        plat::SleepMs(5);
+    }
+    ASSERT_EQ(child.areas.size(), 1u);
+    // The whole window (at least 1280 x 1024) is repainted, clipped to the child.
+    EXPECT_EQ(child.areas[0].x, 350);
+    EXPECT_EQ(child.areas[0].y, 250);
+    EXPECT_EQ(child.areas[0].width, 100);
+    EXPECT_EQ(child.areas[0].height, 100);
+}
+
 int exitCalls = 0;
 void CountExit()
 {

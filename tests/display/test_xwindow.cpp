@@ -59,6 +59,20 @@ bool ReadTGA(const std::string &path, int &w, int &h, std::vector<uint8_t> &bgra
     return ok;
 }
 
+TEST_F(XWindowTest, XErrorsAreReportedAndTheProgramGoesOn)
+{
+    Display *dpy = plat::x11::g.dpy;
+    testing::internal::CaptureStderr();
+    XMapWindow(dpy, (::Window)0x7ffffff0); // no such window
+    XSync(dpy, False);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("** Error: QXWindow: X error: BadWindow"), std::string::npos) << err;
+    // The connection still works.
+    QXWindow w(nullptr, 0, 0, 20, 20);
+    w.Create();
+    EXPECT_NE(w.GetGLContext(), nullptr);
+}
+
 TEST_F(XWindowTest, ChildWindowSharesTexturesWithItsParent)
 {
     QXWindow top(nullptr, 10, 10, 200, 150);
