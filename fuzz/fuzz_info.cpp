@@ -1,0 +1,76 @@
+// Fuzz target: any byte string read as an info-tree file must give a usable tree. Every entry's
+// path is looked up through every getter, a value is set, and the tree is written (which must
+// work) and read back.
+#include "vireo/info.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+static volatile float sink;
+
+// Files go to a RAM-backed directory: the writer syncs each file, which is slow on a disk.
+static std::string WorkDir()
+{
+    std::string dir = "/tmp";
+    if (access("/dev/shm", W_OK) == 0)
+        dir = "/dev/shm";
+    dir += "/fuzz_info_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    static std::string made = dir;
+    atexit([] { rmdir(made.c_str()); });
+    // The reader's warnings are logged to QLOG.txt in the current directory.
+    if (chdir(dir.c_str()) != 0)
+        abort();
+    return dir;
+}
+
+static void Visit(QInfo &info, const char *start, int depth)
+{
+    QInfoIterator it(&info, start);
+    QString path, s;
+    std::vector<std::string> groups;
+    for (int n = 0; it.Next(path) && n < 200; n++) {
+        const char *p = path.GetText();
+        info.GetString(p, s, "d");
+        sink = sink + (float)info.GetInt(p, 1) + info.GetFloat(p, 2.0f);
+        float v[5];
+        info.GetFloats(p, 5, v);
+        // Names may hold dots and repeat, so a built path can lead elsewhere or nowhere.
+        QInfoNode *node = info.FindNode(p);
+        if (node && node->kind == INFO_GROUP && depth < 3)
+            groups.push_back(p);
+    }
+    for (const std::string &g : groups)
+        Visit(info, g.c_str(), depth + 1);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static std::string dir = WorkDir();
+    const char *in = "in.ini";
+    FILE *f = fopen(in, "wb");
+    if (!f)
+        return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+
+    {
+        QInfo info(in);
+        Visit(info, "", 0);
+        info.SetString("fuzz.added", "1");
+        if (!info.Write("out.ini"))
+            abort();
+        QInfo again("out.ini");
+        Visit(again, "", 2);
+    }
+    remove(in);
+    remove("out.ini");
+    remove("QLOG.txt");
+    remove("QLOG_OLD.txt");
+    return 0;
+}
