@@ -3,6 +3,7 @@
 #include "render/texture.h"
 
 #include <GL/glu.h>
+#include <algorithm>
 #include <cstring>
 
 #include "vireo/bitmap.h"
@@ -148,6 +149,33 @@ static int MaxTextureSide()
     return max;
 }
 
+// The padded copy of a picture. One buffer is kept between uploads so that loading many
+// textures does not fault in fresh pages every time; a large one is released after its upload.
+static uint8_t *paddingBuffer = nullptr;
+static size_t paddingSize = 0;
+static const size_t PADDING_KEEP = (size_t)16 << 20;
+
+static uint8_t *PaddingBuffer(size_t size)
+{
+    if (size > paddingSize)
+    {
+        QFree(paddingBuffer);
+        paddingBuffer = (uint8_t *)QMalloc(size);
+        paddingSize = paddingBuffer ? size : 0;
+    }
+    return paddingBuffer;
+}
+
+static void ReleasePaddingBuffer()
+{
+    if (paddingSize > PADDING_KEEP)
+    {
+        QFree(paddingBuffer);
+        paddingBuffer = nullptr;
+        paddingSize = 0;
+    }
+}
+
 bool DBitmapTexture::CreateFromBitmap(QBitMap *bm)
 {
     if (!bm || !bm->GetBuffer() || bm->GetWidth() <= 0 || bm->GetHeight() <= 0)
@@ -180,35 +208,59 @@ bool DBitmapTexture::CreateFromBitmap(QBitMap *bm)
     }
 
     const uint8_t *pixels = (const uint8_t *)bm->GetBuffer();
-    uint8_t *padded = nullptr;
-    if (width != bmWidth || height != bmHeight)
+    const bool padding = width != bmWidth || height != bmHeight;
+    const bool mipmap = (flags & DTF_MIPMAP) != 0;
+    const int below = height - bmHeight;
+    uint8_t *scratch = nullptr;
+    if (padding)
     {
-        // The picture goes into the top-left corner: in bottom-up rows it fills the highest
-        // rows; the columns to its right and the rows below it stay transparent black.
-        padded = (uint8_t *)QCalloc((size_t)width * (size_t)height * 4);
-        if (!padded)
+        // Mipmaps are built from a padded copy; a single level gets the picture and the zero
+        // borders uploaded separately, which spares copying the picture.
+        const size_t size = mipmap ? (size_t)width * (size_t)height * 4
+                                   : std::max((size_t)width * (size_t)below,
+                                              (size_t)(width - bmWidth) * (size_t)bmHeight) * 4;
+        scratch = PaddingBuffer(size);
+        if (!scratch)
         {
             QWarn("DBitmapTexture::CreateFromBitmap(); no memory for %dx%d", width, height);
             bitmap = nullptr;
             return false;
         }
-        const size_t srcRow = (size_t)bmWidth * 4;
-        const size_t dstRow = (size_t)width * 4;
-        for (int i = 0; i < bmHeight; i++)
-            memcpy(padded + (size_t)(height - bmHeight + i) * dstRow, pixels + (size_t)i * srcRow,
-                   srcRow);
-        pixels = padded;
+        if (mipmap)
+        {
+            // The picture goes into the top-left corner: in bottom-up rows it fills the highest
+            // rows; the columns to its right and the rows below it are transparent black.
+            const size_t srcRow = (size_t)bmWidth * 4;
+            const size_t dstRow = (size_t)width * 4;
+            memset(scratch, 0, (size_t)below * dstRow);
+            for (int i = 0; i < bmHeight; i++)
+            {
+                uint8_t *row = scratch + (size_t)(below + i) * dstRow;
+                memcpy(row, pixels + (size_t)i * srcRow, srcRow);
+                memset(row + srcRow, 0, dstRow - srcRow);
+            }
+            pixels = scratch;
+        }
+        else
+            memset(scratch, 0, size);
     }
 
     Create();
     ResetUnpack();
-    if (flags & DTF_MIPMAP)
+    if (mipmap)
         gluBuild2DMipmaps(target, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    else
+    else if (!padding)
         glTexImage2D(target, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-
-    if (padded)
-        QFree(padded);
+    else
+    {
+        glTexSubImage2D(target, 0, 0, below, bmWidth, bmHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        if (below > 0)
+            glTexSubImage2D(target, 0, 0, 0, width, below, GL_RGBA, GL_UNSIGNED_BYTE, scratch);
+        if (width > bmWidth)
+            glTexSubImage2D(target, 0, bmWidth, below, width - bmWidth, bmHeight, GL_RGBA,
+                            GL_UNSIGNED_BYTE, scratch);
+    }
+    ReleasePaddingBuffer();
     bitmap = nullptr;
     return true;
 }
