@@ -156,6 +156,8 @@ bool QStateManager::Playback(bool stay)
     QState *state = FindState(name);
     if (!state) {
         QError("State '%s' was not found in this application.", name);
+        // Stay on the record boundary so the tape can still be stepped through.
+        tape->Seek(start, 0);
         return false;
     }
     if (loadProc)
