@@ -94,6 +94,15 @@ bool QImage::ReadJPG(QImageSource &src, const char *name)
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+#ifdef JCS_ALPHA_EXTENSIONS
+    // Colour and grey pictures are decoded straight into the bitmap's rows as red, green,
+    // blue, 255: the library converts and sets the alpha itself, with no row copy.
+    const bool direct = cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE;
+    if (direct)
+        cinfo.out_color_space = JCS_EXT_RGBA;
+#else
+    const bool direct = false;
+#endif
     jpeg_start_decompress(&cinfo);
     const int comps = cinfo.out_color_components;
     const int w = (int)cinfo.output_width;
@@ -102,7 +111,21 @@ bool QImage::ReadJPG(QImageSource &src, const char *name)
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    // One scan line of the decoded width, whatever its size.
+    if (direct && comps == 4) {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            // The first line read is the picture's top: it goes to the last bitmap row.
+            JSAMPROW rows[16];
+            int n = 0;
+            for (; n < 16 && cinfo.output_scanline + n < cinfo.output_height; n++)
+                rows[n] = PixelAddress(0, h - 1 - (int)cinfo.output_scanline - n);
+            if (jpeg_read_scanlines(&cinfo, rows, (JDIMENSION)n) == 0)
+                break;
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    // Other colour spaces: one scan line at a time through a row buffer of the decoded width.
     row = (uint8_t *)QMalloc((size_t)w * (comps > 0 ? comps : 1));
     if (!row) {
         QWarn("QImage:ReadJPG(); (%s) out of memory", name);
@@ -115,7 +138,6 @@ bool QImage::ReadJPG(QImageSource &src, const char *name)
         JSAMPROW rows[1] = {row};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
             break;
-        // The first line read is the picture's top: it goes to the last bitmap row.
         uint8_t *d = PixelAddress(0, h - (int)cinfo.output_scanline);
         const uint8_t *s = row;
         if (comps == 3) {
