@@ -141,6 +141,24 @@ void *AllocZero(int64_t n, int64_t size)
     return calloc(1, (size_t)bytes);
 }
 
+// An array of n entries of the given size (at least one byte) filled with 'bytes' bytes from
+// the file; everything the file did not deliver is zero. Only the part that is not read is
+// cleared, so large arrays are written once.
+void *AllocRead(QFile *f, int64_t n, int64_t size, int32_t bytes)
+{
+    int64_t total = n * size;
+    if (total < 1)
+        total = 1;
+    uint8_t *p = (uint8_t *)malloc((size_t)total);
+    if (!p)
+        return nullptr;
+    int32_t got = bytes > 0 ? f->Read(p, bytes) : 0;
+    if (got < 0)
+        got = 0;
+    memset(p + got, 0, (size_t)(total - got));
+    return p;
+}
+
 // Grows a per-vertex array to 'need' entries, zero-filling the new ones. False without memory.
 bool GrowArray(float *&arr, int32_t have, int32_t need, int per)
 {
@@ -199,11 +217,10 @@ bool DGeob::ImportKMF(QFile *file)
             QWarn(warnText, gname, n, vertexCount);
             entries = vertexCount;
         }
-        arr = (float *)AllocZero(entries, (int64_t)per * 4);
+        arr = (float *)AllocRead(file, entries, (int64_t)per * 4, n * per * 4);
         if (!arr)
             return outOfMemory();
         cap = entries;
-        file->Read(arr, n * per * 4);
         kmf::FixOrder32(arr, (size_t)n * per);
         return true;
     };
@@ -231,13 +248,12 @@ bool DGeob::ImportKMF(QFile *file)
             indexCount = n;
             if (n == 0)
                 QWarn("Geode %s has empty index geob; better to remove it.", gname);
-            indices = (uint16_t *)AllocZero(n, 2);
+            indices = (uint16_t *)AllocRead(file, n, 2, n * 2);
             if (!indices)
             {
                 indexCount = 0;
                 return outOfMemory();
             }
-            file->Read(indices, n * 2);
             kmf::FixOrder16(indices, (size_t)n);
         }
         else if (TagIs(tag, "VERT"))
@@ -252,13 +268,12 @@ bool DGeob::ImportKMF(QFile *file)
             if (n == 0)
                 QWarn("Geode %s has empty vertex (VERT) chunk; better to remove it.", gname);
             // Room for one vertex at least: an index zeroed as bad still addresses vertex 0.
-            vertices = (float *)AllocZero(n > 0 ? n : 1, 12);
+            vertices = (float *)AllocRead(file, n > 0 ? n : 1, 12, n * 12);
             if (!vertices)
             {
                 vertexCount = 0;
                 return outOfMemory();
             }
-            file->Read(vertices, n * 12);
             kmf::FixOrder32(vertices, (size_t)n * 3);
         }
         else if (TagIs(tag, "NORM"))
