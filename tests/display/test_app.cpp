@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vireo/app.h"
+#include "vireo/bc.h"
 #include "vireo/canvas.h"
 #include "vireo/event.h"
 #include "vireo/platform/platform.h"
@@ -146,6 +147,28 @@ TEST_F(AppTest, CreateBuildsTheRootWindowAndDefaults)
     a->Destroy(); // finds nothing left
     EXPECT_EQ(a->GetShell(), nullptr);
     EXPECT_EQ(a->GetWindowManager(), nullptr);
+}
+
+TEST_F(AppTest, DefaultViewIsARealChildWithItsOwnContext)
+{
+    QApp *a = new QApp("apptest");
+    a->Create();
+    ASSERT_NE(a->GetView(), nullptr);
+    QWindow *view = (QWindow *)a->GetView();
+    QRect r;
+    view->GetRect(r);
+    EXPECT_EQ(r.x, 45);
+    EXPECT_EQ(r.y, 45);
+    EXPECT_EQ(r.width, 768);
+    EXPECT_EQ(r.height, 576);
+    ASSERT_NE(view->GetXWindow(), nullptr);
+    QXWindow *root = a->GetShell()->GetXWindow();
+    EXPECT_EQ(view->GetXWindow()->GetParent(), root);
+    EXPECT_NE(view->GetXWindow()->GetGLContext(), root->GetGLContext());
+    EXPECT_EQ(view->GetCanvas()->GetDrawBuffer(), 1);
+    // The loop runs over the whole set of windows without trouble.
+    for (int i = 0; i < 50; i++)
+        a->RunOnce();
 }
 
 TEST_F(AppTest, ShellRectAndOddPointerCentre)
