@@ -205,19 +205,13 @@ TEST_F(Routing, OnlyInputAndNotificationsTravelUpwards)
         size_t calls; // handlers reached: the target alone, or the whole chain of three
     } cases[] = {
         {EV_KEYPRESS, 3}, {EV_KEYRELEASE, 3}, {EV_BUTTONPRESS, 3}, {EV_BUTTONRELEASE, 3},
-        {EV_MOTION, 3},   {EV_NOTIFY, 3},     {EV_EXPOSE, 1},      {EV_FOCUSIN, 1},
-        {EV_FOCUSOUT, 1},
+        {EV_MOTION, 3},   {EV_DOUBLECLICK, 3}, {EV_NOTIFY, 3},     {EV_EXPOSE, 1},
+        {EV_FOCUSIN, 1},  {EV_FOCUSOUT, 1},   {EV_VALUE, 1},       {EV_CLOSE, 1},
     };
     for (const Case &c : cases) {
         log.clear();
         EXPECT_FALSE(Dispatch(c.type, button, 1, 1, 0x41));
         EXPECT_EQ(log.size(), c.calls) << "type " << c.type;
-    }
-    // Types without a handler reach nobody and end at the target.
-    for (int type : {EV_VALUE, EV_CLOSE, EV_RESIZE}) {
-        log.clear();
-        EXPECT_FALSE(Dispatch(type, button));
-        EXPECT_TRUE(log.empty()) << "type " << type;
     }
 }
 

@@ -51,9 +51,14 @@ public:
     bool FocusOut() override { return Note("focusout", 0, 0, 0, handleOther); }
     bool ProcessEvent(QEvent *ev) override
     {
-        if (ev->type == EV_NOTIFY) // QWindow itself has no handler for notifications
-            return Note("notify", ev->code, ev->x, ev->y, handleOther);
-        return QWindow::ProcessEvent(ev);
+        // QWindow itself has no handler for these types.
+        switch (ev->type) {
+        case EV_NOTIFY: return Note("notify", ev->code, ev->x, ev->y, handleOther);
+        case EV_DOUBLECLICK: return Note("double", ev->code, ev->x, ev->y, handleOther);
+        case EV_VALUE: return Note("value", ev->code, ev->x, ev->y, handleOther);
+        case EV_CLOSE: return Note("close", ev->code, ev->x, ev->y, handleOther);
+        default: return QWindow::ProcessEvent(ev);
+        }
     }
 
     // Makes a root window count as real and created without opening a native window.
