@@ -73,6 +73,25 @@ TEST_F(XWindowTest, XErrorsAreReportedAndTheProgramGoesOn)
     EXPECT_NE(w.GetGLContext(), nullptr);
 }
 
+TEST_F(XWindowTest, WindowsMayOutliveTheDisplayConnection)
+{
+    Display *keepAlive = XOpenDisplay(nullptr); // keeps the server from resetting
+    QXWindow *top = new QXWindow(nullptr, 0, 0, 30, 30);
+    top->Create();
+    QXWindow *child = new QXWindow(top, 5, 5, 10, 10);
+    child->Create();
+    plat::CloseDisplay();
+    EXPECT_FALSE(plat::IsDisplayOpen());
+    delete top; // parent first: the child's record must stay usable
+    delete child;
+    ASSERT_TRUE(plat::OpenDisplay(nullptr));
+    if (keepAlive)
+        XCloseDisplay(keepAlive);
+    QXWindow again(nullptr, 0, 0, 20, 20);
+    again.Create();
+    EXPECT_NE(again.GetGLContext(), nullptr);
+}
+
 TEST_F(XWindowTest, ChildWindowSharesTexturesWithItsParent)
 {
     QXWindow top(nullptr, 10, 10, 200, 150);

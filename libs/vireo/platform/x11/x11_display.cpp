@@ -102,8 +102,15 @@ void CloseDisplay()
 {
     if (!g.dpy)
         return;
-    while (g.live)
-        DestroyNativeWindow(g.live);
+    // Windows still alive belong to their owners, who delete the records later; their server
+    // resources go with the connection.
+    for (NativeWindow *w = g.live; w; w = w->nextLive) {
+        RestoreMode(w);
+        w->win = 0;
+        w->colormap = 0;
+    }
+    if (glXGetCurrentContext())
+        glXMakeCurrent(g.dpy, None, nullptr);
     XCloseDisplay(g.dpy);
     g = DisplayState();
 }

@@ -60,6 +60,9 @@ int EndTrap();
 // The X error text of a code.
 void ErrorText(int code, char *buf, int size);
 
+// Puts back the screen mode a full-screen window replaced (nothing when it replaced none).
+void RestoreMode(NativeWindow *w);
+
 // The native window record with the X window id, or null.
 NativeWindow *FindLive(::Window win);
 

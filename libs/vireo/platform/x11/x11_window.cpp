@@ -57,7 +57,7 @@ static bool SwitchMode(NativeWindow *w, int width, int height)
     return ok;
 }
 
-static void RestoreMode(NativeWindow *w)
+void RestoreMode(NativeWindow *w)
 {
     if (!w->modeChanged)
         return;
