@@ -4,6 +4,7 @@
 #include "vireo/info.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,9 +24,6 @@ static std::string WorkDir()
     mkdir(dir.c_str(), 0700);
     static std::string made = dir;
     atexit([] { rmdir(made.c_str()); });
-    // The reader's warnings are logged to QLOG.txt in the current directory.
-    if (chdir(dir.c_str()) != 0)
-        abort();
     return dir;
 }
 
@@ -52,10 +50,15 @@ static void Visit(QInfo &info, const char *start, int depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static std::string dir = WorkDir();
+    // Work inside that directory (the reader's warnings go to QLOG.txt in the current one), and
+    // come back afterwards: the fuzzer reads its corpus by relative names.
+    int home = open(".", O_RDONLY | O_DIRECTORY);
+    if (home < 0 || chdir(dir.c_str()) != 0)
+        abort();
     const char *in = "in.ini";
     FILE *f = fopen(in, "wb");
     if (!f)
-        return 0;
+        abort();
     fwrite(data, 1, size, f);
     fclose(f);
 
@@ -72,5 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     remove("out.ini");
     remove("QLOG.txt");
     remove("QLOG_OLD.txt");
+    if (fchdir(home) != 0)
+        abort();
+    close(home);
     return 0;
 }

@@ -71,6 +71,12 @@ bool QImage::ReadSGI(QImageSource &src, const char *name)
         QWarn("QImage::Read: (%s) unusable size %dx%d", name, w, ht);
         return false;
     }
+    // A picture with no channels has no data: its size alone would make a tiny file fill
+    // a large bitmap.
+    if (chans == 0) {
+        QWarn("QImage::Read: (%s) has no channels", name);
+        return false;
+    }
     if (!Alloc(32, w, ht, flags))
         return false;
     if (!mem)

@@ -248,6 +248,7 @@ TEST(SgiReader, DamagedFilesAreRefused)
         {"truncated header", Bytes(100, 0)},
         {"too wide", SgiHeader(true, 0, 4097, 1, 3)},
         {"zero height", SgiHeader(true, 0, 4, 0, 3)},
+        {"no channels", SgiHeader(true, 0, 1024, 20000, 0)},
         {"plain body short", [] { Bytes b = SgiHeader(true, 0, 4, 4, 3); b.resize(512 + 40); return b; }()},
         {"row tables past the end", SgiHeader(true, 1, 4, 4000, 200)},
         {"row offset past the end", offsetOut},
