@@ -1,0 +1,128 @@
+// One real run of the system file dialog under the X server, driven by xdotool: Return takes the
+// preselected remembered file; Escape cancels. Checks what is stored and that the working
+// directory and, on cancel, the settings file stay as they were.
+#include <gtest/gtest.h>
+
+#include "vireo/filedlg.h"
+#include "vireo/info.h"
+#include "vireo/platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Starts a background helper that waits for the dialog, sends the key and, should the dialog
+// still be open later, cancels it and finally kills it so the test can never hang.
+void DriveDialog(const std::string &kTitle, const char *key)
+{
+    std::string cmd =
+        std::string("( id=$(timeout 60 xdotool search --sync --onlyvisible --name '") + kTitle +
+        "' | head -n 1); [ -n \"$id\" ] || exit 0; sleep 1; "
+        "xdotool mousemove --window $id 200 150; xdotool windowfocus $id 2>/dev/null; "
+        "sleep 0.5; xdotool key " + key + "; sleep 10; "
+        "if xdotool search --onlyvisible --name '" + kTitle + "' >/dev/null 2>&1; then "
+        "xdotool key Escape; sleep 5; "
+        "xdotool search --onlyvisible --name '" + kTitle + "' 2>/dev/null | "
+        "while read w; do xdotool windowkill $w; done; fi ) >/dev/null 2>&1 &";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+class GtkFileDlg : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool missing";
+        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        unsetenv("GTK_USE_PORTAL");
+        char tmpl[] = "/tmp/lacquer_gtkdlg_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        tmp = tmpl;
+        ASSERT_EQ(mkdir((tmp + "/models").c_str(), 0755), 0);
+        std::ofstream(tmp + "/models/car.kmf") << "KMF1";
+        std::ofstream(tmp + "/models/other.kmf") << "KMF1";
+        ini = tmp + "/lacquer.ini";
+        std::ofstream(ini) << "qfiledlg\n{\n  e2e\n  {\n    dir=" << tmp
+                           << "/models\n    file=car.kmf\n    filter=*.kmf\n  }\n}\n";
+        char cwd[4096];
+        ASSERT_TRUE(plat::GetCwd(cwd, sizeof(cwd)));
+        oldCwd = cwd;
+        ASSERT_EQ(chdir(tmp.c_str()), 0);
+        QFileDlgSetProc(nullptr);
+    }
+    void TearDown() override
+    {
+        if (tmp.empty())
+            return;
+        (void)chdir(oldCwd.c_str());
+        std::string cmd = "rm -rf '" + tmp + "'";
+        (void)system(cmd.c_str());
+    }
+    std::string tmp, ini, oldCwd;
+};
+
+} // namespace
+
+TEST_F(GtkFileDlg, ReturnTakesTheRememberedFile)
+{
+    char result[1024] = "";
+    // Each run has its own title (no regular-expression characters: xdotool matches with one),
+    // so a helper never touches another run's dialog.
+    const std::string kTitle = "Lacquer test open dialog return";
+    DriveDialog(kTitle, "Return");
+    bool chosen;
+    {
+        QInfo info(ini.c_str());
+        chosen = QFileDlg(kTitle.c_str(), &info, "e2e", result, sizeof(result));
+        EXPECT_FALSE(info.IsModified());
+    }
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(std::string(result), tmp + "/models/car.kmf");
+
+    char cwd[4096];
+    ASSERT_TRUE(plat::GetCwd(cwd, sizeof(cwd)));
+    EXPECT_EQ(std::string(cwd), tmp);
+
+    QInfo reread(ini.c_str());
+    QString s;
+    EXPECT_TRUE(reread.GetString("qfiledlg.e2e.dir", s));
+    EXPECT_EQ(std::string(s.GetText()), tmp + "/models");
+    EXPECT_TRUE(reread.GetString("qfiledlg.e2e.file", s));
+    EXPECT_STREQ(s.GetText(), "car.kmf");
+    EXPECT_TRUE(reread.GetString("qfiledlg.e2e.filter", s));
+    EXPECT_STREQ(s.GetText(), "*.kmf");
+}
+
+TEST_F(GtkFileDlg, EscapeCancelsAndWritesNothing)
+{
+    const std::string before = ReadAll(ini);
+    char result[1024] = "untouched";
+    const std::string kTitle = "Lacquer test open dialog escape";
+    DriveDialog(kTitle, "Escape");
+    {
+        QInfo info(ini.c_str());
+        EXPECT_FALSE(QFileDlg(kTitle.c_str(), &info, "e2e", result, sizeof(result)));
+    }
+    EXPECT_STREQ(result, "untouched");
+    EXPECT_EQ(ReadAll(ini), before);
+    char cwd[4096];
+    ASSERT_TRUE(plat::GetCwd(cwd, sizeof(cwd)));
+    EXPECT_EQ(std::string(cwd), tmp);
+}
