@@ -10,6 +10,8 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 namespace plat {
 namespace x11 {
 
@@ -55,6 +57,13 @@ struct ExposeExtent
     int right, bottom;
 };
 ExposeExtent gExpose = {0, 0, 0};
+
+// The far edge of an area, kept within 0 and 65535.
+int ExtentOf(int pos, int size)
+{
+    long long e = (long long)pos + size;
+    return e < 0 ? 0 : e > 65535 ? 65535 : (int)e;
+}
 
 } // namespace
 
@@ -136,10 +145,9 @@ bool ConvertXEvent(const XEvent &ev, NativeMsg &out, KeyLookup lookup)
         const XExposeEvent &e = ev.xexpose;
         if (gExpose.win != e.window)
             gExpose = {e.window, 0, 0};
-        if (e.x + e.width > gExpose.right)
-            gExpose.right = e.x + e.width;
-        if (e.y + e.height > gExpose.bottom)
-            gExpose.bottom = e.y + e.height;
+        // Server areas are 16-bit; wider sums from a forged event are capped, not wrapped.
+        gExpose.right = std::max(gExpose.right, ExtentOf(e.x, e.width));
+        gExpose.bottom = std::max(gExpose.bottom, ExtentOf(e.y, e.height));
         if (e.count != 0)
             return false;
         int w = 1280, h = 1024;
