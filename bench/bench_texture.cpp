@@ -5,6 +5,8 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,16 +29,38 @@ QBitMap *MakePicture(int w, int h)
     return bm;
 }
 
+void LibraryOnce(QBitMap *bm, bool mip)
+{
+    DBitmapTexture tex;
+    tex.EnableMipmap(mip);
+    tex.CreateFromBitmap(bm);
+    glFinish();
+}
+
+void DirectOnce(QBitMap *bm, bool mip)
+{
+    const int p2 = bm->GetWidth();
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p2, p2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mip)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, p2, p2, GL_RGBA, GL_UNSIGNED_BYTE,
+                          bm->GetBuffer());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p2, p2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     bm->GetBuffer());
+    glFinish();
+    glDeleteTextures(1, &id);
+}
+
 void LibraryUpload(benchmark::State &state, int side, bool mip)
 {
     QBitMap *bm = MakePicture(side, side);
     for (auto _ : state)
-    {
-        DBitmapTexture tex;
-        tex.EnableMipmap(mip);
-        tex.CreateFromBitmap(bm);
-        glFinish();
-    }
+        LibraryOnce(bm, mip);
     delete bm;
 }
 
@@ -46,22 +70,7 @@ void DirectUpload(benchmark::State &state, int side, bool mip)
     const int p2 = QNearestPowerOf2(side, 0);
     QBitMap *bm = MakePicture(p2, p2);
     for (auto _ : state)
-    {
-        GLuint id = 0;
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p2, p2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        if (mip)
-            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, p2, p2, GL_RGBA, GL_UNSIGNED_BYTE,
-                              bm->GetBuffer());
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p2, p2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         bm->GetBuffer());
-        glFinish();
-        glDeleteTextures(1, &id);
-    }
+        DirectOnce(bm, mip);
     delete bm;
 }
 
@@ -97,6 +106,44 @@ public:
     }
 };
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Library and direct uploads taken in turn, so that load from other processes on the machine
+// falls on both alike; returns the ratio of their median times.
+double InterleavedRatio(int side, bool mip, int rounds)
+{
+    QBitMap *lib = MakePicture(side, side);
+    QBitMap *direct = MakePicture(QNearestPowerOf2(side, 0), QNearestPowerOf2(side, 0));
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; i++)
+    {
+        // Alternate which goes first, so neither always pays for what the other left behind.
+        auto t0 = std::chrono::steady_clock::now();
+        if (i & 1)
+            DirectOnce(direct, mip);
+        else
+            LibraryOnce(lib, mip);
+        auto t1 = std::chrono::steady_clock::now();
+        if (i & 1)
+            LibraryOnce(lib, mip);
+        else
+            DirectOnce(direct, mip);
+        auto t2 = std::chrono::steady_clock::now();
+        const double first = std::chrono::duration<double>(t1 - t0).count();
+        const double second = std::chrono::duration<double>(t2 - t1).count();
+        a.push_back((i & 1) ? second : first);
+        b.push_back((i & 1) ? first : second);
+    }
+    delete lib;
+    delete direct;
+    printf("  medians: library %.2f ms, direct %.2f ms\n", Median(a) * 1e3, Median(b) * 1e3);
+    return Median(a) / Median(b);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,7 +174,19 @@ int main(int argc, char **argv)
     {
         auto a = rep.times.find(p[1]), b = rep.times.find(p[2]);
         if (a != rep.times.end() && b != rep.times.end() && b->second > 0)
-            printf("ratio %-28s library/direct = %.3f\n", p[0], a->second / b->second);
+            printf("ratio %-28s library/direct = %.3f (medians of the runs above)\n", p[0],
+                   a->second / b->second);
     }
+    const struct
+    {
+        const char *label;
+        int side;
+        bool mip;
+    } turns[] = {{"1024x1024 with mipmaps", 1024, true},
+                 {"1000x1000 padded, mipmaps", 1000, true},
+                 {"1000x1000 padded, one level", 1000, false}};
+    for (auto &t : turns)
+        printf("ratio %-28s library/direct = %.3f (taken in turn, 60 rounds)\n", t.label,
+               InterleavedRatio(t.side, t.mip, 60));
     return 0;
 }
