@@ -69,6 +69,8 @@ bool QBitMap::Alloc(int d, int w, int h, int f, void *pixels)
         flags |= QBMF_NOTOWNED;
         return true;
     }
+    // A block allocated here is always the bitmap's own, whatever flags the caller passed.
+    flags &= ~QBMF_NOTOWNED;
     if (bufferSize == 0)
         return true;
     mem = (uint8_t *)QCalloc(bufferSize);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 bool QImageSizeOk(int64_t w, int64_t h)
 {
@@ -63,6 +64,12 @@ bool QImageSource::LoadFile(const char *name)
     FILE *f = fopen(QTranslatePath(name), "rb");
     if (!f)
         return false;
+    // Only regular files: a directory or a pipe has no size to read.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(f);
+        return false;
+    }
     long len = -1;
     if (fseek(f, 0, SEEK_END) == 0)
         len = ftell(f);

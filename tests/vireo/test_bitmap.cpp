@@ -91,6 +91,10 @@ TEST(QBitMapTest, ConstructionAllocationAndOwnership)
     }
     EXPECT_EQ(block[0], 0xAB);  // ASan would also report a free of the vector's block
 
+    // A block the bitmap allocates itself is its own even when the caller's flags say not.
+    QBitMap own(32, 2, 2, QBMF_NOTOWNED);
+    EXPECT_FALSE(own.GetFlags() & QBMF_NOTOWNED);  // LeakSanitizer would report the block
+
     // Free keeps the flags and clears the geometry.
     bm.Free();
     EXPECT_EQ(bm.GetWidth(), 0);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -81,6 +82,9 @@ TEST(QImageTest, MissingOrUnknownFileFailsToLoad)
     EXPECT_FALSE(missing.IsLoaded());
     QImage unknown("whatever.png");
     EXPECT_FALSE(unknown.IsLoaded());
+    mkdir("/tmp/lacquer_dir.tga", 0700);
+    QImage dir2("/tmp/lacquer_dir.tga");
+    EXPECT_FALSE(dir2.IsLoaded());
 }
 
 // ---- TGA ----
