@@ -20,7 +20,8 @@ class Font : public DrawingWindowTest
 {
 };
 
-// Writes name.dtf with the given text and, unless imgW is 0, an opaque white imgW x imgH name.tga.
+// Writes name.dtf with the given text and, unless imgW is 0, an imgW x imgH name.tga: opaque
+// red in its top 8 rows, opaque white below.
 std::string WriteFont(const std::string &dir, const char *name, const std::string &dtf, int imgW,
                       int imgH)
 {
@@ -30,6 +31,12 @@ std::string WriteFont(const std::string &dir, const char *name, const std::strin
     {
         QBitMap bm(32, imgW, imgH, 0);
         memset(bm.GetBuffer(), 255, bm.GetBufferSize());
+        for (int y = 0; y < 8 && y < imgH; y++)
+            for (int x = 0; x < imgW; x++)
+            {
+                uint8_t *p = bm.PixelAddress(x, imgH - 1 - y);
+                p[1] = p[2] = 0;
+            }
         EXPECT_TRUE(bm.Write((base + ".tga").c_str(), QBM_WRITE_TGA32));
     }
     return base;
@@ -77,6 +84,33 @@ TEST_F(Font, ArialSixteenHasCellHeightSixteenAndDrawsInsideItsBox)
             }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
+
+    // Glyphs stand upright: a 'T' has its bar in its top lit row and its stem below.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glRasterPos2i(0, 0);
+    glBitmap(0, 0, 0, 0, 60.0f, (float)b, nullptr);
+    glCallLists(1, GL_UNSIGNED_BYTE, "T");
+    px = Grab();
+    int first = -1, last = -1, topWidth = 0, bottomWidth = 0;
+    for (int y = 0; y < H; y++)
+    {
+        int n = 0;
+        for (int xx = 0; xx < W; xx++)
+            n += At(px, xx, y) != 0;
+        if (!n)
+            continue;
+        if (first < 0)
+        {
+            first = y;
+            topWidth = n;
+        }
+        last = y;
+        bottomWidth = n;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_GT(topWidth, 2 * bottomWidth);
+    EXPECT_LE(last, top + f.GetAscent() - 1); // a 'T' ends on the baseline
+    EXPECT_GE(last, top + f.GetAscent() - 2);
 }
 
 TEST_F(Font, WidthsAddUpAndBytesWithoutGlyphsTakeNoRoom)
@@ -143,6 +177,14 @@ TEST_F(Font, TextureFontCoordinatesAndDrawing)
     EXPECT_EQ(At(px, 50, H - 1 - 58), 0u);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    // Upright: the glyph's top rows (red in the image) at the top of the quad.
+    glClear(GL_COLOR_BUFFER_BIT);
+    tf.SetColor(255, 255, 255, 255);
+    tf.Draw("A", 40, 50);
+    px = Grab();
+    EXPECT_EQ(At(px, 43, H - 1 - 64), 0xFF0000u);
+    EXPECT_EQ(At(px, 43, H - 1 - 52), 0xFFFFFFu);
 
     // Size 0 wraps it: height and ascent come from the texture font, no display lists.
     QFont qf(base.c_str(), 0, 0, 0, 0);
