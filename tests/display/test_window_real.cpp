@@ -138,6 +138,24 @@ TEST_F(RealWindows, PickingAndExposesStayWithinOneNativeWindow)
     EXPECT_EQ(got[1].width, 15);
 }
 
+TEST_F(RealWindows, MovingAndSizingARealWindowGoesToItsNativeWindow)
+{
+    EXPECT_TRUE(view->Move(150, 30));
+    EXPECT_TRUE(view->Size(100, 80));
+    QRect r, xr;
+    view->GetRect(r);
+    view->GetXWindow()->GetRect(xr);
+    for (const QRect &q : {r, xr}) {
+        EXPECT_EQ(q.x, 150);
+        EXPECT_EQ(q.y, 30);
+        EXPECT_EQ(q.width, 100);
+        EXPECT_EQ(q.height, 80);
+    }
+    // The view draws from its own client area: its canvas keeps the origin (0, 0).
+    EXPECT_EQ(view->GetCanvas()->GetOriginX(), 0);
+    EXPECT_EQ(view->GetCanvas()->GetOriginY(), 0);
+}
+
 TEST_F(RealWindows, PaintBackgroundFillsExactlyTheWindowsArea)
 {
     QGLContext *ctx = root->GetXWindow()->GetGLContext();
