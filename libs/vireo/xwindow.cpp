@@ -397,9 +397,9 @@ void QShell::Paint(QRect *)
 
 bool QShell::Expose(int x, int y, int width, int height)
 {
-    if (qapp && qapp->GetWindowManager()) {
+    if (WindowManager *wm = QGetWindowManager()) {
         QRect r(x, y, width, height);
-        qapp->GetWindowManager()->PaintBackground(this, &r);
+        wm->PaintBackground(this, &r);
     }
     DrawOutline();
     return true;
