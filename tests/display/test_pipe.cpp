@@ -305,6 +305,27 @@ TEST_F(Pipe, GeobPaintClampsBurstsToTheIndexArray)
     EXPECT_EQ(calls.draws[1], std::make_pair(GLsizei(3), ptrdiff_t(3)));
     EXPECT_EQ(calls.draws[2], std::make_pair(GLsizei(3), ptrdiff_t(0)));
 
+    // Bursts of a transparent material are drawn again after every geob's first round.
+    calls = Calls();
+    DMaterial *glass = new DMaterial();
+    glass->blendMode = 1;
+    glass->flags |= DMF_TRANSPARENT;
+    geode.AddMaterial(glass);
+    g->bursts = 2;
+    g->burstMaterial[1] = 1;
+    g->materialIndex = 0;
+    DMaterial *owner = geode.materials[0];
+    owner->subMaterials[0] = new DMaterial();
+    owner->subMaterials[1] = glass;
+    owner->subCount = 2;
+    geode.materials[1] = nullptr;
+    geode.materialCount = 1;
+    geode.Paint();
+    EXPECT_EQ(calls.draws.size(), 3u);
+    EXPECT_EQ(g->flags & DGF_TRANSPARENT_PASS, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
     // A burst whose material does not exist is reported and skipped.
     calls = Calls();
     g->burstMaterial[0] = 0;
