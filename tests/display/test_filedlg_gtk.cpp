@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The X headers last: their macros clash with names in the class library.
+#include "vireo/platform/x11/x11_internal.h"
+
 namespace {
 
 
@@ -45,6 +48,9 @@ void DriveDialog(const std::string &kTitle, const char *key)
 class GtkFileDlg : public ::testing::Test
 {
 protected:
+    // Our own connection is open before the toolkit starts and stays open, as in the program.
+    static void SetUpTestSuite() { ASSERT_TRUE(plat::OpenDisplay(nullptr)); }
+
     void SetUp() override
     {
         if (system("command -v xdotool >/dev/null 2>&1") != 0)
@@ -125,4 +131,10 @@ TEST_F(GtkFileDlg, EscapeCancelsAndWritesNothing)
     char cwd[4096];
     ASSERT_TRUE(plat::GetCwd(cwd, sizeof(cwd)));
     EXPECT_EQ(std::string(cwd), tmp);
+
+    // The toolkit installed its own X error handler; errors on our connection are still ours.
+    int errors = plat::x11::g.errorCount;
+    XMapWindow(plat::x11::g.dpy, (::Window)0x7ffffff0);
+    XSync(plat::x11::g.dpy, False);
+    EXPECT_EQ(plat::x11::g.errorCount, errors + 1);
 }

@@ -1,6 +1,7 @@
 // GTK 3 backend of the open-file dialog. GTK is initialised the first time a dialog opens, so a
 // program that never asks for a file never touches it. GTK keeps its own display connection.
 #include "vireo/platform/platform.h"
+#include "vireo/platform/x11/x11_internal.h"
 
 #include "vireo/log.h"
 
@@ -15,12 +16,28 @@ namespace {
 
 bool g_gtkTried = false;
 bool g_gtkReady = false;
+XErrorHandler g_ourHandler = nullptr;
+XErrorHandler g_gtkHandler = nullptr;
+
+// GTK installs its own process-wide X error handler. Errors on our connection still go to our
+// handler (reported, the program goes on); errors on GTK's connection go to GTK's.
+int ChainErrorHandler(Display *dpy, XErrorEvent *ev)
+{
+    if (dpy != x11::g.dpy && g_gtkHandler)
+        return g_gtkHandler(dpy, ev);
+    return g_ourHandler ? g_ourHandler(dpy, ev) : 0;
+}
 
 bool EnsureGtk()
 {
     if (!g_gtkTried) {
         g_gtkTried = true;
+        g_ourHandler = XSetErrorHandler(nullptr);
+        XSetErrorHandler(g_ourHandler);
         g_gtkReady = gtk_init_check(nullptr, nullptr);
+        XErrorHandler current = XSetErrorHandler(ChainErrorHandler);
+        if (current != g_ourHandler && current != ChainErrorHandler)
+            g_gtkHandler = current;
         if (!g_gtkReady)
             QError("QFileDlg: can't initialise the file dialog toolkit");
     }
