@@ -53,7 +53,8 @@ QListBox::QListBox(QWindow *parent, const QRect &r, int flags)
     if (!items)
         capacity = 0;
     int fh = FontHeight(font);
-    if (fh != 0)
+    // A box too low for one line shows none (a negative count would upset the scroll range).
+    if (fh != 0 && r.height > 8)
         visible = (r.height - 8) / fh;
     Create();
     scrollBar = new QScrollBar(this, QRect(r.x + r.width - 19, r.y + 2, 17, r.height - 4), true);
