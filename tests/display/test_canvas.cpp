@@ -188,6 +188,27 @@ TEST_F(Canvas, ColoursBlendingAndFaces)
     cv->SetBlend(false);
     EXPECT_NEAR((int)(At(Grab(), 11, 1) >> 16), 128, 2);
 
+    // Mode 2 enables blending, reports the missing constant-colour function on every use and
+    // keeps the blend function it found.
+    QColor half(128, 128, 128, 128);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    cv->SetBlendMode(2, &half);
+    for (int i = 0; i < 2; i++)
+    {
+        CaptureStderr();
+        cv->FillRect(0, 10, 2, 2);
+        EXPECT_NE(GetCapturedStderr().find(
+                      "glBlendFunc(GL_CONSTANT_COLOR_EXT... not supported on Win32/Mac"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint src = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    EXPECT_EQ(src, GL_ONE);
+    cv->SetBlendMode(0, nullptr);
+    cv->FillRect(0, 10, 2, 2);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
     cv->FillFace(20, 0, 10, 11, true);
     cv->FillFace(40, 0, 10, 10, false);
     std::vector<uint8_t> px = Grab();
