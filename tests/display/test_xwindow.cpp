@@ -67,7 +67,8 @@ TEST_F(XWindowTest, XErrorsAreReportedAndTheProgramGoesOn)
     XSync(dpy, False);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("** Error: QXWindow: X error: BadWindow"), std::string::npos) << err;
-    // The connection still works.
+    // The connection still works, with held keys repeating presses only.
+    EXPECT_TRUE(plat::x11::g.detectableRepeat);
     QXWindow w(nullptr, 0, 0, 20, 20);
     w.Create();
     EXPECT_NE(w.GetGLContext(), nullptr);
