@@ -472,11 +472,15 @@ bool QInfo::Write(const char *path)
         if (FILE *f = file.GetStream()) {
             WriteTree(f, root);
             ok = !ferror(f) && fflush(f) == 0;
-            // Keep the permissions of the file being replaced; a new file gets the usual ones.
+            // Keep the permissions (and, where allowed, the owner) of the file being replaced;
+            // a new file gets the usual ones.
             struct stat st;
             mode_t mode;
             if (stat(target.c_str(), &st) == 0) {
                 mode = st.st_mode & 07777;
+                if (fchown(fileno(f), st.st_uid, st.st_gid) != 0) {
+                    // Only the owner can be kept by whoever may change it; the mode still is.
+                }
             } else {
                 mode_t mask = umask(0);
                 umask(mask);

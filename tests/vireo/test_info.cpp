@@ -274,6 +274,14 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     struct stat st;
     ASSERT_EQ(stat("s.ini", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown("s.ini", 1234, 1234), 0);
+        ASSERT_TRUE(info.SetString("k0", "y"));
+        EXPECT_TRUE(info.Write());
+        ASSERT_EQ(stat("s.ini", &st), 0);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
     QString v;
     EXPECT_TRUE(QInfo("s.ini").GetString("k19", v));
 }
