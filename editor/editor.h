@@ -1,7 +1,63 @@
-// The editor program's own entry points.
+// The editor program: its entry points, callbacks and process-wide objects.
 #ifndef LACQUER_EDITOR_H
 #define LACQUER_EDITOR_H
 
+#include "render/camera.h"
+#include "render/shaderrender.h"
+
+struct QEvent;
+class QApp;
+class QTitleBar;
+class QTimer;
+class QTrackball;
+class DFPS;
+class DGeode;
+class DPipe;
+class DRenderer;
+class DShader;
+class DShaderLayer;
+
+// The editor's process-wide objects, created by start-up and released by the exit callback.
+struct EditorObjects
+{
+    QApp *app;
+    QTitleBar *titleBar;
+    QTimer *timer;
+    DFPS *fps;
+    DShaderRender *queue;
+    DRenderer *renderer;
+    DPipe *pipe;
+    QTrackball *trackball;
+    DGeode *model;
+    DShader *shader;   // the shader being edited, one of the queue's; none without a model
+    int editLayer;     // the edited layer of that shader
+    DTransform transform; // changed by dragging in the view, printed with R
+};
+
+extern EditorObjects editor;
+// The scene camera, with its defaults until start-up sets the viewport and planes.
+extern DCamera editorCamera;
+
+// Start-up: the settings, the application and its windows, then EditorInit and the loop.
 int EditorMain();
+// The second half of start-up: panels, callbacks, renderer, camera, trackball, shaders, model.
+void EditorInit();
+// Loads a model, scales it to "prefs.size" and adds it to the render queue; the queue's first
+// shader becomes the edited one. False (the previous model stays) when it cannot be read.
+bool LoadModel(const char *path);
+// The exit callback: releases the editor's objects and writes changed settings back.
+void EditorExit();
+
+// Frame and event callbacks.
+void EditorIdle();
+bool EditorEvent(QEvent *event);
+void PaintView();
+// The thumbnail index under the event's position in the view, or -1.
+int PickLayer(QEvent *event);
+
+// The edited layer when there is a shader being edited and the layer exists; otherwise none.
+DShaderLayer *EditedLayer();
+// Makes the 3D view's OpenGL context current (the root window's without a view).
+void SelectViewContext();
 
 #endif

@@ -1,0 +1,433 @@
+#include "panels.h"
+
+#include "editor.h"
+#include "settings.h"
+
+#include "render/shader.h"
+#include "vireo/app.h"
+#include "vireo/event.h"
+#include "vireo/filedlg.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+#include "vireo/widgets.h"
+#include "vireo/xwindow.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstdio>
+
+// Radio buttons of one group share this value.
+static const int RADIO_GROUP = 1000;
+
+static int mode = 0;
+static QButton *shaderButtons[2];
+static QRadio *radios[2];
+static QLabel *caption;
+static QButton *opButtons[PANEL_OPERATIONS];
+
+static const char *const modeLabels[2][3] = {
+    {"Culling"},
+    {"Blend function", "No blend func", "Texture env"},
+};
+
+// The chooser dialogs' place on the root window.
+static const QRect CHOOSER_RECT(25, 280, 950, 340);
+
+void CreatePanels()
+{
+    QWindow *root = editor.app ? (QWindow *)editor.app->GetShell() : nullptr;
+    if (!root)
+        return;
+    const QRect &v = EditorViewRect();
+    static const char *const shaderLabels[2] = {"*Load shader", "Save shader"};
+    for (int i = 0; i < 2; i++)
+        shaderButtons[i] = new QButton(root, QRect(v.x - 2 + 138 * i, v.y + v.height + 10, 130, 35), shaderLabels[i]);
+    static const char *const radioLabels[2] = {"Global", "Layer"};
+    for (int i = 0; i < 2; i++)
+        radios[i] = new QRadio(root, QRect(v.x + v.width + 10, v.y + 2 + 20 * i, 150, 20), radioLabels[i],
+                               (void *)(intptr_t)RADIO_GROUP);
+    radios[0]->SetSelected(true);
+    caption = new QLabel(root, QRect(v.x + v.width + 10, v.y + 47, 0, 0), "Operations");
+    for (int j = 0; j < PANEL_OPERATIONS; j++)
+        opButtons[j] = new QButton(root, QRect(v.x + v.width + 10, v.y + 77 + 43 * j, 150, 35), "--op--");
+}
+
+void DeletePanelButtons()
+{
+    for (QButton *&b : shaderButtons) {
+        delete b;
+        b = nullptr;
+    }
+    for (QButton *&b : opButtons) {
+        delete b;
+        b = nullptr;
+    }
+}
+
+QButton *GetOperationButton(int j)
+{
+    return (j >= 0 && j < PANEL_OPERATIONS) ? opButtons[j] : nullptr;
+}
+
+int GetMode()
+{
+    return mode;
+}
+
+void SetMode(int n)
+{
+    mode = n;
+    if (n != 0 && n != 1) {
+        QError("SetMode(%d) out of range", n);
+    } else {
+        for (int j = 0; j < PANEL_OPERATIONS; j++) {
+            if (!opButtons[j])
+                continue;
+            const char *label = j < 3 ? modeLabels[n][j] : nullptr;
+            opButtons[j]->SetText(label ? label : "---");
+            opButtons[j]->Invalidate(nullptr);
+        }
+    }
+    for (int i = 0; i < 2; i++) {
+        if (!radios[i])
+            continue;
+        radios[i]->SetSelected(i == mode);
+        radios[i]->Invalidate(nullptr);
+    }
+}
+
+void GlobalOp(int n)
+{
+    if (n == 0)
+        ChooseCulling();
+    else
+        QWarn("GlobalOp(%d) out of range", n);
+}
+
+void LayerOp(int n)
+{
+    switch (n) {
+    case 0:
+        ChooseBlendFunction();
+        break;
+    case 1:
+        SetNoBlendFunction();
+        break;
+    case 2:
+        ChooseTextureEnvironment();
+        break;
+    default:
+        QWarn("LayerOp(%d) out of range", n);
+        break;
+    }
+}
+
+bool PanelNotify(QWindow *source)
+{
+    if (!source)
+        return false;
+    if (source == shaderButtons[0]) {
+        ShowLoadShaderDialog();
+        return true;
+    }
+    if (source == shaderButtons[1])
+        return true; // saving the shader has no action
+    for (int i = 0; i < 2; i++) {
+        if (source == radios[i]) {
+            SetMode(i);
+            return true;
+        }
+    }
+    for (int j = 0; j < PANEL_OPERATIONS; j++) {
+        if (source == opButtons[j]) {
+            if (mode == 0)
+                GlobalOp(j);
+            else
+                LayerOp(j);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Chooser dialog ----
+
+ChooserColumn::ChooserColumn() : title("<column>"), count(0), preselected(0), chosen(-1) {}
+
+bool ChooserColumn::Add(const char *label, const char *key)
+{
+    if (count >= CHOOSER_MAX_ENTRIES)
+        return false;
+    labels[count] = label;
+    keys[count] = key;
+    count++;
+    return true;
+}
+
+void ChooserColumn::Preselect(unsigned int current, unsigned int (*value)(const char *key))
+{
+    preselected = 0;
+    for (int i = 0; i < count; i++) {
+        if (value(keys[i]) == current) {
+            preselected = i;
+            return;
+        }
+    }
+}
+
+// The result of the running chooser: -1 while it runs, then 1 (OK) or 2 (Cancel).
+static int dialogResult = -1;
+static QChooserDialog *runningDialog;
+
+QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt,
+                               int count, ChooserColumn **cols)
+    : QDialog(parent, r, title), okButton(nullptr), cancelButton(nullptr), promptLabel(nullptr),
+      columnCount(count < 0 ? 0 : (count > CHOOSER_MAX_COLUMNS ? CHOOSER_MAX_COLUMNS : count)), columns(cols)
+{
+    for (int i = 0; i < CHOOSER_MAX_COLUMNS; i++) {
+        titles[i] = nullptr;
+        lists[i] = nullptr;
+    }
+    okButton = new QButton(this, QRect(10, r.height - 50, 100, 40), "OK");
+    okButton->SetShortcut(13);
+    okButton->SetPassKey(true);
+    cancelButton = new QButton(this, QRect(r.width - 110, r.height - 50, 100, 40), "Cancel");
+    cancelButton->SetShortcut(27);
+    cancelButton->SetPassKey(true);
+    promptLabel = new QLabel(this, QRect(10, 38, 0, 0), prompt);
+    for (int i = 0; i < columnCount; i++) {
+        ChooserColumn *c = columns[i];
+        titles[i] = new QLabel(this, QRect(10 + 114 * i, 60, 0, 0), c->title.GetText());
+        lists[i] = new QListBox(this, QRect(10 + 114 * i, 80, 110, 200));
+        lists[i]->ClearSelection();
+        for (int e = 0; e < c->count; e++)
+            lists[i]->AddString(c->labels[e]);
+        lists[i]->Select(c->preselected);
+    }
+}
+
+QChooserDialog::~QChooserDialog()
+{
+    for (int i = 0; i < CHOOSER_MAX_COLUMNS; i++) {
+        delete lists[i];
+        delete titles[i];
+    }
+    delete promptLabel;
+    delete cancelButton;
+    delete okButton;
+}
+
+bool QChooserDialog::ProcessEvent(QEvent *event)
+{
+    if (event->type == EV_NOTIFY && event->target == cancelButton) {
+        dialogResult = 2;
+        return true;
+    }
+    if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13)) {
+        for (int i = 0; i < columnCount; i++)
+            columns[i]->chosen = lists[i]->GetSelected();
+        dialogResult = 1;
+        return true;
+    }
+    if (event->type == EV_KEYPRESS && event->code == 27) {
+        dialogResult = 2;
+        return true;
+    }
+    return QDialog::ProcessEvent(event);
+}
+
+// While a chooser runs, every event that reaches the application's callback goes to it.
+static bool ChooserEventProc(QEvent *event)
+{
+    if (runningDialog)
+        runningDialog->ProcessEvent(event);
+    return false;
+}
+
+int QChooserDialog::Run()
+{
+    QApp *app = qapp;
+    if (!app)
+        return 2;
+    QEventProc old = app->GetEventProc();
+    QChooserDialog *outer = runningDialog;
+    runningDialog = this;
+    app->SetEventProc(ChooserEventProc);
+    dialogResult = -1;
+    while (dialogResult == -1) {
+        if (app->RunOnce() == RUN_IDLE)
+            QSleep(1); // nothing to do while the view is disabled: let the machine rest
+    }
+    int result = dialogResult;
+    app->SetEventProc(old);
+    runningDialog = outer;
+    return result;
+}
+
+// Builds, runs and destroys one chooser on the root window; true on OK.
+static bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns)
+{
+    if (!qapp || !qapp->GetShell())
+        return false;
+    QChooserDialog *dlg = new QChooserDialog(qapp->GetShell(), CHOOSER_RECT, title, prompt, count, columns);
+    int result = dlg->Run();
+    delete dlg;
+    // The windows under the dialog repaint what it covered.
+    qapp->GetShell()->Invalidate(nullptr);
+    return result == 1;
+}
+
+// Sets a field from the key chosen in a column; a column without a choice leaves it.
+static void TakeChoice(const ChooserColumn &c, GLenum &field, unsigned int (*value)(const char *key))
+{
+    if (c.chosen >= 0 && c.chosen < c.count)
+        field = value(c.keys[c.chosen]);
+}
+
+static unsigned int BlendValue(const char *key)
+{
+    return DShaderLoader::ParseBlendFactor(key);
+}
+
+static unsigned int TexEnvValue(const char *key)
+{
+    return DShaderLoader::ParseTexEnv(key);
+}
+
+void ChooseCulling()
+{
+    DShader *shader = editor.shader;
+    if (!shader)
+        return;
+    ChooserColumn col;
+    col.title = "Culling";
+    col.Add("None", "-");
+    col.Add("Back", "back");
+    col.Add("Front", "front");
+    col.preselected = (shader->flags & DSHADER_CULL_BACK) ? 1 : (shader->flags & DSHADER_CULL_FRONT) ? 2 : 0;
+    ChooserColumn *cols[1] = {&col};
+    if (!RunChooser("Polygon culling.", "Select FRONT, BACK or no culling of polygons.", 1, cols))
+        return;
+    if (col.chosen < 0 || col.chosen >= col.count)
+        return;
+    shader->flags &= ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT);
+    if (col.chosen == 1)
+        shader->flags |= DSHADER_CULL_BACK;
+    else if (col.chosen == 2)
+        shader->flags |= DSHADER_CULL_FRONT;
+}
+
+static void AddBlendFactors(ChooserColumn &c)
+{
+    static const char *const entries[][2] = {
+        {"Zero (0)", "zero"},
+        {"One (1)", "one"},
+        {"Dest color", "dst_color"},
+        {"1-Dest color", "one_minus_dst_color"},
+        {"Source color", "src_color"},
+        {"1-Source color", "one_minus_src_color"},
+        {"Source alpha", "src_alpha"},
+        {"1-Source alpha", "one_minus_src_alpha"},
+        {"Dest alpha", "dst_alpha"},
+        {"1-Dest alpha", "one_minus_dst_alpha"},
+        {"Src alpha saturate", "src_alpha_saturate"},
+    };
+    for (const auto &e : entries)
+        c.Add(e[0], e[1]);
+}
+
+void ChooseBlendFunction()
+{
+    DShaderLayer *layer = EditedLayer();
+    if (!layer)
+        return;
+    ChooserColumn src, dst;
+    src.title = "Source blend";
+    dst.title = "Destination blend";
+    AddBlendFactors(src);
+    AddBlendFactors(dst);
+    src.Preselect(layer->blendSrc, BlendValue);
+    dst.Preselect(layer->blendDst, BlendValue);
+    ChooserColumn *cols[2] = {&src, &dst};
+    if (!RunChooser("Blend function.", "Select source and destination blend factors.", 2, cols))
+        return;
+    TakeChoice(src, layer->blendSrc, BlendValue);
+    TakeChoice(dst, layer->blendDst, BlendValue);
+    if (layer->blendSrc == GL_ONE && layer->blendDst == GL_ZERO)
+        layer->flags &= ~(uint32_t)DSL_BLEND;
+    else
+        layer->flags |= DSL_BLEND;
+}
+
+void SetNoBlendFunction()
+{
+    DShaderLayer *layer = EditedLayer();
+    if (!layer)
+        return;
+    layer->blendSrc = GL_ONE;
+    layer->blendDst = GL_ONE;
+    layer->flags &= ~(uint32_t)DSL_BLEND;
+}
+
+void ChooseTextureEnvironment()
+{
+    DShaderLayer *layer = EditedLayer();
+    if (!layer)
+        return;
+    ChooserColumn env, mode, src[3], op[3];
+    env.title = "Texture env";
+    env.Add("Modulate", "modulate");
+    env.Add("Add", "add");
+    env.Add("Replace", "replace");
+    env.Add("Combiner ->", "combiner");
+    env.Preselect(layer->texEnv, TexEnvValue);
+
+    mode.title = "Combine RGB";
+    mode.Add("Modulate", "modulate");
+    mode.Add("Add", "add");
+    mode.Add("Interpolate", "interpolate");
+    mode.Add("Dot3 RGB", "dot3_rgb");
+    mode.Add("Dot3 RGBA", "dot3_rgba");
+    mode.Preselect(layer->combineRGB, TexEnvValue);
+
+    static const char *const texLabels[8] = {"Texture0", "Texture1", "Texture2", "Texture3",
+                                             "Texture4", "Texture5", "Texture6", "Texture7"};
+    static const char *const texKeys[8] = {"texture0", "texture1", "texture2", "texture3",
+                                           "texture4", "texture5", "texture6", "texture7"};
+    char title[32];
+    for (int k = 0; k < 3; k++) {
+        snprintf(title, sizeof title, "Combiner src %d", k);
+        src[k].title = title;
+        for (int n = 0; n < 8; n++)
+            src[k].Add(texLabels[n], texKeys[n]);
+        src[k].Add("Previous", "previous");
+        src[k].Add("Primary color", "primarycolor");
+        src[k].Add("Texture", "texture");
+        src[k].Add("Constant", "constant");
+        src[k].Preselect(layer->combineSrc[k], TexEnvValue);
+
+        snprintf(title, sizeof title, "Combiner Op %d", k);
+        op[k].title = title;
+        op[k].Add("Src color", "src_color");
+        op[k].Add("1-Src color", "one_minus_src_color");
+        op[k].Add("Src alpha", "src_alpha");
+        op[k].Add("1-Src alpha", "one_minus_src_alpha");
+        op[k].Preselect(layer->combineOp[k], TexEnvValue);
+    }
+    ChooserColumn *cols[8] = {&env, &mode, &src[0], &op[0], &src[1], &op[1], &src[2], &op[2]};
+    if (!RunChooser("Texture environment.", "Select texture environment and combiner options.", 8, cols))
+        return;
+    TakeChoice(env, layer->texEnv, TexEnvValue);
+    TakeChoice(mode, layer->combineRGB, TexEnvValue);
+    for (int k = 0; k < 3; k++) {
+        TakeChoice(src[k], layer->combineSrc[k], TexEnvValue);
+        TakeChoice(op[k], layer->combineOp[k], TexEnvValue);
+    }
+}
+
+void ShowLoadShaderDialog()
+{
+    char path[1024];
+    path[0] = 0;
+    QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path);
+}

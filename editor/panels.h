@@ -1,0 +1,81 @@
+// The editor's panels: shader buttons, the Global/Layer radio buttons, the "Operations" caption
+// and twelve operation buttons, with the modal chooser dialogs the operations open.
+#ifndef LACQUER_PANELS_H
+#define LACQUER_PANELS_H
+
+#include "vireo/dialog.h"
+#include "vireo/qstring.h"
+
+class QButton;
+class QLabel;
+class QListBox;
+class QWindow;
+
+const int PANEL_OPERATIONS = 12;
+const int CHOOSER_MAX_ENTRIES = 50;
+const int CHOOSER_MAX_COLUMNS = 8;
+
+// Builds the panels around the 3D view rectangle; "Global" is selected, the operation buttons
+// read "--op--" until the first SetMode.
+void CreatePanels();
+// Deletes the two shader buttons and the operation buttons (the exit callback's first step).
+void DeletePanelButtons();
+// 0: global operations, 1: layer operations.
+void SetMode(int n);
+int GetMode();
+void GlobalOp(int n);
+void LayerOp(int n);
+// Handles a notification from a panel widget; false when the window is none of them.
+bool PanelNotify(QWindow *source);
+
+void ChooseCulling();
+void ChooseBlendFunction();
+void SetNoBlendFunction();
+void ChooseTextureEnvironment();
+void ShowLoadShaderDialog();
+
+// The operation buttons, for tests and the event callback.
+QButton *GetOperationButton(int j);
+
+// One list of a chooser dialog.
+struct ChooserColumn
+{
+    ChooserColumn();
+    // Appends an entry; false when the column is full.
+    bool Add(const char *label, const char *key);
+    // Preselects the first entry whose value (through the reader) equals the current one.
+    void Preselect(unsigned int current, unsigned int (*value)(const char *key));
+
+    QString title;
+    int count;
+    const char *labels[CHOOSER_MAX_ENTRIES];
+    const char *keys[CHOOSER_MAX_ENTRIES];
+    int preselected;
+    int chosen; // written on OK; -1 when nothing was selected
+};
+
+class QChooserDialog : public QDialog
+{
+public:
+    QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt,
+                   int columnCount, ChooserColumn **columns);
+    ~QChooserDialog() override;
+    bool ProcessEvent(QEvent *event) override;
+    // Runs the dialog modally: 1 for OK, 2 for Cancel.
+    int Run() override;
+
+    QButton *GetOKButton() const { return okButton; }
+    QButton *GetCancelButton() const { return cancelButton; }
+    QListBox *GetList(int i) const { return (i >= 0 && i < columnCount) ? lists[i] : nullptr; }
+
+private:
+    QButton *okButton;
+    QButton *cancelButton;
+    QLabel *promptLabel;
+    int columnCount;
+    ChooserColumn **columns;
+    QLabel *titles[CHOOSER_MAX_COLUMNS];
+    QListBox *lists[CHOOSER_MAX_COLUMNS];
+};
+
+#endif

@@ -1,0 +1,170 @@
+// Start-up from the settings to the running loop, model loading, and the exit callback.
+#include "editor.h"
+#include "panels.h"
+#include "settings.h"
+
+#include "render/fps.h"
+#include "render/geode.h"
+#include "render/pipe.h"
+#include "render/renderer.h"
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "render/texture.h"
+#include "vireo/app.h"
+#include "vireo/bc.h"
+#include "vireo/canvas.h"
+#include "vireo/file.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+#include "vireo/trackball.h"
+#include "vireo/widgets.h"
+#include "vireo/xwindow.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+EditorObjects editor;
+DCamera editorCamera;
+
+static const char *const EDIT_SHADERS = "models/edit.shd";
+
+// The shell and view rectangles the application keeps pointers to.
+static QRect shellRect;
+static QRect viewRect;
+
+int EditorMain()
+{
+    EditorLoadSettings();
+    QInfo *settings = EditorSettings();
+    shellRect = EditorRootRect();
+    viewRect = EditorViewRect();
+
+    QApp *app = new QApp("modeler");
+    editor.app = app;
+    app->SetFlag(NO_STATEMANAGER);
+    app->SetShellRect(&shellRect);
+    app->SetViewRect(&viewRect);
+    if (settings->GetInt("resolution.fullscreen", 0) != 0)
+        app->SetFlag(FULLSCREEN);
+    app->SetFullScreenMode(settings->GetInt("resolution.width", 640), settings->GetInt("resolution.height", 480),
+                           settings->GetInt("resolution.bits", 16));
+    // Motion blur averages frames in the accumulation buffer, which has to be asked for before
+    // the view's frame buffer is chosen.
+    if (settings->GetInt("graphics.motionblur", 0) >= 2)
+        app->PrefAccumBuffer(true);
+    app->Create();
+    if (app->GetShell())
+        editor.titleBar = new QTitleBar(app->GetShell(), "Lacquer shader editor v2.0");
+    EditorInit();
+    app->Run();
+}
+
+void SelectViewContext()
+{
+    if (!qapp)
+        return;
+    QWindow *win = qapp->GetView() ? (QWindow *)qapp->GetView() : (QWindow *)qapp->GetShell();
+    QCanvas *cv = win ? win->GetCanvas() : nullptr;
+    if (cv && cv->GetGLContext())
+        cv->Select();
+}
+
+void EditorInit()
+{
+    QInfo *settings = EditorSettings();
+    editor.timer = new QTimer();
+    editor.timer->Start();
+    CreatePanels();
+    editor.app->Pump();
+    editor.app->SetIdleProc(EditorIdle);
+    editor.app->SetExitProc(EditorExit);
+    editor.app->SetEventProc(EditorEvent);
+
+    SelectViewContext();
+    editor.fps = new DFPS(1);
+    editor.queue = new DShaderRender();
+    editor.renderer = new DRenderer();
+    editor.pipe = new DPipe();
+    editor.pipe->Dump("Setup");
+    editor.renderer->SetPipe(editor.pipe);
+    editor.renderer->SetFlags(editor.renderer->GetFlags() | DRF_PAINT_WIREFRAME);
+
+    QInfo gfx(QFileExists("gfx.ini") ? "gfx.ini" : "../gfx.ini");
+    editor.renderer->ReadOptions(&gfx, "renderer");
+
+    dlibSettings.shaderRender = editor.queue;
+    DSetRenderer(editor.renderer);
+
+    const char *ext = (const char *)glGetString(GL_EXTENSIONS);
+    printf("OpenGL extensions: %s\n", ext ? ext : "");
+    fflush(stdout);
+
+    int side = viewRect.width / 3;
+    editorCamera.vw = side;
+    editorCamera.vh = side;
+    editorCamera.SetPlanes(0.1f, 1000.0f);
+    editorCamera.eye[2] = -10.0f;
+
+    SetMode(1);
+    editor.trackball = new QTrackball(viewRect.width, viewRect.height, 0, 0);
+
+    QString text;
+    settings->GetString("autoload.shaders", text, nullptr);
+    if (!text.IsEmpty())
+        SelectViewContext();
+    settings->GetString("prefs.model", text, nullptr);
+    if (text.IsEmpty())
+        return;
+    SelectViewContext();
+    editor.queue->LoadShaders(EDIT_SHADERS);
+    LoadModel(text.GetText());
+}
+
+bool LoadModel(const char *path)
+{
+    SelectViewContext();
+    DGeode *model = new DGeode(path);
+    QFile file(path, QFile::READ);
+    if (!file.IsOpen() || !model->ImportKMF(&file)) {
+        QError("Can't load model '%s'", path);
+        delete model;
+        return false;
+    }
+    float size = EditorSettings() ? EditorSettings()->GetFloat("prefs.size", 0.0f) : 0.0f;
+    DBox box;
+    model->GetBoundingBox(box);
+    float radius = box.GetRadius();
+    if (radius > 0.00001f) {
+        float scale = size / radius;
+        QDebug("Model scale %f\n", scale);
+        model->ScaleVertices(scale, scale, scale);
+    }
+    // The previous model stays in the render queue's items, so it is kept rather than freed.
+    editor.model = model;
+    editor.queue->Add(model);
+    editor.shader = editor.queue->GetShader(0);
+    editor.editLayer = 0;
+    editor.renderer->EnsureDrawStats();
+    if (editor.shader)
+        editor.shader->EnsureStats();
+    return true;
+}
+
+void EditorExit()
+{
+    DeletePanelButtons();
+    // The edited shader belongs to the render queue's list: take it out before deleting it so
+    // nothing frees it twice.
+    if (editor.shader && editor.queue && editor.queue->Detach(editor.shader)) {
+        for (int i = 0; i < editor.queue->GetItemCount(); i++) {
+            DRenderItem *item = editor.queue->GetItem(i);
+            if (item && item->shader == editor.shader)
+                item->shader = nullptr;
+        }
+        delete editor.shader;
+    }
+    editor.shader = nullptr;
+    delete editor.trackball;
+    editor.trackball = nullptr;
+    EditorFreeSettings();
+}

@@ -1,0 +1,403 @@
+// What the editor does on every pass of the loop: paint the three views with the thumbnails and
+// the statistics, and handle the keys, drags and panel notifications no window took.
+#include "editor.h"
+#include "panels.h"
+#include "settings.h"
+
+#include "render/fps.h"
+#include "render/pipe.h"
+#include "render/renderer.h"
+#include "render/shader.h"
+#include "render/texture.h"
+#include "vireo/app.h"
+#include "vireo/bc.h"
+#include "vireo/canvas.h"
+#include "vireo/event.h"
+#include "vireo/font.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+#include "vireo/trackball.h"
+#include "vireo/xwindow.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+static float modelAngles[3];
+// Motion blur: -2 before the first frame, -1 off, else the frames accumulated so far.
+static int blurCounter = -2;
+static int blurFrames;
+static int dragButtons;
+static int lastX, lastY;
+
+DShaderLayer *EditedLayer()
+{
+    DShader *s = editor.shader;
+    if (!s || editor.editLayer < 0 || editor.editLayer >= s->layerCount || editor.editLayer >= DSHADER_MAX_LAYERS)
+        return nullptr;
+    return &s->layer[editor.editLayer];
+}
+
+static QWindow *ViewWindow()
+{
+    if (!qapp)
+        return nullptr;
+    return qapp->GetView() ? (QWindow *)qapp->GetView() : (QWindow *)qapp->GetShell();
+}
+
+static void ViewSize(int &w, int &h)
+{
+    QWindow *win = ViewWindow();
+    w = win ? win->GetWidth() : 0;
+    h = win ? win->GetHeight() : 0;
+}
+
+static void SetFog()
+{
+    QInfo *settings = EditorSettings();
+    float s = settings ? settings->GetFloat("prefs.size", 0.0f) : 0.0f;
+    float f = settings ? settings->GetFloat("graphics.fog", 0.0f) : 0.0f;
+    DPipe *pipe = editor.pipe;
+    if (f != 0.0f) {
+        if (!pipe->IsEnabled(DPE_FOG))
+            pipe->Enable(DPC_FOG);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_DENSITY, 0.001f);
+        glFogf(GL_FOG_START, s * 0.5f);
+        glFogf(GL_FOG_END, s * 2.0f);
+        glHint(GL_FOG_HINT, GL_DONT_CARE);
+    } else {
+        pipe->Disable(DPC_FOG);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, s * 2.0f);
+        glFogf(GL_FOG_END, s * 5.0f);
+    }
+}
+
+static void SetLight()
+{
+    static const float position[4] = {-0.5f, 0.5f, -1.5f, 0.0f};
+    static const float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glPushMatrix();
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glPopMatrix();
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+}
+
+static void DrawModel()
+{
+    if (!editor.model || !editor.renderer)
+        return;
+    DRenderer *r = editor.renderer;
+    r->BeginFrame();
+    r->SetCamera(&editorCamera);
+    SetFog();
+    SetLight();
+    glRotatef(modelAngles[0], 1.0f, 0.0f, 0.0f);
+    glRotatef(modelAngles[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(modelAngles[2], 0.0f, 0.0f, 1.0f);
+    r->Render(editor.queue);
+    r->EndFrame();
+}
+
+static void SetColumn(int k, int viewW, int viewH)
+{
+    editorCamera.vx = k * viewW / 3;
+    editorCamera.vy = viewH - editorCamera.vh;
+}
+
+// The unit quad of a thumbnail, texture (0, 0) at the top left.
+static void ThumbnailQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-75.0f, 75.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-75.0f, -75.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(75.0f, -75.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(75.0f, 75.0f);
+    glEnd();
+}
+
+static void DrawThumbnails(DShader *shader, int viewW, int viewH)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    if (qapp && qapp->GetView())
+        glOrtho(0, viewW, 0, viewH, -1000, 1000);
+    else
+        glOrtho(0, viewW, 0, viewH, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(0, 0, viewW, viewH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
+        glDisable(GL_CULL_FACE);
+        editor.pipe->Disable(DPC_CULL_FACE);
+        glPushMatrix();
+        glTranslatef(105.0f + 180.0f * i, 105.0f, 0.0f);
+        glColor3f(1, 1, 1);
+        glDisable(GL_LIGHTING);
+        if (i == editor.editLayer) {
+            glDisable(GL_TEXTURE_2D);
+            glPushMatrix();
+            glScalef(1.1f, 1.1f, 1.0f);
+            ThumbnailQuad();
+            glPopMatrix();
+        }
+        // Each thumbnail shows its own layer's picture; cube maps and missing textures show white.
+        DTexture *tex = shader->layer[i].texture;
+        if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID()) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        ThumbnailQuad();
+        glPopMatrix();
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+static void DrawStatistics()
+{
+    QWindow *win = ViewWindow();
+    QCanvas *cv = win ? win->GetCanvas() : nullptr;
+    if (!cv)
+        return;
+    editor.fps->Tick();
+    cv->Begin3D();
+    cv->End3D();
+    cv->SetColor(255, 255, 255, 255);
+    if (qapp && qapp->GetArialFont())
+        cv->SetFont(qapp->GetArialFont());
+    char line[128];
+    int y = 20;
+    snprintf(line, sizeof line, "FPS: %.2f", editor.fps->GetFPS());
+    cv->Text(line, 20, y);
+    DShader *shader = editor.shader;
+    if (!shader)
+        return;
+    DShaderStats *stats = shader->GetStats();
+    int passes = stats ? stats->passes : 0;
+    snprintf(line, sizeof line, "Shader passes: %d", passes);
+    cv->Text(line, 20, y += 20);
+    for (int p = 0; stats && p < passes && p < DSHADER_MAX_PASSES; p++) {
+        snprintf(line, sizeof line, "Pass %d: %d texture unit(s)", p + 1, stats->units[p]);
+        cv->Text(line, 20, y += 20);
+    }
+    DDrawStats *ds = editor.renderer ? editor.renderer->GetDrawStats() : nullptr;
+    snprintf(line, sizeof line, "#vertices: %d", ds ? ds->triangles : 0);
+    cv->Text(line, 20, y += 20);
+    snprintf(line, sizeof line, "#render calls: %d", ds ? ds->renderCalls : 0);
+    cv->Text(line, 20, y += 20);
+}
+
+void PaintView()
+{
+    SelectViewContext();
+    int viewW, viewH;
+    ViewSize(viewW, viewH);
+    glClearColor(0.1f, 0.1f, 0.4f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (editor.pipe) {
+        SetFog();
+        SetLight();
+    }
+    DShader *shader = editor.shader;
+    if (shader && editor.pipe) {
+        int count = shader->layerCount;
+        int edit = editor.editLayer;
+        bool editValid = edit >= 0 && edit < count && edit < DSHADER_MAX_LAYERS;
+
+        // Column 0: the edited layer alone, drawn as a one-layer shader.
+        SetColumn(0, viewW, viewH);
+        if (editValid) {
+            DShaderLayer saved = shader->layer[0];
+            if (edit != 0)
+                shader->layer[0] = shader->layer[edit];
+            shader->layerCount = 1;
+            DrawModel();
+            shader->layer[0] = saved;
+            shader->layerCount = count;
+        }
+
+        // Column 1: the layers up to the edited one.
+        SetColumn(1, viewW, viewH);
+        if (editValid) {
+            shader->layerCount = edit + 1;
+            DrawModel();
+            shader->layerCount = count;
+        }
+
+        // Column 2: the whole shader.
+        SetColumn(2, viewW, viewH);
+        DrawModel();
+
+        DrawThumbnails(shader, viewW, viewH);
+    }
+    DrawStatistics();
+}
+
+// Presents the frame, or averages it into the accumulation buffer for motion blur.
+static void Present()
+{
+    QWindow *win = ViewWindow();
+    QDraw *draw = win ? dynamic_cast<QDraw *>(win) : nullptr;
+    if (blurCounter == -2) {
+        QInfo *settings = EditorSettings();
+        blurFrames = settings ? settings->GetInt("graphics.motionblur", 0) : 0;
+        blurCounter = blurFrames < 2 ? -1 : 0;
+        if (blurCounter == 0) {
+            GLint accumBits = 0;
+            glGetIntegerv(GL_ACCUM_RED_BITS, &accumBits);
+            if (accumBits <= 0) {
+                QWarn("Motion blur needs an accumulation buffer; the view has none");
+                blurCounter = -1;
+            }
+        }
+        return;
+    }
+    if (blurCounter == -1) {
+        if (draw)
+            draw->Swap();
+        return;
+    }
+    if (blurCounter == 0) {
+        glAccum(GL_LOAD, 1.0f / blurFrames);
+        blurCounter = 1;
+    } else if (blurCounter < blurFrames) {
+        glAccum(GL_ACCUM, 1.0f / blurFrames);
+        blurCounter++;
+    } else {
+        glAccum(GL_RETURN, 1.0f);
+        if (draw)
+            draw->Swap();
+        blurCounter = 0;
+    }
+}
+
+void EditorIdle()
+{
+    QWindow *win = ViewWindow();
+    if (!win || !win->IsEnabled())
+        return;
+    int t = editor.timer ? editor.timer->GetMilliSeconds() : 0;
+    modelAngles[0] = t * 0.01f;
+    modelAngles[1] = t * 0.011f;
+    modelAngles[2] = t * 0.001f;
+    PaintView();
+    Present();
+}
+
+int PickLayer(QEvent *event)
+{
+    DShader *shader = editor.shader;
+    if (!shader)
+        return -1;
+    int w, h;
+    ViewSize(w, h);
+    for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
+        int r = 180 * (i + 1);
+        QDebug("e @%d, %d,  layer @ %d, %d\n", event->x, event->y, r - 75, h - 105);
+        if (r - 150 <= event->x && event->x <= r && h - 180 <= event->y && event->y <= h - 30)
+            return i;
+    }
+    return -1;
+}
+
+bool EditorEvent(QEvent *event)
+{
+    QWindow *view = qapp ? (QWindow *)qapp->GetView() : nullptr;
+    DTransform &tf = editor.transform;
+    switch (event->type) {
+    case EV_BUTTONPRESS:
+        if (view && event->target == view && event->code >= 1 && event->code <= 3) {
+            dragButtons |= 1 << (event->code - 1);
+            lastX = event->x;
+            lastY = event->y;
+            int layer = PickLayer(event);
+            if (layer >= 0)
+                editor.editLayer = layer;
+        }
+        break;
+    case EV_BUTTONRELEASE:
+        if (event->code >= 1 && event->code <= 3)
+            dragButtons &= ~(1 << (event->code - 1));
+        break;
+    case EV_MOTION: {
+        int dx = event->x - lastX;
+        int dy = event->y - lastY;
+        if ((dragButtons & 1) && editor.trackball)
+            editor.trackball->Drag(lastX, lastY, event->x, event->y);
+        if ((dragButtons & 5) == 5) {
+            tf.pos[0] += (float)((dx * 400) / 720);
+            tf.pos[1] -= (float)((dy * 400) / 576);
+        } else if (dragButtons & 1) {
+            tf.angle[0] += dy * 0.5208333333333333f;
+            tf.angle[1] += dx * 0.4166666666666667f;
+        } else if (dragButtons & 4) {
+            tf.angle[2] += dy * 0.5208333333333333f;
+            tf.pos[2] += dx;
+        }
+        lastX = event->x;
+        lastY = event->y;
+        return true;
+    }
+    default:
+        break;
+    }
+    if (event->type == EV_NOTIFY)
+        PanelNotify(event->target);
+    if (event->type != EV_KEYPRESS)
+        return false;
+
+    DShader *shader = editor.shader;
+    switch (event->code) {
+    case 0x10051: // shift+Q
+        qapp->Exit(0);
+    case 0x52: // R
+        QDebug("tf: @%f,%f,%f angle %f,%f,%f scale %f,%f,%f\n", tf.pos[0], tf.pos[1], tf.pos[2], tf.angle[0],
+               tf.angle[1], tf.angle[2], tf.scale[0], tf.scale[1], tf.scale[2]);
+        break;
+    case 0x4D: // M
+        SetMode(GetMode() == 0 ? 1 : 0);
+        break;
+    case 0x57: // W
+        if (editor.renderer)
+            editor.renderer->ToggleFlags(DRF_PAINT_WIREFRAME);
+        break;
+    case 0x4E: // N
+        if (editor.renderer)
+            editor.renderer->ToggleFlags(DRF_PAINT_NORMALS);
+        break;
+    case 0x7B: // F12
+        if (qapp && qapp->GetShell())
+            qapp->GetShell()->Screenshot("sshot_lacquer.tga");
+        break;
+    case 0x22: // Page Down
+        if (shader && editor.editLayer < shader->layerCount - 1)
+            editor.editLayer++;
+        break;
+    case 0x21: // Page Up
+        if (editor.editLayer > 0)
+            editor.editLayer--;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
