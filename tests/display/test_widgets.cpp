@@ -411,6 +411,24 @@ TEST_F(Widgets, PropDragClampsAndReportsOnlyKnobMoves)
     EXPECT_EQ(Count(EV_NOTIFY, &prop), 2);
 }
 
+TEST_F(Widgets, PropRangeNotStartingAtZero)
+{
+    // Track 100 wide, knob 50 pixels, range 10..20: the knob sits by (value - minimum).
+    QProp prop(Root(), QRect(500, 500, 100, 16), PROP_HORIZONTAL, 0);
+    prop.SetRange(10, 20);
+    prop.SetValue(15);
+    QRect k;
+    prop.KnobRect(k);
+    EXPECT_EQ(k.x, 25);
+    Post(EV_BUTTONPRESS, &prop, 30, 8, 1);
+    Post(EV_MOTION, &prop, 40, 8);
+    Post(EV_BUTTONRELEASE, &prop, 40, 8, 1);
+    Drain();
+    EXPECT_EQ(prop.GetValue(), 17);
+    prop.KnobRect(k);
+    EXPECT_EQ(k.x, 35);
+}
+
 TEST_F(Widgets, PropProportionLimits)
 {
     QProp prop(Root(), QRect(700, 20, 100, 16), PROP_HORIZONTAL, PROP_SHOWVALUE);
