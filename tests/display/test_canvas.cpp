@@ -279,6 +279,13 @@ TEST_F(Canvas, TextSitsInItsMetricsBox)
     EXPECT_GE(box.y, 24);
     EXPECT_LE(box.y + box.height, 24 + 16);
 
+    // Bytes without a glyph draw nothing, even with another font's lists right after this one's.
+    QFont next("arial", 16, 0, 2, 0);
+    ASSERT_TRUE(next.Create());
+    glClear(GL_COLOR_BUFFER_BIT);
+    cv->Text("\x01\x1f\x80\xc8\xff", 10, 20);
+    EXPECT_EQ(CountLit(Grab()), 0);
+
     // A length beyond the string stops at its end; off-window text draws its visible part.
     glClear(GL_COLOR_BUFFER_BIT);
     cv->SetOrigin(0, 0);
