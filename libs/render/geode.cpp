@@ -338,6 +338,11 @@ bool DGeob::ImportKMF(QFile *file)
     if (!GrowArray(normals, normalCap, vertexCount, 3) || !GrowArray(vcols, vcolCap, vertexCount, 3) ||
         !GrowArray(tverts, tvertCap, vertexCount, 2))
         return outOfMemory();
+    // A present array's count is its length, so users can trust count >= vertex count.
+    auto length = [&](const float *arr, int32_t cap) { return arr ? (cap > vertexCount ? cap : vertexCount) : 0; };
+    normalCount = length(normals, normalCap);
+    vcolCount = length(vcols, vcolCap);
+    tvertCount = length(tverts, tvertCap);
     if (indexCount > 0 && !vertices)
     {
         // Indices without any vertex chunk: every index is bad and becomes 0, so vertex 0 must

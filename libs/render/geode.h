@@ -69,6 +69,8 @@ public:
     int32_t vertexCount;
     uint16_t *indices;
     int32_t indexCount;
+    // The per-vertex arrays below, when present, hold at least vertexCount entries and their
+    // counts say how many (the reader grows short arrays with zeros).
     float *normals; // 3 per vertex, or null
     int32_t normalCount;
     float *tverts; // 2 per vertex, or null

@@ -324,6 +324,9 @@ TEST_F(Kmf, PerVertexArraysBeforeVertsAreGrownAndZeroFilled)
     EXPECT_THAT(log, Not(HasSubstr("enough tvertices")));
     EXPECT_THAT(log, HasSubstr("Geode m.kmf doesn't have enough normals (2, need 4)"));
     const DGeob *g = geode->geobs[0];
+    EXPECT_EQ(g->normalCount, 4);
+    EXPECT_EQ(g->vcolCount, 4);
+    EXPECT_EQ(g->tvertCount, 4);
     // The last vertex's entries exist (ASan would catch a short array) and are zero.
     EXPECT_EQ(g->vcols[0], 0.25f);
     EXPECT_EQ(g->vcols[3 * 3 + 2], 0.0f);
