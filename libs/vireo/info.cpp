@@ -590,8 +590,8 @@ bool QInfo::SetString(const char *path, const char *text)
     if (!root || !text || strpbrk(text, "\r\n") || !path || strpbrk(path, "\r\n"))
         return false;
     PathParts parts(path);
-    const char *comp;
-    size_t len;
+    const char *comp = nullptr;
+    size_t len = 0;
     if (!parts.More())
         return false;
     // Check the whole path before changing anything, so that a failing call changes nothing.
