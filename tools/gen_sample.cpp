@@ -557,7 +557,8 @@ bool WriteModel(const std::string &rel)
 {
     DGeode geode("car");
     // Material names link to the "shader_" groups of edit.shd; "chassis" has no group, so the
-    // editor makes its shader from the material and loads images/chassis.tga for it.
+    // editor makes its shader from the material and loads images/chassis.tga for it. The body
+    // is painted on every side, so the paint shows whichever way the model has turned.
     enum
     {
         M_BODY,
@@ -576,7 +577,7 @@ bool WriteModel(const std::string &rel)
 
     // The car runs along x (front at +x), up is +y, width along z. Units are metres.
     Mesh body;
-    body.Box({-2.1f, 0.35f, -0.9f}, {2.1f, 0.85f, 0.9f}, 4.2f, true, false);
+    body.Box({-2.1f, 0.35f, -0.9f}, {2.1f, 0.85f, 0.9f}, 4.2f, true, true);
     // Wheel arches stand out a little over each wheel.
     for (float x : {-1.35f, 1.35f})
         for (float z : {-0.92f, 0.92f})
@@ -618,9 +619,9 @@ bool WriteModel(const std::string &rel)
         lamp(2.11f, 0.5f, 0.56f, s * 0.25f, s * 0.35f, amber);
     }
 
-    // Chassis: the floor under the car and a rear wing on two struts.
+    // Chassis: a splitter under the nose and a rear wing on two struts.
     Mesh chassis;
-    chassis.Quad({-2.0f, 0.3f, -0.85f}, {2.0f, 0.3f, -0.85f}, {2.0f, 0.3f, 0.85f}, {-2.0f, 0.3f, 0.85f}, 0, 0, 4, 2);
+    chassis.Box({1.7f, 0.28f, -0.85f}, {2.25f, 0.33f, 0.85f}, 0.5f);
     chassis.Box({-2.05f, 1.05f, -0.85f}, {-1.7f, 1.1f, 0.85f}, 0.5f);
     for (float z : {-0.5f, 0.5f})
         chassis.Box({-1.92f, 0.85f, z - 0.03f}, {-1.82f, 1.05f, z + 0.03f}, 0.5f);
@@ -656,7 +657,7 @@ const char *const kSettings =
     "prefs\n"
     "{\n"
     "  model=models/car.kmf\n"
-    "  size=3\n"
+    "  size=4\n"
     "}\n"
     "graphics\n"
     "{\n"
@@ -690,9 +691,9 @@ const char *const kShaders =
     "  layer0\n"
     "  {\n"
     "    map=paint.tga\n"
-    "    mipmap=1\n"
+    "    mipmap=0\n"
     "    mag_filter=linear\n"
-    "    min_filter=linear_mipmap_linear\n"
+    "    min_filter=linear\n"
     "    texenv=modulate\n"
     "    depthfunc=lequal\n"
     "    depthwrite=1\n"
@@ -703,6 +704,7 @@ const char *const kShaders =
     "  layer1\n"
     "  {\n"
     "    map=dirt.psd\n"
+    "    mipmap=0\n"
     "    blendfunc=blend\n"
     "    alphafunc=greater 8\n"
     "    depthfunc=equal\n"
@@ -774,8 +776,9 @@ const char *const kShaders =
     "  layer0\n"
     "  {\n"
     "    map=rim.tga\n"
+    "    mipmap=0\n"
     "    mag_filter=nearest\n"
-    "    min_filter=nearest_mipmap_nearest\n"
+    "    min_filter=nearest\n"
     "    alphafunc=gequal 128\n"
     "    texenv=modulate\n"
     "    shininess=80\n"
@@ -799,6 +802,7 @@ const char *const kShaders =
     "  layer0\n"
     "  {\n"
     "    map=glow.jpg\n"
+    "    mipmap=0\n"
     "    texenv=modulate\n"
     "    emission=0.6 0.6 0.5 1\n"
     "  }\n"
@@ -820,6 +824,8 @@ const char *const kShaders =
     "  layer0\n"
     "  {\n"
     "    map=paint.tga\n"
+    "    mipmap=1\n"
+    "    min_filter=nearest_mipmap_nearest\n"
     "    depthfunc=always\n"
     "    depthwrite=0\n"
     "    texgen_s=sphere_map\n"
