@@ -1,0 +1,502 @@
+// The multi-pass renderer under a real GL context, with the GL entry points it uses counted by
+// interposition: pass packing, statistics, the single-pass fallbacks, and pixels.
+#include "drawing_window.h"
+#include "gl_interpose.h"
+
+#include "render/geode.h"
+#include "render/material.h"
+#include "render/pipe.h"
+#include "render/renderer.h"
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "render/texture.h"
+#include "vireo/bitmap.h"
+#include "vireo/info.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// A texture of one colour.
+DBitmapTexture *Solid(int r, int g, int b, int a = 255)
+{
+    QBitMap bm(32, 4, 4, 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+        {
+            uint8_t *p = bm.PixelAddress(x, y);
+            p[0] = (uint8_t)r;
+            p[1] = (uint8_t)g;
+            p[2] = (uint8_t)b;
+            p[3] = (uint8_t)a;
+        }
+    DBitmapTexture *t = new DBitmapTexture;
+    t->EnableMipmap(false);
+    t->SetMinFilter(GL_NEAREST);
+    t->SetMagFilter(GL_NEAREST);
+    t->CreateFromBitmap(&bm);
+    return t;
+}
+
+// A square from -0.5 to 0.5 in x and y, two triangles; clockwise as seen from +z when
+// backFacing. Extra indices repeat the first triangle up to indexCount.
+DGeob *Square(DGeode *geode, bool backFacing = false, int indexCount = 6)
+{
+    static const float v[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+    static const float t[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    static const uint16_t ccw[] = {0, 1, 2, 0, 2, 3};
+    static const uint16_t cw[] = {0, 2, 1, 0, 3, 2};
+    DGeob *g = new DGeob(geode);
+    g->vertexCount = 4;
+    g->vertices = (float *)calloc(12, sizeof(float));
+    memcpy(g->vertices, v, sizeof(v));
+    g->normals = (float *)calloc(12, sizeof(float));
+    for (int i = 0; i < 4; i++)
+    {
+        g->normals[3 * i] = 0;
+        g->normals[3 * i + 1] = 0;
+        g->normals[3 * i + 2] = 1;
+    }
+    g->normalCount = 4;
+    g->tverts = (float *)calloc(8, sizeof(float));
+    memcpy(g->tverts, t, sizeof(t));
+    g->tvertCount = 4;
+    g->indexCount = indexCount;
+    g->indices = (uint16_t *)calloc(indexCount, sizeof(uint16_t));
+    const uint16_t *order = backFacing ? cw : ccw;
+    for (int i = 0; i < indexCount; i++)
+        g->indices[i] = order[i % 6];
+    return g;
+}
+
+class Renderer : public DrawingWindowTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DrawingWindowTest::SetUpTestSuite();
+        if (!ctx)
+            return;
+        ctx->Select();
+        pipe = new DPipe;
+    }
+    static void TearDownTestSuite()
+    {
+        delete pipe;
+        pipe = nullptr;
+        DrawingWindowTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        DrawingWindowTest::SetUp();
+        glViewport(0, 0, W, H);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        CaptureStderr();
+        renderer.reset(new DRenderer);
+        renderer->SetPipe(pipe);
+        setupLog = GetCapturedStderr();
+        renderer->EnsureDrawStats();
+        geode.reset(new DGeode("test.kmf"));
+    }
+
+    void TearDown() override
+    {
+        queue.reset();
+        geode.reset();
+        renderer.reset();
+        for (DTexture *t : textures)
+            delete t;
+        textures.clear();
+    }
+
+    DBitmapTexture *Tex(int r, int g, int b)
+    {
+        DBitmapTexture *t = Solid(r, g, b);
+        textures.push_back(t);
+        return t;
+    }
+
+    // Queues one geob drawn with the shader (owned by the queue's shader list).
+    void Queue(DGeob *g, DShader *s)
+    {
+        geode->AddGeob(g);
+        DMaterial *m = new DMaterial;
+        m->shader = s;
+        g->materialIndex = geode->GetMaterialCount();
+        geode->AddMaterial(m);
+        if (!queue)
+            queue.reset(new DShaderRender);
+        if (!queue->FindShader(s->GetName()) || s->name.IsEmpty())
+            queue->Add(s);
+        queue->Add(geode.get());
+    }
+
+    // One frame: lighting and fog off unless asked, no camera.
+    void Frame(bool lighting = false)
+    {
+        if (lighting)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        renderer->BeginFrame();
+        gli::Reset();
+        renderer->Render(queue.get());
+        drawCalls = gli::drawElements;
+        renderer->EndFrame();
+        glDisable(GL_LIGHTING);
+    }
+
+    // A three-layer shader; layers 1 and 2 join layer 0's pass unless they blend.
+    DShader *ThreeLayers(bool blend)
+    {
+        DShader *s = new DShader;
+        s->name = "three";
+        s->layerCount = 3;
+        s->flags = 0;
+        s->layer[0].texture = Tex(100, 50, 0);
+        s->layer[1].texture = Tex(60, 60, 60);
+        s->layer[2].texture = Tex(0, 20, 40);
+        for (int i = 1; i < 3; i++)
+        {
+            DShaderLayer &l = s->layer[i];
+            l.texEnv = blend ? GL_REPLACE : GL_ADD;
+            if (blend)
+            {
+                l.flags |= DSL_BLEND;
+                l.blendSrc = GL_ONE;
+                l.blendDst = GL_ONE;
+            }
+        }
+        s->EnsureStats();
+        return s;
+    }
+
+    static DPipe *pipe;
+    std::unique_ptr<DRenderer> renderer;
+    std::unique_ptr<DGeode> geode;
+    std::unique_ptr<DShaderRender> queue;
+    std::vector<DTexture *> textures;
+    std::string setupLog;
+    long drawCalls = 0;
+};
+
+DPipe *Renderer::pipe = nullptr;
+
+TEST_F(Renderer, LlvmpipeRunsMultiPass)
+{
+    EXPECT_FALSE(renderer->IsForcedSinglePass()) << setupLog;
+    EXPECT_GE(renderer->GetUnitCount(), 3);
+    EXPECT_EQ(setupLog.find("DRenderer:"), std::string::npos) << setupLog;
+}
+
+TEST_F(Renderer, NonBlendingLayersShareOnePassAndGiveTheSamePicture)
+{
+    DShader *packed = ThreeLayers(false);
+    Queue(Square(geode.get()), packed);
+    Frame();
+    EXPECT_EQ(drawCalls, 1);
+    EXPECT_EQ(packed->stats->passes, 1);
+    EXPECT_EQ(packed->stats->units[0], 3);
+    uint32_t onePass = At(Grab(), W / 2 + 10, H / 2 - 10);
+    EXPECT_EQ(onePass, 0xA08264u); // 100+60+0, 50+60+20, 0+60+40
+
+    // The same layers, each blending "add": three passes of one unit, the same sum.
+    TearDown();
+    SetUp();
+    DShader *blended = ThreeLayers(true);
+    Queue(Square(geode.get()), blended);
+    Frame();
+    EXPECT_EQ(drawCalls, 3);
+    ASSERT_EQ(blended->stats->passes, 3);
+    for (int p = 0; p < 3; p++)
+        EXPECT_EQ(blended->stats->units[p], 1);
+    EXPECT_EQ(At(Grab(), W / 2 + 10, H / 2 - 10), onePass);
+}
+
+TEST_F(Renderer, ShaderFromAFileDrawsOnePassPerLayerAndCountsTriangles)
+{
+    std::string dir = TempDir();
+    std::string path = dir + "/edit.shd";
+    FILE *f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("shader_Three\n{\nlayer0\n{\nmap=a.tga\n}\nlayer1\n{\nmap=a.tga\ntexenv=add\n}\n"
+          "layer2\n{\nmap=a.tga\nblendfunc=add\n}\n}\n",
+          f);
+    fclose(f);
+    queue.reset(new DShaderRender);
+    CaptureStderr();
+    queue->LoadShaders(path.c_str()); // a.tga is missing: red stubs
+    std::string log = GetCapturedStderr();
+    EXPECT_NE(log.find("creating red stub image"), std::string::npos) << log;
+    DShader *s = queue->GetShader(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->layerCount, 3);
+    s->EnsureStats();
+    Queue(Square(geode.get(), false, 100), s);
+    Frame();
+    EXPECT_EQ(drawCalls, 3);
+    EXPECT_EQ(s->stats->passes, 3);
+    EXPECT_EQ(renderer->GetDrawStats()->triangles, 3 * (100 / 3));
+    EXPECT_EQ(renderer->GetDrawStats()->renderCalls, 3);
+    for (int i = 0; i < 3; i++)
+        delete s->layer[i].texture;
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST_F(Renderer, OneTextureUnitFallsBackToSinglePass)
+{
+    gli::fakeTextureUnits = 1;
+    DPipe onePipe;
+    gli::fakeTextureUnits = 0;
+    ASSERT_EQ(onePipe.GetTextureUnits(), 1);
+    CaptureStderr();
+    renderer->SetPipe(&onePipe);
+    std::string log = GetCapturedStderr();
+    EXPECT_NE(log.find("DRenderer: just 1 texture unit"), std::string::npos) << log;
+    EXPECT_NE(log.find("DRenderer: reverting back to single pass (no multitexture)"), std::string::npos);
+    EXPECT_TRUE(renderer->IsForcedSinglePass());
+
+    // A renderer option cannot undo the forced single pass.
+    std::string dir = TempDir();
+    std::string gfx = dir + "/gfx.ini";
+    FILE *f = fopen(gfx.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("renderer\n{\nsingle_pass=0\npaint\n{\nwireframe=1\ntriangles=1\n}\n}\n", f);
+    fclose(f);
+    {
+        QInfo opts(gfx.c_str());
+        EXPECT_TRUE(renderer->ReadOptions(&opts, "renderer"));
+    }
+    std::string rm = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(rm.c_str()), 0);
+    EXPECT_TRUE(renderer->GetFlags() & DRF_SINGLE_PASS);
+    EXPECT_TRUE(renderer->GetFlags() & DRF_PAINT_WIREFRAME);
+    renderer->SetFlags(renderer->GetFlags() & ~(uint32_t)DRF_PAINT_WIREFRAME);
+
+    DShader *s = ThreeLayers(false);
+    Queue(Square(geode.get()), s);
+    Frame();
+    EXPECT_EQ(drawCalls, 3);
+    EXPECT_EQ(s->stats->passes, 0); // single pass leaves the pass statistics alone
+    renderer->SetPipe(pipe);
+}
+
+// Runs in a child process whose GL has no texture-environment combine extension.
+TEST_F(Renderer, ChildWithoutCombine)
+{
+    if (!getenv("LACQUER_RENDERER_CHILD"))
+        GTEST_SKIP() << "runs in the child process of FallbackWithoutCombine";
+    EXPECT_NE(setupLog.find("DRenderer: no ARB_texture_env_combine extension"), std::string::npos) << setupLog;
+    EXPECT_NE(setupLog.find("DRenderer: reverting back to single pass (no multitexture)"), std::string::npos);
+    EXPECT_TRUE(renderer->IsForcedSinglePass());
+    DShader *s = ThreeLayers(false);
+    Queue(Square(geode.get()), s);
+    Frame();
+    EXPECT_EQ(drawCalls, 3);
+}
+
+TEST_F(Renderer, FallbackWithoutCombine)
+{
+    if (getenv("LACQUER_RENDERER_CHILD"))
+        GTEST_SKIP();
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::string cmd = std::string("LACQUER_RENDERER_CHILD=1 MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_env_combine '") +
+                      self + "' --gtest_filter=Renderer.ChildWithoutCombine >/dev/null 2>&1";
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
+}
+
+TEST_F(Renderer, AddBlendingBrightensTheLayerBelow)
+{
+    DShader *s = new DShader;
+    s->name = "add";
+    s->flags = 0;
+    s->layerCount = 1;
+    s->layer[0].texture = Tex(100, 50, 0);
+    Queue(Square(geode.get()), s);
+    Frame();
+    uint32_t base = At(Grab(), W / 2, H / 2);
+    EXPECT_EQ(base, 0x643200u);
+
+    s->layerCount = 2;
+    s->layer[1].texture = Tex(60, 60, 60);
+    s->layer[1].flags |= DSL_BLEND;
+    s->layer[1].blendSrc = GL_ONE;
+    s->layer[1].blendDst = GL_ONE;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Frame();
+    EXPECT_EQ(At(Grab(), W / 2, H / 2), 0xA06E3Cu);
+    EXPECT_EQ(At(Grab(), 5, 5), 0u); // outside the square
+}
+
+TEST_F(Renderer, CullingRemovesBackFaces)
+{
+    DShader *s = new DShader;
+    s->name = "cull";
+    s->layerCount = 1;
+    s->layer[0].texture = Tex(0, 200, 0);
+    Queue(Square(geode.get(), true), s);
+    struct
+    {
+        uint32_t flags;
+        uint32_t want;
+    } cases[] = {
+        {DSHADER_CULL_BACK, 0u},
+        {0, 0x00C800u},
+        {DSHADER_CULL_FRONT, 0x00C800u},
+    };
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        s->flags = c.flags;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame();
+        EXPECT_EQ(At(Grab(), W / 2, H / 2), c.want);
+    }
+}
+
+TEST_F(Renderer, WireframeDrawsWhiteEdgesEvenWhenLit)
+{
+    DShader *s = ThreeLayers(false);
+    s->layer[0].diffuse[0] = s->layer[0].diffuse[1] = s->layer[0].diffuse[2] = 0.1f;
+    Queue(Square(geode.get()), s);
+    renderer->SetFlags((renderer->GetFlags() | DRF_PAINT_WIREFRAME) & ~(uint32_t)DRF_PAINT_TRIANGLES);
+    Frame(true);
+    std::vector<uint8_t> px = Grab();
+    // The left edge is at x = 40; look for white near it on the middle row.
+    bool white = false;
+    for (int x = 37; x <= 43; x++)
+        white = white || At(px, x, H / 2 + 10) == 0xFFFFFFu;
+    EXPECT_TRUE(white);
+    EXPECT_EQ(At(px, 100, 45), 0u); // inside, away from the diagonal: nothing drawn
+    EXPECT_EQ(drawCalls, 1);      // the wireframe is not counted
+    EXPECT_EQ(renderer->GetDrawStats()->renderCalls, 0);
+}
+
+TEST_F(Renderer, LayerWithoutTextureDrawsUntextured)
+{
+    DShader *s = new DShader;
+    s->name = "bare";
+    s->flags = 0;
+    s->layerCount = 2;
+    s->layer[0].texture = nullptr; // an unresolved special map
+    s->layer[1].texture = nullptr;
+    s->layer[1].texEnv = GL_MODULATE;
+    Queue(Square(geode.get()), s);
+    glColor3f(1, 1, 1);
+    Frame();
+    EXPECT_EQ(drawCalls, 1);
+    EXPECT_EQ(At(Grab(), W / 2, H / 2), 0xFFFFFFu);
+}
+
+TEST_F(Renderer, NothingDrawnWithoutAPipe)
+{
+    DRenderer bare;
+    DShaderRender q;
+    CaptureStderr();
+    bare.Render(&q);
+    EXPECT_NE(GetCapturedStderr().find("DRenderer:Render(); no pipe yet"), std::string::npos);
+}
+
+// ---- Map textures ----
+
+void WriteBMP(const std::string &path, const uint8_t (*bgr)[3], int w, int h)
+{
+    int stride = (w * 3 + 3) & ~3;
+    int size = 54 + stride * h;
+    std::vector<uint8_t> f(size, 0);
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            f[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    f[26] = 1;
+    f[28] = 24;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            memcpy(&f[54 + y * stride + x * 3], bgr[y * w + x], 3);
+    FILE *fp = fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    fwrite(f.data(), 1, f.size(), fp);
+    fclose(fp);
+}
+
+TEST_F(Renderer, MapTexturesKeyMagentaInBitmapsAndStubMissingFiles)
+{
+    std::string dir = TempDir() + "/";
+    const uint8_t keyed[4][3] = {{255, 0, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
+    const uint8_t plain[4][3] = {{10, 20, 30}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
+    WriteBMP(dir + "keyed.bmp", keyed, 2, 2);
+    WriteBMP(dir + "plain.BMP", plain, 2, 2);
+    QBitMap opaque(32, 2, 2, 0);
+    for (int i = 0; i < 4; i++)
+        opaque.GetBuffer()[i * 4 + 3] = 255;
+    ASSERT_TRUE(opaque.WriteTGA((dir + "opaque.tga").c_str(), QBM_WRITE_TGA32));
+
+    DShaderLayer layer;
+    layer.flags &= ~(uint32_t)DSL_MIPMAP;
+    layer.minFilter = GL_LINEAR;
+    std::unique_ptr<DTexture> k(DShaderLoader::CreateMapTexture(dir.c_str(), &layer, "keyed.bmp"));
+    std::unique_ptr<DTexture> p(DShaderLoader::CreateMapTexture(dir.c_str(), &layer, "plain.BMP"));
+    std::unique_ptr<DTexture> o(DShaderLoader::CreateMapTexture(dir.c_str(), &layer, "opaque.tga"));
+    CaptureStderr();
+    std::unique_ptr<DTexture> m(DShaderLoader::CreateMapTexture(dir.c_str(), &layer, "sub/missing.tga"));
+    std::string log = GetCapturedStderr();
+
+    EXPECT_TRUE(k->HasAlpha());
+    EXPECT_FALSE(p->HasAlpha());
+    EXPECT_FALSE(o->HasAlpha());
+    EXPECT_FALSE(m->HasAlpha());
+    EXPECT_STREQ(k->GetName(), "keyed.bmp");
+    EXPECT_STREQ(m->GetName(), "missing.tga");
+    EXPECT_EQ(k->GetMinFilter(), GL_LINEAR);
+    EXPECT_FALSE(k->IsMipmapped());
+    EXPECT_EQ(k->GetWrapS(), GL_REPEAT);
+    EXPECT_NE(log.find("Can't load map '" + dir + "/sub/missing.tga'; creating red stub image"), std::string::npos)
+        << log;
+
+    // The keyed pixel (first in the file: bottom left) is transparent black.
+    k->Bind();
+    uint8_t px[2 * 2 * 4];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0] | px[1] | px[2] | px[3], 0);
+    EXPECT_EQ(px[4 * 1 + 0], 255); // blue in BGR order: (0,0,255) is red
+    EXPECT_EQ(px[4 * 1 + 3], 255);
+    m->Bind();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[3], 255);
+
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+} // namespace
