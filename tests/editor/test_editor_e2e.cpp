@@ -1,0 +1,388 @@
+// The editor program end to end: started in a scratch folder (a copy of sample/ or a small
+// scene written here), driven with xdotool and judged by its windows, pixels, files, output
+// and exit status. The model turns with the clock, so pictures are compared by counts of
+// coloured pixels inside the three model columns, never pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "editor_driver.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace editor_test;
+
+namespace {
+
+// The sample's layout: view (16, 32, 768, 576) in the root window; three 256-pixel columns.
+constexpr int kViewX = 16, kViewY = 32, kViewW = 768, kViewH = 576, kCol = kViewW / 3;
+
+// Red (paint) pixels in model column k of a view picture.
+int RedInColumn(const Shot &s, int k) { return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, IsRed); }
+// Pixels of model column k that are not the clear colour: how much of the model is drawn.
+int Coverage(const Shot &s, int k)
+{
+    return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
+}
+// Columns 1 and 2 show the model at the same angle in one frame; with layer 0 edited, column 1
+// draws layer 0 alone and column 2 the whole shader, so their coverages match while layer 0
+// is opaque. The mean ratio over a few frames.
+double CoverageRatio(Editor &e, int frames = 4)
+{
+    double sum = 0;
+    for (int i = 0; i < frames; i++)
+    {
+        Shot s = e.GrabView();
+        sum += (double)Coverage(s, 1) / std::max(1, Coverage(s, 2));
+        SleepMs(250);
+    }
+    return sum / frames;
+}
+// The overlays' white lines, dimmed a little by fog: bright and without colour.
+bool IsBrightNeutral(const unsigned char *p)
+{
+    int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+    return lo > 200 && hi - lo < 12;
+}
+
+// The smallest count over a few frames: the body turns, so one frame may show it edge-on.
+int MinOverFrames(Editor &e, const std::function<int(const Shot &)> &measure, int frames = 4)
+{
+    int best = 1 << 30;
+    for (int i = 0; i < frames; i++)
+    {
+        best = std::min(best, measure(e.GrabView()));
+        SleepMs(250);
+    }
+    return best;
+}
+int MaxOverFrames(Editor &e, const std::function<int(const Shot &)> &measure, int frames = 4)
+{
+    int best = 0;
+    for (int i = 0; i < frames; i++)
+    {
+        best = std::max(best, measure(e.GrabView()));
+        SleepMs(250);
+    }
+    return best;
+}
+
+// The edited thumbnail has a white frame: a pixel just left of thumbnail i's picture.
+bool FrameAround(const Shot &s, int i) { return IsWhite(s.At(105 + 180 * i - 79, s.h - 105)); }
+int FramedThumbnail(const Shot &s)
+{
+    int found = -1;
+    for (int i = 0; i < 4; i++)
+        if (FrameAround(s, i))
+            found = found == -1 ? i : -2;
+    return found;
+}
+
+// A point of operation button j (root window coordinates).
+int OpButtonX() { return kViewX + kViewW + 10 + 75; }
+int OpButtonY(int j) { return kViewY + 77 + 43 * j + 17; }
+
+class SampleEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool missing";
+        ASSERT_NE(e.dpy, nullptr) << "no X display";
+        ASSERT_TRUE(e.CopySample());
+        Prepare();
+        ASSERT_TRUE(e.Start()) << e.Log();
+    }
+    void TearDown() override
+    {
+        if (e.Running())
+        {
+            e.Key("shift+q");
+            e.WaitExit(10000);
+        }
+    }
+    virtual void Prepare() {}
+
+    Editor e;
+};
+
+} // namespace
+
+// Settings come from lacquer.ini, with defaults and integer expressions.
+TEST(EditorSettings, WindowSizesFromSettings)
+{
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool missing";
+    struct Case
+    {
+        const char *ini; // nullptr: no settings file at all
+        int shellW, shellH, viewW, viewH;
+    } cases[] = {
+        {nullptr, 640, 480, 512, 512},
+        {"resolution\n{\n  width=512+128\n  height=400\n}\nview\n{\n  width=300\n  height=200\n}\n", 640, 400, 300,
+         200},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.ini ? c.ini : "(no lacquer.ini)");
+        Editor e;
+        ASSERT_NE(e.dpy, nullptr);
+        if (c.ini)
+            WriteFile(e.Path("lacquer.ini"), c.ini);
+        ASSERT_TRUE(e.Start()) << e.Log();
+        int x, y, w, h;
+        ASSERT_TRUE(e.Geometry(e.shell, x, y, w, h));
+        EXPECT_EQ(w, c.shellW);
+        EXPECT_EQ(h, c.shellH);
+        ASSERT_TRUE(e.Geometry(e.view, x, y, w, h));
+        EXPECT_EQ(x, 16);
+        EXPECT_EQ(y, 32);
+        EXPECT_EQ(w, c.viewW);
+        EXPECT_EQ(h, c.viewH);
+        // No model: the view shows its clear colour only.
+        Shot s = e.GrabView();
+        EXPECT_EQ(s.Count(0, 0, s.w, s.h / 2, IsRed), 0);
+        e.Key("shift+q");
+        int st = e.WaitExit(15000);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+    }
+}
+
+// A model file that cannot be read is reported and the program runs on without it.
+TEST(EditorSettings, UnreadableModelIsReported)
+{
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool missing";
+    Editor e;
+    ASSERT_NE(e.dpy, nullptr);
+    ASSERT_TRUE(e.CopySample());
+    WriteFile(e.Path("models/broken.kmf"), "KMF0 this is not a model");
+    WriteFile(e.Path("lacquer.ini"), "prefs\n{\n  model=models/broken.kmf\n  size=3\n}\n");
+    ASSERT_TRUE(e.Start()) << e.Log();
+    SleepMs(1500);
+    EXPECT_TRUE(e.Running());
+    EXPECT_NE(e.Log().find("Can't load model 'models/broken.kmf'"), std::string::npos) << e.Log();
+    Shot s = e.GrabView();
+    EXPECT_EQ(s.Count(0, 0, s.w, s.h / 2, IsRed), 0);
+    e.Key("shift+q");
+    int st = e.WaitExit(15000);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+}
+
+// The sample loads completely and shows the painted body in all three columns.
+TEST_F(SampleEditor, SampleLoadsEveryTextureAndShowsTheModel)
+{
+    std::string log = e.Log();
+    EXPECT_EQ(log.find("Can't load map"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Can't load material texture image"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Can't load model"), std::string::npos) << log;
+    int x, y, w, h;
+    ASSERT_TRUE(e.Geometry(e.view, x, y, w, h));
+    EXPECT_EQ(w, kViewW);
+    EXPECT_EQ(h, kViewH);
+    for (int k = 0; k < 3; k++)
+        EXPECT_GT(MaxOverFrames(e, [k](const Shot &s) { return RedInColumn(s, k); }), 300) << "column " << k;
+    for (int k = 1; k < 3; k++)
+        EXPECT_GT(MinOverFrames(e, [k](const Shot &s) { return Coverage(s, k); }), 1500) << "column " << k;
+    // Layer 0 is edited at start: its thumbnail carries the frame.
+    EXPECT_EQ(FramedThumbnail(e.GrabView()), 0);
+}
+
+// F12 writes the root window, with the view's pixels in it, to sshot_lacquer.tga.
+TEST_F(SampleEditor, F12WritesTheRootWindow)
+{
+    e.Key("F12");
+    std::string tga;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            tga = ReadFile(e.Path("sshot_lacquer.tga"));
+            return tga.size() > 18;
+        },
+        10000));
+    SleepMs(500);
+    tga = ReadFile(e.Path("sshot_lacquer.tga"));
+    const unsigned char *b = (const unsigned char *)tga.data();
+    int w = b[12] | b[13] << 8, h = b[14] | b[15] << 8, bpp = b[16];
+    int sx, sy, sw, sh;
+    ASSERT_TRUE(e.Geometry(e.shell, sx, sy, sw, sh));
+    EXPECT_EQ(w, sw);
+    EXPECT_EQ(h, sh);
+    ASSERT_TRUE(bpp == 32 || bpp == 24);
+    const int bytes = bpp / 8;
+    ASSERT_GE(tga.size(), 18 + (size_t)b[0] + (size_t)w * h * bytes);
+    bool topDown = (b[17] & 0x20) != 0;
+    // The screenshot as a picture, row 0 at the top.
+    Shot s;
+    s.w = w;
+    s.h = h;
+    s.rgb.resize((size_t)w * h * 3);
+    const unsigned char *px = b + 18 + b[0];
+    for (int yy = 0; yy < h; yy++)
+        for (int xx = 0; xx < w; xx++)
+        {
+            const unsigned char *p = px + ((size_t)(topDown ? yy : h - 1 - yy) * w + xx) * bytes;
+            unsigned char *d = &s.rgb[((size_t)yy * w + xx) * 3];
+            d[0] = p[2];
+            d[1] = p[1];
+            d[2] = p[0];
+        }
+    // The view area holds the scene: its clear colour over most of it and the painted body in
+    // every column; the panels right of it are not the scene's colour.
+    auto inView = [&](int x0, int y0, int x1, int y1, const std::function<bool(const unsigned char *)> &f) {
+        return s.Count(kViewX + x0, kViewY + y0, kViewX + x1, kViewY + y1, f);
+    };
+    EXPECT_GT(inView(0, 0, kViewW, kViewH, IsBackground), kViewW * kViewH / 3);
+    for (int k = 1; k < 3; k++)
+        EXPECT_GT(inView(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); }),
+                  1000)
+            << "column " << k;
+    EXPECT_LT(s.Count(kViewX + kViewW + 10, kViewY + 77, w, kViewY + 77 + 43 * 12, IsBackground), 100);
+}
+
+// The blend chooser: Esc keeps the picture; choosing Zero/One for the body's layer 0 makes the
+// body vanish from column 1 (layer 0 alone) while column 2 (every layer) still shows it.
+TEST_F(SampleEditor, BlendFunctionChooserChangesThePicture)
+{
+    double before = CoverageRatio(e);
+    ASSERT_GT(before, 0.85);
+
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
+    SleepMs(1000);
+    e.Xdo("key Escape");
+    SleepMs(1000);
+    EXPECT_GT(CoverageRatio(e), 0.85) << "Esc must leave the shader unchanged";
+
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
+    SleepMs(1000);
+    // Chooser at (25, 280); source list at (10, 80) and destination list at (124, 80) in it.
+    ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8));        // "Zero (0)"
+    ASSERT_TRUE(e.Click(e.shell, 25 + 124 + 40, 280 + 80 + 26));      // "One (1)"
+    ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 50, 280 + 340 - 50 + 20)); // OK
+    EXPECT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) < 0.7; }, 15000)) << "before " << before;
+    EXPECT_TRUE(e.Running());
+}
+
+// A click in the second thumbnail edits layer 1; Page Up and Page Down stop at the ends.
+TEST_F(SampleEditor, ThumbnailsAndPagingChooseTheEditedLayer)
+{
+    e.Key("Prior");
+    EXPECT_EQ(FramedThumbnail(e.GrabView()), 0);
+    ASSERT_TRUE(e.Click(e.view, 105 + 180, kViewH - 105));
+    EXPECT_TRUE(WaitFor([&] { return FramedThumbnail(e.GrabView()) == 1; }, 10000));
+    // A click between thumbnails changes nothing.
+    ASSERT_TRUE(e.Click(e.view, 195, kViewH - 105));
+    SleepMs(1000);
+    EXPECT_EQ(FramedThumbnail(e.GrabView()), 1);
+
+    e.Key("Next");
+    EXPECT_TRUE(WaitFor([&] { return FramedThumbnail(e.GrabView()) == 2; }, 10000));
+    e.Key("Next");
+    SleepMs(1000);
+    EXPECT_EQ(FramedThumbnail(e.GrabView()), 2) << "Page Down on the last layer";
+    e.Key("Prior");
+    e.Key("Prior");
+    EXPECT_TRUE(WaitFor([&] { return FramedThumbnail(e.GrabView()) == 0; }, 10000));
+    e.Key("Prior");
+    SleepMs(1000);
+    EXPECT_EQ(FramedThumbnail(e.GrabView()), 0) << "Page Up on layer 0";
+}
+
+// W and N switch the white wireframe and normals overlays on and off. Frames are slow under
+// the sanitizers, so each change is waited for.
+TEST_F(SampleEditor, WAndNToggleOverlays)
+{
+    auto white = [](const Shot &s) { return s.Count(kCol, 0, kViewW, kCol, IsBrightNeutral); };
+    int base = MaxOverFrames(e, white);
+    struct
+    {
+        const char *key;
+        int lines; // bright pixels the overlay adds at least
+    } cases[] = {{"w", 1000}, {"n", 250}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        e.Key(c.key);
+        int on = 0;
+        EXPECT_TRUE(WaitFor([&] { return (on = white(e.GrabView())) > base + c.lines; }, 15000)) << "base " << base;
+        e.Key(c.key);
+        EXPECT_TRUE(WaitFor([&] { return white(e.GrabView()) < base + c.lines / 4; }, 15000)) << "base " << base;
+    }
+}
+
+// Plain Q does nothing; shift+Q ends the program with status 0.
+TEST_F(SampleEditor, ShiftQEndsWithStatusZero)
+{
+    e.Key("q");
+    SleepMs(1500);
+    ASSERT_TRUE(e.Running());
+    e.Key("shift+q");
+    int st = e.WaitExit(15000);
+    ASSERT_NE(st, -1) << "still running";
+    EXPECT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+// The layer-mode panel: button 1 reads "No blend func" in layer mode and "---" (like button
+// 3) in global mode; M switches, and the radio buttons follow.
+TEST_F(SampleEditor, MSwitchesThePanelMode)
+{
+    // The dark (text and mark) pixels of an area: the widgets' faces shade slightly by place.
+    auto ink = [](const Shot &s, int x0, int y0, int x1, int y1) {
+        std::vector<bool> out;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                out.push_back(s.At(x, y)[0] + s.At(x, y)[1] + s.At(x, y)[2] < 300);
+        return out;
+    };
+    auto button = [&](const Shot &s, int j) {
+        return ink(s, kViewX + kViewW + 14, OpButtonY(j) - 12, kViewX + kViewW + 14 + 142, OpButtonY(j) + 12);
+    };
+    auto radio = [&](const Shot &s, int i) {
+        return ink(s, kViewX + kViewW + 10, kViewY + 2 + 20 * i, kViewX + kViewW + 30, kViewY + 2 + 20 * i + 20);
+    };
+    Shot layer = e.GrabShell();
+    EXPECT_NE(button(layer, 1), button(layer, 3));
+    EXPECT_NE(button(layer, 2), button(layer, 3));
+    EXPECT_EQ(button(layer, 4), button(layer, 11));
+    EXPECT_NE(radio(layer, 0), radio(layer, 1));
+    e.Key("m");
+    WaitFor([&] { return radio(e.GrabShell(), 0) == radio(layer, 1); }, 10000);
+    Shot global = e.GrabShell();
+    EXPECT_EQ(button(global, 1), button(global, 3));
+    EXPECT_NE(button(global, 0), button(layer, 0));
+    EXPECT_EQ(radio(global, 0), radio(layer, 1));
+    EXPECT_EQ(radio(global, 1), radio(layer, 0));
+}
+
+// The load dialog remembers the chosen file in the settings; the file is rewritten at exit
+// with the remembered keys, its comments kept.
+TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
+{
+    setenv("NO_AT_BRIDGE", "1", 1);
+    const std::string title = "Load shader...";
+    const std::string target = e.Path("models/edit.shd");
+    // "*Load shader" sits under the view at its left.
+    ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
+    std::string drive = "( id=$(timeout 60 xdotool search --sync --onlyvisible --name 'Load shader' | head -n 1); "
+                        "[ -n \"$id\" ] || exit 0; sleep 1; xdotool mousemove --window $id 200 150; "
+                        "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; "
+                        "xdotool type --delay 30 '" +
+                        target +
+                        "'; sleep 0.5; xdotool key Return; sleep 10; "
+                        "xdotool search --onlyvisible --name 'Load shader' 2>/dev/null | "
+                        "while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
+    ASSERT_EQ(system(drive.c_str()), 0);
+    SleepMs(500);
+    ASSERT_TRUE(e.Running());
+    e.Key("shift+q");
+    int st = e.WaitExit(15000);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+    std::string ini = ReadFile(e.Path("lacquer.ini"));
+    EXPECT_NE(ini.find("; Lacquer settings for the sample car."), std::string::npos) << ini;
+    EXPECT_NE(ini.find("qfiledlg"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("loadshd"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("dir=" + e.Path("models")), std::string::npos) << ini;
+    EXPECT_NE(ini.find("file=edit.shd"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("model=models/car.kmf"), std::string::npos) << ini;
+    (void)title;
+}
