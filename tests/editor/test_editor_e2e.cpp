@@ -237,6 +237,12 @@ TEST_F(SampleEditor, F12WritesTheRootWindow)
                   1000)
             << "column " << k;
     EXPECT_LT(s.Count(kViewX + kViewW + 10, kViewY + 77, w, kViewY + 77 + 43 * 12, IsBackground), 100);
+    // Upright: the edited thumbnail's frame is near the bottom of the view area, as on screen,
+    EXPECT_TRUE(IsWhite(s.At(kViewX + 105 - 79, kViewY + kViewH - 105)));
+    // and the blue title bar is at the top.
+    auto blue = [](const unsigned char *p) { return p[2] > p[0] + 40; };
+    EXPECT_TRUE(blue(s.At(w / 2, 8)));
+    EXPECT_FALSE(blue(s.At(w / 2, h - 8)));
 }
 
 // The blend chooser: Esc keeps the picture; choosing Zero/One for the body's layer 0 makes the
