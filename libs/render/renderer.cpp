@@ -14,6 +14,9 @@
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
+#include "vireo/app.h"
+#include "vireo/bc.h"
+#include "vireo/canvas.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/xwindow.h"
@@ -141,7 +144,19 @@ void DRenderer::EnsureDrawStats()
 void DRenderer::BeginFrame()
 {
     glShadeModel(GL_SMOOTH);
-    QGLContext *ctx = QGLContext::GetCurrent();
+    // The context of the application's 3D view (or of its root window), found through the
+    // window's canvas; without an application, the current context.
+    QGLContext *ctx = nullptr;
+    if (qapp)
+    {
+        QWindow *w = qapp->GetView();
+        if (!w)
+            w = qapp->GetShell();
+        QCanvas *cv = w ? w->GetCanvas() : nullptr;
+        ctx = cv ? cv->GetGLContext() : nullptr;
+    }
+    if (!ctx)
+        ctx = QGLContext::GetCurrent();
     if (ctx)
         ctx->SetSeparateSpecular(true);
     if (pipe)
