@@ -354,7 +354,6 @@ Picture MakeRim()
 {
     const int n = 64;
     Picture p(n, n);
-    const double pi = 3.14159265358979;
     for (int y = 0; y < n; y++)
         for (int x = 0; x < n; x++)
         {
@@ -370,7 +369,6 @@ Picture MakeRim()
             else if (d <= 27 && spoke > 0.55)
                 v = Clamp255(170 + 60 * spoke);
             p.Set(x, y, v, v, v + 8, d < 31.5 ? 255 : 0);
-            (void)pi;
         }
     return p;
 }

@@ -365,7 +365,6 @@ TEST_F(SampleEditor, MSwitchesThePanelMode)
 TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
 {
     setenv("NO_AT_BRIDGE", "1", 1);
-    const std::string title = "Load shader...";
     const std::string target = e.Path("models/edit.shd");
     // "*Load shader" sits under the view at its left.
     ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
@@ -390,5 +389,68 @@ TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
     EXPECT_NE(ini.find("dir=" + e.Path("models")), std::string::npos) << ini;
     EXPECT_NE(ini.find("file=edit.shd"), std::string::npos) << ini;
     EXPECT_NE(ini.find("model=models/car.kmf"), std::string::npos) << ini;
-    (void)title;
+}
+
+// Without a model there is no shader to edit: the operations open no chooser, paging and mode
+// switches do nothing harmful, and the program still ends normally.
+TEST(EditorSettings, OperationsWithoutAModelDoNothing)
+{
+    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool missing";
+    Editor e;
+    ASSERT_NE(e.dpy, nullptr);
+    ASSERT_TRUE(e.Start()) << e.Log();
+    // Default layout: view (16, 32, 512, 512), operation buttons at x = 16 + 512 + 10.
+    auto opY = [](int j) { return 32 + 77 + 43 * j + 17; };
+    // Where a chooser at (25, 280) would cover the view.
+    auto viewShows = [&] {
+        Shot s = e.GrabShell();
+        return s.Count(40, 350, 500, 470, IsBackground) > 460 * 120 * 8 / 10;
+    };
+    ASSERT_TRUE(viewShows());
+    for (int j : {0, 1, 2})
+    {
+        SCOPED_TRACE(j);
+        ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 75, opY(j)));
+        SleepMs(1000);
+        EXPECT_TRUE(viewShows());
+    }
+    e.Key("Next");
+    e.Key("m");
+    ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 75, opY(0))); // "Culling"
+    SleepMs(1000);
+    EXPECT_TRUE(viewShows());
+    ASSERT_TRUE(e.Running());
+    e.Key("shift+q");
+    int st = e.WaitExit(15000);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+}
+
+// Motion blur asks for an accumulation buffer; frames keep reaching the screen either way.
+class MotionBlurEditor : public SampleEditor
+{
+protected:
+    void Prepare() override
+    {
+        std::string ini = ReadFile(e.Path("lacquer.ini"));
+        size_t at = ini.find("motionblur=0");
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, strlen("motionblur=0"), "motionblur=4");
+        WriteFile(e.Path("lacquer.ini"), ini);
+    }
+};
+
+TEST_F(MotionBlurEditor, FramesArePresented)
+{
+    EXPECT_TRUE(WaitFor([&] { return Coverage(e.GrabView(), 1) > 1500 && Coverage(e.GrabView(), 2) > 1500; }, 20000));
+    // The model keeps turning: the picture changes between presented frames.
+    Shot a = e.GrabView();
+    bool changed = WaitFor(
+        [&] {
+            Shot b = e.GrabView();
+            return b.rgb != a.rgb;
+        },
+        10000);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(e.Running());
 }
