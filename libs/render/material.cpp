@@ -75,6 +75,21 @@ DMaterial::~DMaterial()
     Clear();
 }
 
+// Drops every texture slot, deleting the textures the material owns.
+void DMaterial::ReleaseTextures()
+{
+    for (int i = 0; i < MAX_TEXTURES; i++)
+    {
+        if (texOwned[i])
+            delete textures[i];
+        textures[i] = nullptr;
+        texOwned[i] = false;
+        texNames[i] = "";
+    }
+    texCount = 0;
+    texNameCount = 0;
+}
+
 void DMaterial::Clear()
 {
     for (int i = 0; i < MAX_SUBMATERIALS; i++)
@@ -89,16 +104,7 @@ void DMaterial::Clear()
         layers[i] = nullptr;
     }
     passCount = 1;
-    for (int i = 0; i < MAX_TEXTURES; i++)
-    {
-        if (texOwned[i])
-            delete textures[i];
-        textures[i] = nullptr;
-        texOwned[i] = false;
-        texNames[i] = "";
-    }
-    texCount = 0;
-    texNameCount = 0;
+    ReleaseTextures();
 
     name = "";
     name2 = "";
@@ -201,16 +207,7 @@ bool DMaterial::ImportKMF(QFile *file, DGeode *geode, int depth)
                 return false;
             }
             // A second MTEX chunk replaces the textures of the first.
-            for (int i = 0; i < MAX_TEXTURES; i++)
-            {
-                if (texOwned[i])
-                    delete textures[i];
-                textures[i] = nullptr;
-                texOwned[i] = false;
-                texNames[i] = "";
-            }
-            texCount = 0;
-            texNameCount = 0;
+            ReleaseTextures();
             for (int i = 0; i < t && !file->IsEOF(); i++)
             {
                 QString s;

@@ -114,6 +114,7 @@ public:
     void Clear();
 
 private:
+    void ReleaseTextures();
     DMaterial(const DMaterial &) = delete;
     DMaterial &operator=(const DMaterial &) = delete;
 };
