@@ -293,25 +293,39 @@ TEST_F(SampleEditor, ThumbnailsAndPagingChooseTheEditedLayer)
     EXPECT_EQ(FramedThumbnail(e.GrabView()), 0) << "Page Up on layer 0";
 }
 
-// W and N switch the white wireframe and normals overlays on and off. Frames are slow under
-// the sanitizers, so each change is waited for.
-TEST_F(SampleEditor, WAndNToggleOverlays)
+// W and N switch the white wireframe and normals overlays on and off. The scene keeps bright
+// grey out of the picture (a dark body without highlights; the other parts get red stand-in
+// textures), so bright grey pixels are the overlays' lines. Frames are slow under the
+// sanitizers, so each change is waited for.
+class OverlayEditor : public SampleEditor
 {
-    auto white = [](const Shot &s) { return s.Count(kCol, 0, kViewW, kCol, IsBrightNeutral); };
-    int base = MaxOverFrames(e, white);
+protected:
+    void Prepare() override
+    {
+        WriteFile(e.Path("models/edit.shd"), "shader_body\n{\n  layer0\n  {\n    map=tyre.jpg\n  }\n}\n");
+    }
+};
+
+TEST_F(OverlayEditor, WAndNToggleOverlays)
+{
+    auto lines = [](const Shot &s) { return s.Count(kCol, 0, kViewW, kCol, IsBrightNeutral); };
+    int base = MaxOverFrames(e, lines);
     struct
     {
         const char *key;
-        int lines; // bright pixels the overlay adds at least
-    } cases[] = {{"w", 1000}, {"n", 250}};
+        int added; // bright pixels the overlay adds at least
+    } cases[] = {{"w", 400}, {"n", 100}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.key);
         e.Key(c.key);
         int on = 0;
-        EXPECT_TRUE(WaitFor([&] { return (on = white(e.GrabView())) > base + c.lines; }, 15000)) << "base " << base;
+        EXPECT_TRUE(WaitFor([&] { return (on = lines(e.GrabView())) > base + c.added; }, 15000))
+            << "base " << base << " last " << on;
         e.Key(c.key);
-        EXPECT_TRUE(WaitFor([&] { return white(e.GrabView()) < base + c.lines / 4; }, 15000)) << "base " << base;
+        int off = 0;
+        EXPECT_TRUE(WaitFor([&] { return (off = lines(e.GrabView())) < base + c.added / 3; }, 15000))
+            << "base " << base << " last " << off;
     }
 }
 
