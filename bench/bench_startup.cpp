@@ -189,20 +189,8 @@ void FrameRate(const std::string &sampleDir, double seconds)
 {
     if (chdir(sampleDir.c_str()) != 0)
         return;
-    EditorLoadSettings();
-    QInfo *settings = EditorSettings();
-    static QRect shellRect, viewRect;
-    shellRect = EditorRootRect();
-    viewRect = EditorViewRect();
-    QApp *app = new QApp("modeler");
-    editor.app = app;
-    app->SetFlag(NO_STATEMANAGER);
-    app->SetShellRect(&shellRect);
-    app->SetViewRect(&viewRect);
-    app->SetFullScreenMode(settings->GetInt("resolution.width", 640), settings->GetInt("resolution.height", 480),
-                           settings->GetInt("resolution.bits", 16));
-    app->Create();
-    EditorInit();
+    QApp *app = EditorStart();
+    const QRect &viewRect = EditorViewRect();
     int frames = 0;
     Clock::time_point t0 = Clock::now();
     while (Ms(t0, Clock::now()) < seconds * 1000)

@@ -40,6 +40,8 @@ extern DCamera editorCamera;
 
 // Start-up: the settings, the application and its windows, then EditorInit and the loop.
 int EditorMain();
+// Everything EditorMain does before entering the loop; answers the application object.
+QApp *EditorStart();
 // The second half of start-up: panels, callbacks, renderer, camera, trackball, shaders, model.
 void EditorInit();
 // Loads a model, scales it to "prefs.size" and adds it to the render queue; the queue's first

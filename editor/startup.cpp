@@ -32,7 +32,7 @@ static const char *const EDIT_SHADERS = "models/edit.shd";
 static QRect shellRect;
 static QRect viewRect;
 
-int EditorMain()
+QApp *EditorStart()
 {
     EditorLoadSettings();
     QInfo *settings = EditorSettings();
@@ -56,7 +56,12 @@ int EditorMain()
     if (app->GetShell())
         editor.titleBar = new QTitleBar(app->GetShell(), "Lacquer shader editor v2.0");
     EditorInit();
-    app->Run();
+    return app;
+}
+
+int EditorMain()
+{
+    EditorStart()->Run();
 }
 
 void SelectViewContext()
