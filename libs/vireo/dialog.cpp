@@ -4,15 +4,7 @@
 #include "vireo/app.h"
 #include "vireo/event.h"
 #include "vireo/widgets.h"
-
-namespace {
-
-WindowManager *WM()
-{
-    return QGetWindowManager();
-}
-
-} // namespace
+#include "vireo/widgets_internal.h"
 
 QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
     : QShell(parent, r.x, r.y, r.width, r.height), prevFocus(nullptr), titleBar(nullptr)

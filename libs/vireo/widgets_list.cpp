@@ -1,5 +1,6 @@
 // List box, scroll bar, prop (proportional slider) and group frame.
 #include "vireo/widgets.h"
+#include "vireo/widgets_internal.h"
 
 #include "vireo/app.h"
 #include "vireo/bitmap.h"
@@ -14,21 +15,6 @@
 #include <cstring>
 
 namespace {
-
-WindowManager *WM()
-{
-    return QGetWindowManager();
-}
-
-QFont *DefaultFont()
-{
-    return qapp ? qapp->GetFont() : nullptr;
-}
-
-int FontHeight(const QFont *f)
-{
-    return f ? f->GetHeight() : 0;
-}
 
 void NotifyFrom(QWindow *from, int type, int code)
 {

@@ -1,5 +1,6 @@
 // Label, push button, radio button and title bar.
 #include "vireo/widgets.h"
+#include "vireo/widgets_internal.h"
 
 #include "vireo/app.h"
 #include "vireo/bitmap.h"
@@ -14,21 +15,6 @@
 #include <cstring>
 
 namespace {
-
-WindowManager *WM()
-{
-    return QGetWindowManager();
-}
-
-QFont *DefaultFont()
-{
-    return qapp ? qapp->GetFont() : nullptr;
-}
-
-int FontHeight(const QFont *f)
-{
-    return f ? f->GetHeight() : 0;
-}
 
 // Widgets draw into the front buffer; Mesa shows that at a flush.
 void FlushFront()
