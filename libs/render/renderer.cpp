@@ -578,8 +578,15 @@ void DRenderer::ResetTextureUnits()
 
 // The overlays are drawn white: unlit and untextured on every unit. The enables changed here
 // are inside the pushed attributes, so the cache stays true after the pop.
-void DRenderer::DisableOverlayState()
+// The wireframe and normals overlays draw plain white lines over the model: no lighting,
+// texturing, alpha test, blending or depth test. EndOverlay puts the state back.
+void DRenderer::BeginOverlay()
 {
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     int units = GetUnitCount();
     for (int u = 0; u < units; u++)
@@ -591,25 +598,25 @@ void DRenderer::DisableOverlayState()
             glDisable(GL_TEXTURE_CUBE_MAP);
         }
     }
+    glDepthFunc(GL_LEQUAL);
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
+
+void DRenderer::EndOverlay()
+{
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPopAttrib();
 }
 
 void DRenderer::PaintWireframe()
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    DisableOverlayState();
-    glDepthFunc(GL_LEQUAL);
+    BeginOverlay();
     pipe->DisableColorArray();
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glColor3f(1.0f, 1.0f, 1.0f);
     pipe->EnableVertexArray();
     if (indexCount > 0)
         glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glPopAttrib();
+    EndOverlay();
 }
 
 void DRenderer::PaintNormals()
@@ -617,14 +624,7 @@ void DRenderer::PaintNormals()
     if (!normals)
         return;
     ResetTextureUnits();
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    DisableOverlayState();
-    glDepthFunc(GL_LEQUAL);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    BeginOverlay();
     glBegin(GL_LINES);
     for (int v = 0; v < vertexCount; v++)
     {
@@ -634,8 +634,7 @@ void DRenderer::PaintNormals()
         glVertex3f(p[0] + 0.1f * nv[0], p[1] + 0.1f * nv[1], p[2] + 0.1f * nv[2]);
     }
     glEnd();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glPopAttrib();
+    EndOverlay();
 }
 
 void DRenderer::EndFrame()

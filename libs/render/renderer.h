@@ -95,7 +95,8 @@ private:
     void RenderMultiPass(DShader *shader);
     void PaintWireframe();
     void PaintNormals();
-    void DisableOverlayState();
+    void BeginOverlay();
+    void EndOverlay();
 
     DRenderer(const DRenderer &) = delete;
     DRenderer &operator=(const DRenderer &) = delete;
