@@ -20,7 +20,7 @@
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdio>
 
 EditorObjects editor;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "render/camera.h"
-#include "render/extensions.h"
+#include "vireo/gl.h"
 #include "render/geode.h"
 #include "render/pipe.h"
 #include "render/shader.h"

@@ -3,7 +3,7 @@
 #ifndef RENDER_RENDERER_H
 #define RENDER_RENDERER_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdint>
 
 class QInfo;

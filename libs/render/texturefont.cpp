@@ -2,7 +2,7 @@
 // drawn as textured quads.
 #include "render/texturefont.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdio>
 #include <cstring>
 

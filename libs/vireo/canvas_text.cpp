@@ -2,7 +2,7 @@
 // lines laid out in a rectangle.
 #include "vireo/canvas.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstring>
 
 #include "render/texturefont.h"

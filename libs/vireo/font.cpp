@@ -2,7 +2,7 @@
 // texture font for size 0.
 #include "vireo/font.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstring>
 
 #include "render/texturefont.h"
