@@ -5,8 +5,8 @@
 #include "vireo/gl.h"
 #include <cstring>
 
-#include "render/texturefont.h"
 #include "vireo/app.h"
+#include "vireo/glyphfont.h"
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"
 #include "vireo/qmem.h"
@@ -55,7 +55,12 @@ bool QFont::Create()
 {
     if (size == 0)
     {
-        textureFont = new DTextureFont(faceName);
+        textureFont = QMakeGlyphFont(faceName);
+        if (!textureFont)
+        {
+            QError("QFont::Create: no texture fonts in this program for %s", faceName);
+            return false;
+        }
         return true;
     }
     if (handle)
@@ -124,8 +129,7 @@ int QFont::GetWidth(int c) const
     c &= 0xFF;
     if (textureFont)
     {
-        const DTextureGlyph *g = textureFont->GetGlyph((signed char)c);
-        return g ? g->width : 0;
+        return textureFont->GetCharWidth((signed char)c);
     }
     // Only the printable codes have glyphs; other bytes draw nothing and take no room.
     if (c < QFONT_FIRST_GLYPH || c >= QFONT_FIRST_GLYPH + QFONT_GLYPHS)

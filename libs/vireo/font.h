@@ -7,7 +7,7 @@
 
 #include "vireo/object.h"
 
-class DTextureFont;
+class QGlyphFont;
 namespace plat {
 struct Font;
 }
@@ -52,7 +52,7 @@ public:
     // Sum of the advance widths of the first length bytes (-1: the whole string).
     int GetWidth(const char *text, int length = -1) const;
 
-    DTextureFont *GetTextureFont() const { return textureFont; }
+    QGlyphFont *GetTextureFont() const { return textureFont; }
     const char *GetFaceName() const { return faceName; }
     int GetSize() const { return size; }
     int GetStyle() const { return style; }
@@ -62,7 +62,7 @@ public:
 
 private:
     void *buffer;             // 4 bytes, allocated zeroed
-    DTextureFont *textureFont;
+    QGlyphFont *textureFont;
     plat::Font *handle;       // the rasterised face, or null
     QTextMetric tm;
     char *faceName;
