@@ -35,10 +35,15 @@ int QFont::StyleWeight(int s)
     return (s >= 0 && s < 5) ? weights[s] : 0;
 }
 
-// Makes the main window's context current so that the lists land in the context every window
-// shares. Without an application window, a context the caller made current serves.
-static bool SelectMainContext()
+// Makes the caller's context current, else the main window's, so that the lists land in the
+// context every window shares. Without either, a context the caller made current serves.
+static bool SelectMainContext(QGLContext *shared)
 {
+    if (shared)
+    {
+        shared->Select(nullptr, 0);
+        return true;
+    }
     if (qapp && qapp->GetShell())
     {
         QXWindow *xw = qapp->GetShell()->FindRealX();
@@ -51,7 +56,7 @@ static bool SelectMainContext()
     return plat::HasCurrentContext();
 }
 
-bool QFont::Create()
+bool QFont::Create(QGLContext *shared)
 {
     if (size == 0)
     {
@@ -73,7 +78,7 @@ bool QFont::Create()
         QDebug("Error (%s): %s\n", "CreateFont", err);
         return false;
     }
-    if (!SelectMainContext())
+    if (!SelectMainContext(shared))
     {
         QError("QFont::Create: no main window to build %s/%d in", faceName, size);
         plat::CloseFont(handle);

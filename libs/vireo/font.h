@@ -8,6 +8,7 @@
 #include "vireo/object.h"
 
 class QGlyphFont;
+class QGLContext;
 namespace plat {
 struct Font;
 }
@@ -38,8 +39,9 @@ public:
     const char *ClassName() const override { return "font"; }
 
     // Builds the font: a texture font for size 0, otherwise the face's glyphs as display lists in
-    // the shared GL context of the application's main window.
-    bool Create();
+    // the given context, which the caller shares with every window that draws the font. Without
+    // one, the application's main window's context, else the current one.
+    bool Create(QGLContext *shared = nullptr);
 
     // Line height (cell height, or the texture font's height).
     int GetHeight() const;
