@@ -296,22 +296,33 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
     colors = (vertices && geob->vcols && geob->vcolCount >= vertexCount) ? geob->vcols : nullptr;
 }
 
-int DRenderer::SetupLayer(DShaderLayer *l)
+// Whether a layer can be drawn on the next unit of the pass that `first` began. Depends on
+// the two layers only, never on what OpenGL or the cache hold.
+static bool CanJoin(const DShaderLayer *first, const DShaderLayer *l)
 {
-    bool joining = passUnit > 0;
+    if (l->flags & DSL_BLEND)
+        return false;
+    if (l->alphaFunc != first->alphaFunc || l->alphaRef != first->alphaRef)
+        return false;
+    if (l->depthFunc != first->depthFunc)
+        return false;
+    if ((l->flags & DSL_DEPTH_TEST_OFF) != (first->flags & DSL_DEPTH_TEST_OFF))
+        return false;
+    if (l->shininess != first->shininess)
+        return false;
+    return true;
+}
 
+void DRenderer::SetupPassState(const DShaderLayer *l)
+{
     if (l->flags & DSL_BLEND)
     {
-        if (joining)
-            return 2;
         glBlendFunc(l->blendSrc, l->blendDst);
         pipe->Enable(DPC_BLEND);
     }
     else
         pipe->Disable(DPC_BLEND);
 
-    if (joining && (l->alphaFunc != pipe->alphaFunc || l->alphaRef != pipe->alphaRef))
-        return 2;
     if (l->alphaFunc == GL_ALWAYS)
         pipe->Disable(DPC_ALPHA_TEST);
     else
@@ -327,21 +338,13 @@ int DRenderer::SetupLayer(DShaderLayer *l)
 
     if (l->depthFunc != pipe->depthFunc)
     {
-        if (joining)
-            return 2;
         glDepthFunc(l->depthFunc);
         pipe->depthFunc = l->depthFunc;
     }
-
     if (l->flags & DSL_DEPTH_TEST_OFF)
-    {
-        if (joining)
-            return 2;
         pipe->Disable(DPC_DEPTH_TEST);
-    }
-    else if (!joining)
+    else
         pipe->Enable(DPC_DEPTH_TEST);
-
     if (l->flags & DSL_DEPTH_WRITE)
         pipe->Enable(DPC_DEPTH_WRITE);
     else
@@ -349,17 +352,26 @@ int DRenderer::SetupLayer(DShaderLayer *l)
 
     if (l->shininess != pipe->shininess)
     {
-        if (joining)
-            return 2;
-        GLint s = l->shininess;
-        glMaterialiv(GL_FRONT_AND_BACK, GL_SHININESS, &s);
+        GLint sh = l->shininess;
+        glMaterialiv(GL_FRONT_AND_BACK, GL_SHININESS, &sh);
         pipe->shininess = l->shininess;
     }
-
     pipe->SetAmbient(l->ambient[0], l->ambient[1], l->ambient[2], l->ambient[3]);
     pipe->SetDiffuse(l->diffuse[0], l->diffuse[1], l->diffuse[2], l->diffuse[3]);
     pipe->SetSpecular(l->specular[0], l->specular[1], l->specular[2], l->specular[3]);
     pipe->SetEmission(l->emission[0], l->emission[1], l->emission[2], l->emission[3]);
+}
+
+int DRenderer::SetupLayer(DShaderLayer *l, const DShaderLayer *first)
+{
+    // Every check comes before any change: a refused layer leaves the pass as it was.
+    if (first && passUnit > 0)
+    {
+        if (!CanJoin(first, l))
+            return 2;
+    }
+    else
+        SetupPassState(l);
 
     // The matrix mode is GL_TEXTURE here: this is the current unit's texture matrix.
     glLoadIdentity();
@@ -494,7 +506,7 @@ void DRenderer::RenderSinglePass(DShader *shader)
     for (int i = 0; i < n; i++)
     {
         DShaderLayer *l = &shader->layer[i];
-        SetupLayer(l);
+        SetupLayer(l, nullptr);
         SetupTexture(l);
         SetLayerArrays();
         DrawElements();
@@ -525,11 +537,12 @@ void DRenderer::RenderMultiPass(DShader *shader)
     while (i < n)
     {
         passUnit = 0;
+        const DShaderLayer *first = &shader->layer[i];
         while (i < n && passUnit < units)
         {
             pipe->SelectUnit(passUnit);
             DShaderLayer *l = &shader->layer[i];
-            if (SetupLayer(l) == 2)
+            if (SetupLayer(l, first) == 2)
                 break;
             pipe->EnableTexture2D();
             SetupTexture(l);

@@ -87,7 +87,11 @@ private:
 
     void ResetTextureUnits();
     void SetupGeob(DShader *shader, DGeob *geob);
-    int SetupLayer(DShaderLayer *layer);
+    // Sets a layer up on the current unit: the pass's state when it begins a pass (first is
+    // null or the pass has no unit yet), else only the unit's. 2 when it cannot join first's
+    // pass, with nothing changed; 0 when set up.
+    int SetupLayer(DShaderLayer *layer, const DShaderLayer *first);
+    void SetupPassState(const DShaderLayer *layer);
     void SetupTexture(DShaderLayer *layer);
     void SetLayerArrays();
     void DrawElements();

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <vector>
 
 namespace gli {
 
@@ -26,9 +27,21 @@ inline GLenum lastBlendSrc = 0, lastBlendDst = 0;
 // When above 0, glGetIntegerv(GL_MAX_TEXTURE_UNITS) answers this.
 inline GLint fakeTextureUnits = 0;
 
+// The state at each glDrawElements, read from OpenGL itself (not from any cache).
+struct DrawState
+{
+    bool blend, alphaTest, depthTest, depthWrite;
+    GLint blendSrc, blendDst, alphaFunc, depthFunc;
+    GLfloat alphaRef;
+};
+inline std::vector<DrawState> draws;
+// Recording costs a few queries per draw; benchmarks leave it off.
+inline bool probeDraws = false;
+
 inline void Reset()
 {
     total = drawElements = arrayElement = enableCalls = texEnvCalls = blendFuncCalls = 0;
+    draws.clear();
 }
 
 inline void *Real(const char *name)
@@ -116,8 +129,31 @@ extern "C" void glDrawElements(GLenum m, GLsizei n, GLenum t, const void *i)
 {
     static void (*real)(GLenum, GLsizei, GLenum, const void *) =
         (void (*)(GLenum, GLsizei, GLenum, const void *))gli::Real("glDrawElements");
+    typedef GLboolean (*isEnabled_t)(GLenum);
+    typedef void (*getInt_t)(GLenum, GLint *);
+    typedef void (*getBool_t)(GLenum, GLboolean *);
+    typedef void (*getFloat_t)(GLenum, GLfloat *);
+    static isEnabled_t isEnabled = (isEnabled_t)gli::Real("glIsEnabled");
+    static getInt_t getInt = (getInt_t)gli::Real("glGetIntegerv");
+    static getBool_t getBool = (getBool_t)gli::Real("glGetBooleanv");
+    static getFloat_t getFloat = (getFloat_t)gli::Real("glGetFloatv");
     gli::total++;
     gli::drawElements++;
+    if (!gli::probeDraws)
+        return real(m, n, t, i);
+    gli::DrawState st;
+    st.blend = isEnabled(GL_BLEND);
+    st.alphaTest = isEnabled(GL_ALPHA_TEST);
+    st.depthTest = isEnabled(GL_DEPTH_TEST);
+    GLboolean mask = GL_FALSE;
+    getBool(GL_DEPTH_WRITEMASK, &mask);
+    st.depthWrite = mask != GL_FALSE;
+    getInt(GL_BLEND_SRC, &st.blendSrc);
+    getInt(GL_BLEND_DST, &st.blendDst);
+    getInt(GL_ALPHA_TEST_FUNC, &st.alphaFunc);
+    getInt(GL_DEPTH_FUNC, &st.depthFunc);
+    getFloat(GL_ALPHA_TEST_REF, &st.alphaRef);
+    gli::draws.push_back(st);
     real(m, n, t, i);
 }
 

@@ -409,6 +409,147 @@ TEST_F(Renderer, LayerWithoutTextureDrawsUntextured)
     EXPECT_EQ(At(Grab(), W / 2, H / 2), 0xFFFFFFu);
 }
 
+// The queue makes a geob's shader from the sub-material its first burst names, not from
+// sub-material 0.
+TEST_F(Renderer, ShaderComesFromTheFirstBurstsSubMaterial)
+{
+    struct Case
+    {
+        bool sub0Textured;
+        int burstSub;
+        uint32_t want;
+    } cases[] = {
+        {true, 1, 0x00C800u},  // sub-material 0 red, 1 green: green
+        {false, 1, 0x00C800u}, // sub-material 0 without texture: still drawn, green
+        {true, 0, 0xC80000u},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.burstSub);
+        geode.reset(new DGeode("sub.kmf"));
+        DGeob *g = Square(geode.get());
+        g->bursts = 1;
+        g->burstStart[0] = 0;
+        g->burstCount[0] = 6;
+        g->burstMaterial[0] = c.burstSub;
+        g->burstVPP[0] = 3;
+        g->materialIndex = 0;
+        DMaterial *parent = new DMaterial;
+        for (int k = 0; k < 2; k++)
+        {
+            DMaterial *sub = new DMaterial;
+            if (k == 1 || c.sub0Textured)
+            {
+                sub->textures[0] = Tex(k ? 0 : 200, k ? 200 : 0, 0);
+                sub->texOwned[0] = false;
+                sub->texCount = 1;
+            }
+            // Lit white, so the texture's colour is what shows.
+            for (int i = 0; i < 4; i++)
+                sub->ambient[i] = sub->diffuse[i] = 1.0f;
+            parent->subMaterials[parent->subCount++] = sub;
+        }
+        geode->AddMaterial(parent);
+        geode->AddGeob(g);
+        queue.reset(new DShaderRender);
+        CaptureStderr();
+        queue->Add(geode.get());
+        std::string log = GetCapturedStderr();
+        ASSERT_EQ(queue->GetItemCount(), 1) << log;
+        queue->GetItem(0)->shader->flags = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame();
+        EXPECT_EQ(At(Grab(), W / 2, H / 2), c.want);
+    }
+}
+
+// A layer that cannot join the pass leaves that pass as its first layer set it up: layer 0
+// blends "add" with depth writes, layer 1 differs in one joining condition.
+TEST_F(Renderer, RefusedLayerDoesNotChangeThePassBeforeIt)
+{
+    struct Case
+    {
+        const char *what;
+        void (*change)(DShaderLayer &);
+    } cases[] = {
+        {"alpha", [](DShaderLayer &l) { l.alphaFunc = GL_NEVER; }},
+        {"alpha reference", [](DShaderLayer &l) { l.alphaFunc = GL_GREATER, l.alphaRef = 0.5f; }},
+        {"depth function", [](DShaderLayer &l) { l.depthFunc = GL_NEVER; }},
+        {"depth test", [](DShaderLayer &l) { l.flags |= DSL_DEPTH_TEST_OFF; }},
+        {"shininess", [](DShaderLayer &l) {
+             l.shininess = 40;
+             l.flags &= ~(uint32_t)DSL_DEPTH_WRITE;
+         }},
+    };
+    gli::probeDraws = true;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        queue.reset();
+        geode.reset(new DGeode("t.kmf"));
+        DShader *s = new DShader;
+        s->name = c.what;
+        s->flags = 0;
+        s->layerCount = 2;
+        s->layer[0].texture = Tex(100, 50, 0);
+        s->layer[0].flags |= DSL_BLEND;
+        s->layer[0].blendSrc = GL_ONE;
+        s->layer[0].blendDst = GL_ONE;
+        s->layer[1].texture = Tex(60, 60, 60);
+        c.change(s->layer[1]);
+        s->EnsureStats();
+        Queue(Square(geode.get()), s);
+        glClearColor(40 / 255.0f, 40 / 255.0f, 40 / 255.0f, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        Frame();
+        ASSERT_EQ(gli::draws.size(), 2u);
+        EXPECT_TRUE(gli::draws[0].blend);
+        EXPECT_EQ(gli::draws[0].blendSrc, GL_ONE);
+        EXPECT_EQ(gli::draws[0].blendDst, GL_ONE);
+        EXPECT_TRUE(gli::draws[0].depthWrite);
+        EXPECT_FALSE(gli::draws[0].alphaTest);
+        EXPECT_TRUE(gli::draws[0].depthTest);
+        EXPECT_EQ(gli::draws[0].depthFunc, GL_LEQUAL);
+        EXPECT_FALSE(gli::draws[1].blend);
+        if (s->layer[1].alphaFunc == GL_NEVER || s->layer[1].depthFunc == GL_NEVER)
+        {
+            // Layer 1 draws nothing: the picture is layer 0 added to the background.
+            EXPECT_EQ(At(Grab(), W / 2, H / 2), 0x8C5A28u);
+        }
+    }
+    gli::probeDraws = false;
+}
+
+// How a shader is packed depends on the shader alone: an alpha-tested geob drawn before it,
+// in this frame or the last, changes nothing.
+TEST_F(Renderer, PackingIgnoresWhatWasDrawnBefore)
+{
+    DShader *tested = new DShader;
+    tested->name = "tested";
+    tested->flags = 0;
+    tested->layerCount = 1;
+    tested->layer[0].texture = Tex(0, 0, 200);
+    tested->layer[0].alphaFunc = GL_GREATER;
+    tested->layer[0].alphaRef = 0.25f;
+    DGeob *small = Square(geode.get());
+    for (int i = 0; i < 12; i++)
+        small->vertices[i] *= 0.2f;
+    small->vertices[0] -= 0.7f; // away from the middle
+    Queue(small, tested);
+    DShader *packed = ThreeLayers(false);
+    Queue(Square(geode.get()), packed);
+    for (int frame = 0; frame < 3; frame++)
+    {
+        SCOPED_TRACE(frame);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame();
+        EXPECT_EQ(packed->stats->passes, 1);
+        EXPECT_EQ(packed->stats->units[0], 3);
+        EXPECT_EQ(At(Grab(), W / 2 + 10, H / 2 - 10), 0xA08264u);
+    }
+}
+
 TEST_F(Renderer, NothingDrawnWithoutAPipe)
 {
     DRenderer bare;
