@@ -10,6 +10,7 @@
 #include "render/camera.h"
 #include "render/extensions.h"
 #include "render/geode.h"
+#include "render/passplan.h"
 #include "render/pipe.h"
 #include "render/shader.h"
 #include "render/shaderrender.h"
@@ -36,7 +37,7 @@ void DSetRenderer(DRenderer *renderer)
 DRenderer::DRenderer()
     : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr),
       primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr),
-      normals(nullptr), texCoords(nullptr), colors(nullptr), pipe(nullptr), passUnit(0), drawStats(nullptr)
+      normals(nullptr), texCoords(nullptr), colors(nullptr), pipe(nullptr), drawStats(nullptr)
 {
     for (int i = 0; i < MAX_CUBEMAPS; i++)
         cubeMaps[i] = new DCubeMap;
@@ -210,7 +211,6 @@ void DRenderer::Render(DShaderRender *queue)
         }
 
         pipe->MatrixMode(GL_TEXTURE);
-        passUnit = 0;
         SetupGeob(shader, geob);
 
         pipe->EnableVertexArray();
@@ -229,10 +229,7 @@ void DRenderer::Render(DShaderRender *queue)
 
         if (flags & DRF_PAINT_TRIANGLES)
         {
-            if (flags & DRF_SINGLE_PASS)
-                RenderSinglePass(shader);
-            else
-                RenderMultiPass(shader);
+            RenderPasses(shader);
         }
 
         if (unlit)
@@ -296,83 +293,58 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
     colors = (vertices && geob->vcols && geob->vcolCount >= vertexCount) ? geob->vcols : nullptr;
 }
 
-// Whether a layer can be drawn on the next unit of the pass that `first` began. Depends on
-// the two layers only, never on what OpenGL or the cache hold.
-static bool CanJoin(const DShaderLayer *first, const DShaderLayer *l)
+void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
 {
-    if (l->flags & DSL_BLEND)
-        return false;
-    if (l->alphaFunc != first->alphaFunc || l->alphaRef != first->alphaRef)
-        return false;
-    if (l->depthFunc != first->depthFunc)
-        return false;
-    if ((l->flags & DSL_DEPTH_TEST_OFF) != (first->flags & DSL_DEPTH_TEST_OFF))
-        return false;
-    if (l->shininess != first->shininess)
-        return false;
-    return true;
-}
-
-void DRenderer::SetupPassState(const DShaderLayer *l)
-{
-    if (l->flags & DSL_BLEND)
+    if (p.blend)
     {
-        glBlendFunc(l->blendSrc, l->blendDst);
+        glBlendFunc(p.blendSrc, p.blendDst);
         pipe->Enable(DPC_BLEND);
     }
     else
         pipe->Disable(DPC_BLEND);
 
-    if (l->alphaFunc == GL_ALWAYS)
+    if (p.alphaFunc == GL_ALWAYS)
         pipe->Disable(DPC_ALPHA_TEST);
     else
     {
-        if (l->alphaFunc != pipe->alphaFunc || l->alphaRef != pipe->alphaRef)
+        if (p.alphaFunc != pipe->alphaFunc || p.alphaRef != pipe->alphaRef)
         {
-            glAlphaFunc(l->alphaFunc, l->alphaRef);
-            pipe->alphaFunc = l->alphaFunc;
-            pipe->alphaRef = l->alphaRef;
+            glAlphaFunc(p.alphaFunc, p.alphaRef);
+            pipe->alphaFunc = p.alphaFunc;
+            pipe->alphaRef = p.alphaRef;
         }
         pipe->Enable(DPC_ALPHA_TEST);
     }
 
-    if (l->depthFunc != pipe->depthFunc)
+    if (p.depthFunc != pipe->depthFunc)
     {
-        glDepthFunc(l->depthFunc);
-        pipe->depthFunc = l->depthFunc;
+        glDepthFunc(p.depthFunc);
+        pipe->depthFunc = p.depthFunc;
     }
-    if (l->flags & DSL_DEPTH_TEST_OFF)
-        pipe->Disable(DPC_DEPTH_TEST);
-    else
+    if (p.depthTest)
         pipe->Enable(DPC_DEPTH_TEST);
-    if (l->flags & DSL_DEPTH_WRITE)
+    else
+        pipe->Disable(DPC_DEPTH_TEST);
+    if (p.depthWrite)
         pipe->Enable(DPC_DEPTH_WRITE);
     else
         pipe->Disable(DPC_DEPTH_WRITE);
 
-    if (l->shininess != pipe->shininess)
+    if (p.shininess != pipe->shininess)
     {
-        GLint sh = l->shininess;
+        GLint sh = p.shininess;
         glMaterialiv(GL_FRONT_AND_BACK, GL_SHININESS, &sh);
-        pipe->shininess = l->shininess;
+        pipe->shininess = p.shininess;
     }
+    // The pass is lit with the material colours of its first layer.
     pipe->SetAmbient(l->ambient[0], l->ambient[1], l->ambient[2], l->ambient[3]);
     pipe->SetDiffuse(l->diffuse[0], l->diffuse[1], l->diffuse[2], l->diffuse[3]);
     pipe->SetSpecular(l->specular[0], l->specular[1], l->specular[2], l->specular[3]);
     pipe->SetEmission(l->emission[0], l->emission[1], l->emission[2], l->emission[3]);
 }
 
-int DRenderer::SetupLayer(DShaderLayer *l, const DShaderLayer *first)
+void DRenderer::SetupUnit(const DShaderLayer *l)
 {
-    // Every check comes before any change: a refused layer leaves the pass as it was.
-    if (first && passUnit > 0)
-    {
-        if (!CanJoin(first, l))
-            return 2;
-    }
-    else
-        SetupPassState(l);
-
     // The matrix mode is GL_TEXTURE here: this is the current unit's texture matrix.
     glLoadIdentity();
     if (l->texScale[0] != 1.0f || l->texScale[1] != 1.0f || l->texScale[2] != 1.0f || l->texScale[3] != 1.0f)
@@ -403,7 +375,6 @@ int DRenderer::SetupLayer(DShaderLayer *l, const DShaderLayer *first)
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, (GLint)l->combineSrc[2]);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, (GLint)l->combineOp[2]);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, l->rgbScale);
-    return 0;
 }
 
 void DRenderer::SetupTexture(DShaderLayer *l)
@@ -443,15 +414,8 @@ void DRenderer::SetupTexture(DShaderLayer *l)
     }
 }
 
-void DRenderer::SetLayerArrays()
+void DRenderer::SetTexCoordArray()
 {
-    if (colors)
-    {
-        pipe->EnableColorArray();
-        glColorPointer(3, GL_FLOAT, 0, colors);
-    }
-    else
-        pipe->DisableColorArray();
     if (texCoords)
     {
         pipe->EnableTexCoordArray();
@@ -479,91 +443,52 @@ void DRenderer::DrawElements()
     }
 }
 
-static int LayerCount(const DShader *shader)
+void DRenderer::RenderPasses(DShader *shader)
 {
-    int n = shader->layerCount;
-    if (n < 0)
-        return 0;
-    return n > DSHADER_MAX_LAYERS ? DSHADER_MAX_LAYERS : n;
-}
-
-void DRenderer::RenderSinglePass(DShader *shader)
-{
-    passUnit = 0;
-    pipe->DisableColorArray();
+    bool single = (flags & DRF_SINGLE_PASS) != 0;
     int units = GetUnitCount();
-    for (int u = 0; u < units; u++)
+    DPassPlan plan;
+    DPlanPasses(*shader, single ? 1 : units, single, plan);
+    // Single-pass drawing leaves the pass statistics alone: they describe the multi-pass plan.
+    if (!single && shader->stats)
+        DPlanToStats(plan, *shader->stats);
+    if (plan.passCount == 0)
+        return;
+
+    if (colors)
     {
-        pipe->SelectUnit(u);
-        pipe->DisableTexCoordArray();
+        pipe->EnableColorArray();
+        glColorPointer(3, GL_FLOAT, 0, colors);
     }
-    pipe->SelectUnit(0);
+    else
+        pipe->DisableColorArray();
 
     bool locked = dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
     if (locked)
         dglLockArraysEXT(0, vertexCount);
-    int n = LayerCount(shader);
-    for (int i = 0; i < n; i++)
-    {
-        DShaderLayer *l = &shader->layer[i];
-        SetupLayer(l, nullptr);
-        SetupTexture(l);
-        SetLayerArrays();
-        DrawElements();
-    }
-    if (locked)
-        dglUnlockArraysEXT();
-}
 
-void DRenderer::RenderMultiPass(DShader *shader)
-{
-    int units = GetUnitCount();
-    pipe->DisableColorArray();
-    for (int u = 0; u < units; u++)
+    for (int p = 0; p < plan.passCount; p++)
     {
-        if (pipe->GetUnitFlags(u) & DPU_TEXCOORD_ARRAY)
+        const DPass &pass = plan.passes[p];
+        SetupPassState(pass, &shader->layer[pass.first]);
+        for (int u = 0; u < pass.units; u++)
         {
+            DShaderLayer *l = &shader->layer[pass.first + u];
             pipe->SelectUnit(u);
-            pipe->DisableTexCoordArray();
-        }
-    }
-
-    bool locked = dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
-    if (locked)
-        dglLockArraysEXT(0, vertexCount);
-
-    int n = LayerCount(shader);
-    int i = 0;
-    while (i < n)
-    {
-        passUnit = 0;
-        const DShaderLayer *first = &shader->layer[i];
-        while (i < n && passUnit < units)
-        {
-            pipe->SelectUnit(passUnit);
-            DShaderLayer *l = &shader->layer[i];
-            if (SetupLayer(l, first) == 2)
-                break;
-            pipe->EnableTexture2D();
+            SetupUnit(l);
             SetupTexture(l);
-            SetLayerArrays();
-            passUnit++;
-            i++;
+            SetTexCoordArray();
         }
-        if (passUnit == 0)
-            break; // cannot happen: the first layer of a pass always sets up
-        if (shader->stats && shader->stats->passes < DSHADER_MAX_PASSES)
-            shader->stats->units[shader->stats->passes++] = passUnit;
-        // Units above the pass's last must add nothing: no 2D texture and no cube map left on
+        // Units above the pass's last add nothing: no texture and no coordinates left on
         // from an earlier pass or geob.
-        for (int u = passUnit; u < units; u++)
+        for (int u = pass.units; u < units; u++)
         {
-            uint32_t uf = pipe->GetUnitFlags(u);
-            if (uf & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE))
+            if (pipe->GetUnitFlags(u) & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE | DPU_TEXCOORD_ARRAY))
             {
                 pipe->SelectUnit(u);
                 pipe->DisableTexture2D();
                 pipe->DisableCubeMap();
+                pipe->DisableTexCoordArray();
             }
         }
         DrawElements();

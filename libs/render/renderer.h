@@ -14,6 +14,7 @@ class DGeob;
 class DShader;
 class DShaderLayer;
 class DShaderRender;
+struct DPass;
 
 // DRenderer flags
 enum
@@ -80,23 +81,22 @@ private:
     const float *colors;
 
     DPipe *pipe;
-    int passUnit;
     DCubeMap *cubeMaps[MAX_CUBEMAPS];
     DDrawStats *drawStats;
     float viewMatrix[16];
 
     void ResetTextureUnits();
     void SetupGeob(DShader *shader, DGeob *geob);
-    // Sets a layer up on the current unit: the pass's state when it begins a pass (first is
-    // null or the pass has no unit yet), else only the unit's. 2 when it cannot join first's
-    // pass, with nothing changed; 0 when set up.
-    int SetupLayer(DShaderLayer *layer, const DShaderLayer *first);
-    void SetupPassState(const DShaderLayer *layer);
+    // The framebuffer and lighting state of a pass, from the plan and its first layer.
+    void SetupPassState(const DPass &pass, const DShaderLayer *first);
+    // A layer's own state on the current unit: texture matrix, coordinate generation,
+    // texturing and texture environment.
+    void SetupUnit(const DShaderLayer *layer);
     void SetupTexture(DShaderLayer *layer);
-    void SetLayerArrays();
+    void SetTexCoordArray();
     void DrawElements();
-    void RenderSinglePass(DShader *shader);
-    void RenderMultiPass(DShader *shader);
+    // Plans the shader's passes (one per layer on unit 0 in single-pass mode) and draws them.
+    void RenderPasses(DShader *shader);
     void PaintWireframe();
     void PaintNormals();
     void BeginOverlay();
