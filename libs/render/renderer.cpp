@@ -1,7 +1,7 @@
-// The multi-pass renderer. Every state change made while drawing shaders goes through the
-// state cache (DPipe), except the few calls that the cache has no record for (blend function,
-// texture environment, texture parameters, matrices) and the end-of-frame reset, which the
-// next BeginFrame repairs with Sync.
+// The multi-pass renderer. The pass planner decides the passes; every state change made while
+// drawing them goes through the state cache (DPipe), so nothing is set that OpenGL already
+// holds. The overlays push and pop the attributes they change; the sky projection and the
+// cube maps' wrap modes are the only direct calls.
 #include "render/renderer.h"
 
 #include <cstdio>
@@ -162,6 +162,7 @@ void DRenderer::BeginFrame()
         ctx->SetSeparateSpecular(true);
     if (pipe)
         pipe->Sync();
+    clampedCubeMaps.clear();
     if (drawStats)
     {
         drawStats->triangles = 0;
@@ -180,13 +181,12 @@ void DRenderer::Render(DShaderRender *queue)
 {
     if (!queue)
         return;
-    glMatrixMode(GL_MODELVIEW);
     if (!pipe)
     {
+        glMatrixMode(GL_MODELVIEW);
         QWarn("DRenderer:Render(); no pipe yet");
         return;
     }
-    // Keep the cache's matrix mode true to the direct call above.
     pipe->MatrixMode(GL_MODELVIEW);
     glGetFloatv(GL_MODELVIEW_MATRIX, viewMatrix);
 
@@ -210,15 +210,14 @@ void DRenderer::Render(DShaderRender *queue)
             glLoadMatrixf(camera->GetSkyProjection());
         }
 
-        pipe->MatrixMode(GL_TEXTURE);
         SetupGeob(shader, geob);
 
         pipe->EnableVertexArray();
-        glVertexPointer(3, GL_FLOAT, 0, vertices);
+        pipe->VertexPointer(0, vertices);
         if (normals)
         {
             pipe->EnableNormalArray();
-            glNormalPointer(GL_FLOAT, 0, normals);
+            pipe->NormalPointer(0, normals);
         }
         else
             pipe->DisableNormalArray();
@@ -228,9 +227,7 @@ void DRenderer::Render(DShaderRender *queue)
             pipe->Disable(DPC_LIGHTING);
 
         if (flags & DRF_PAINT_TRIANGLES)
-        {
             RenderPasses(shader);
-        }
 
         if (unlit)
             pipe->Enable(DPC_LIGHTING);
@@ -251,8 +248,6 @@ void DRenderer::Render(DShaderRender *queue)
     }
 
     ResetTextureUnits();
-    pipe->MatrixMode(GL_TEXTURE);
-    glLoadIdentity();
     pipe->MatrixMode(GL_MODELVIEW);
     pipe->Enable(DPC_DEPTH_WRITE);
     pipe->Disable(DPC_ALPHA_TEST);
@@ -262,13 +257,8 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
 {
     if (shader->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT))
     {
-        GLenum face = (shader->flags & DSHADER_CULL_BACK) ? GL_BACK : GL_FRONT;
         pipe->Enable(DPC_CULL_FACE);
-        if (pipe->cullFace != face)
-        {
-            glCullFace(face);
-            pipe->cullFace = face;
-        }
+        pipe->CullFace((shader->flags & DSHADER_CULL_BACK) ? GL_BACK : GL_FRONT);
     }
     else
         pipe->Disable(DPC_CULL_FACE);
@@ -277,9 +267,7 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
         pipe->Enable(DPC_FOG);
     else
         pipe->Disable(DPC_FOG);
-
-    // Layers switch the depth test on again unless they turn it off.
-    pipe->Disable(DPC_DEPTH_TEST);
+    // The depth test is part of each pass's state (SetupPassState); the overlays set their own.
 
     primitive = GL_TRIANGLES;
     vertexCount = geob->vertexCount > 0 ? geob->vertexCount : 0;
@@ -297,7 +285,7 @@ void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
 {
     if (p.blend)
     {
-        glBlendFunc(p.blendSrc, p.blendDst);
+        pipe->BlendFunc(p.blendSrc, p.blendDst);
         pipe->Enable(DPC_BLEND);
     }
     else
@@ -307,20 +295,11 @@ void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
         pipe->Disable(DPC_ALPHA_TEST);
     else
     {
-        if (p.alphaFunc != pipe->alphaFunc || p.alphaRef != pipe->alphaRef)
-        {
-            glAlphaFunc(p.alphaFunc, p.alphaRef);
-            pipe->alphaFunc = p.alphaFunc;
-            pipe->alphaRef = p.alphaRef;
-        }
+        pipe->AlphaFunc(p.alphaFunc, p.alphaRef);
         pipe->Enable(DPC_ALPHA_TEST);
     }
 
-    if (p.depthFunc != pipe->depthFunc)
-    {
-        glDepthFunc(p.depthFunc);
-        pipe->depthFunc = p.depthFunc;
-    }
+    pipe->DepthFunc(p.depthFunc);
     if (p.depthTest)
         pipe->Enable(DPC_DEPTH_TEST);
     else
@@ -330,12 +309,7 @@ void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
     else
         pipe->Disable(DPC_DEPTH_WRITE);
 
-    if (p.shininess != pipe->shininess)
-    {
-        GLint sh = p.shininess;
-        glMaterialiv(GL_FRONT_AND_BACK, GL_SHININESS, &sh);
-        pipe->shininess = p.shininess;
-    }
+    pipe->Shininess(p.shininess);
     // The pass is lit with the material colours of its first layer.
     pipe->SetAmbient(l->ambient[0], l->ambient[1], l->ambient[2], l->ambient[3]);
     pipe->SetDiffuse(l->diffuse[0], l->diffuse[1], l->diffuse[2], l->diffuse[3]);
@@ -343,75 +317,107 @@ void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
     pipe->SetEmission(l->emission[0], l->emission[1], l->emission[2], l->emission[3]);
 }
 
+// out = a * b, column-major 4x4.
+static void MulMatrix(const float *a, const float *b, float *out)
+{
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++)
+        {
+            float v = 0;
+            for (int k = 0; k < 4; k++)
+                v += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = v;
+        }
+}
+
 void DRenderer::SetupUnit(const DShaderLayer *l)
 {
-    // The matrix mode is GL_TEXTURE here: this is the current unit's texture matrix.
-    glLoadIdentity();
-    if (l->texScale[0] != 1.0f || l->texScale[1] != 1.0f || l->texScale[2] != 1.0f || l->texScale[3] != 1.0f)
-        glScalef(l->texScale[0], l->texScale[1], l->texScale[2]);
+    DTexture *tex = l->texture;
+    bool cube = tex && tex->ClassName()[0] == 'c';
 
+    // Texture matrix: the layer's scale (the q scale only takes part in the test); for a cube
+    // map, then the view's rotation transposed (its inverse) and a mirror in x, which turn the
+    // generated eye-space vectors back into the world's orientation.
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (l->texScale[0] != 1.0f || l->texScale[1] != 1.0f || l->texScale[2] != 1.0f || l->texScale[3] != 1.0f)
+    {
+        m[0] = l->texScale[0];
+        m[5] = l->texScale[1];
+        m[10] = l->texScale[2];
+    }
+    if (cube)
+    {
+        float v[16];
+        for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 4; c++)
+                v[c * 4 + r] = viewMatrix[r * 4 + c];
+        v[3] = v[7] = v[11] = 0.0f; // the transposed translation
+        v[0] = -v[0], v[1] = -v[1], v[2] = -v[2], v[3] = -v[3]; // times scale(-1, 1, 1)
+        float out[16];
+        MulMatrix(m, v, out);
+        memcpy(m, out, sizeof(m));
+    }
+    pipe->LoadTextureMatrix(m);
+
+    // Coordinate generation takes effect on cube-map layers only.
     for (int k = 0; k < 4; k++)
     {
-        GLenum mode = l->texGen[k];
+        GLenum mode = cube ? l->texGen[k] : 0;
         if (mode == 0)
             pipe->Disable(DPC_TEXGEN_S + k);
         else if (mode == GL_SPHERE_MAP || mode == GL_NORMAL_MAP || mode == GL_REFLECTION_MAP)
         {
+            pipe->TexGenMode(k, mode);
             pipe->Enable(DPC_TEXGEN_S + k);
-            glTexGeni(GL_S + k, GL_TEXTURE_GEN_MODE, (GLint)mode);
         }
         else
             QWarn("DRenderer:SetupLayer(); texGen[%d]=%d unknown", k, (int)mode);
     }
 
-    pipe->EnableTexture2D();
-
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)l->texEnv);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (GLint)l->combineRGB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, (GLint)l->combineSrc[0]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, (GLint)l->combineOp[0]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, (GLint)l->combineSrc[1]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, (GLint)l->combineOp[1]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, (GLint)l->combineSrc[2]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, (GLint)l->combineOp[2]);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, l->rgbScale);
-}
-
-void DRenderer::SetupTexture(DShaderLayer *l)
-{
-    DTexture *tex = l->texture;
     if (!tex)
     {
         // A layer whose map could not be resolved draws untextured on its unit.
         pipe->DisableTexture2D();
         pipe->DisableCubeMap();
-        for (int k = 0; k < 4; k++)
-            pipe->Disable(DPC_TEXGEN_S + k);
-        return;
-    }
-    tex->Bind();
-    if (tex->ClassName()[0] == 'c')
-    {
-        pipe->EnableCubeMap();
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-        // Turn the generated eye-space vectors back into the world's orientation: the view's
-        // rotation transposed (its inverse), mirrored in x.
-        float m[16];
-        for (int r = 0; r < 4; r++)
-            for (int c = 0; c < 4; c++)
-                m[c * 4 + r] = viewMatrix[r * 4 + c];
-        m[3] = m[7] = m[11] = 0.0f; // the transposed translation
-        glMultMatrixf(m);
-        glScalef(-1.0f, 1.0f, 1.0f);
     }
     else
     {
-        pipe->DisableCubeMap();
-        for (int k = 0; k < 4; k++)
-            pipe->Disable(DPC_TEXGEN_S + k);
+        pipe->EnableTexture2D();
+        if (cube)
+        {
+            pipe->EnableCubeMap();
+            pipe->BindTexture(GL_TEXTURE_CUBE_MAP, tex->GetTexID());
+            ClampCubeMap(tex->GetTexID());
+        }
+        else
+        {
+            pipe->DisableCubeMap();
+            pipe->BindTexture(tex->GetTarget(), tex->GetTexID());
+        }
     }
+
+    DTexEnv env;
+    env.mode = l->texEnv;
+    env.combineRGB = l->combineRGB;
+    for (int i = 0; i < 3; i++)
+    {
+        env.source[i] = l->combineSrc[i];
+        env.operand[i] = l->combineOp[i];
+    }
+    env.rgbScale = l->rgbScale;
+    pipe->TexEnv(env);
+}
+
+void DRenderer::ClampCubeMap(GLuint id)
+{
+    // The wrap modes are the texture's own state: set once a frame for each cube map used.
+    for (GLuint c : clampedCubeMaps)
+        if (c == id)
+            return;
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    clampedCubeMaps.push_back(id);
 }
 
 void DRenderer::SetTexCoordArray()
@@ -419,7 +425,7 @@ void DRenderer::SetTexCoordArray()
     if (texCoords)
     {
         pipe->EnableTexCoordArray();
-        glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+        pipe->TexCoordPointer(0, texCoords);
     }
     else
         pipe->DisableTexCoordArray();
@@ -458,12 +464,13 @@ void DRenderer::RenderPasses(DShader *shader)
     if (colors)
     {
         pipe->EnableColorArray();
-        glColorPointer(3, GL_FLOAT, 0, colors);
+        pipe->ColorPointer(0, colors);
     }
     else
         pipe->DisableColorArray();
 
-    bool locked = dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
+    // Locking lets the driver keep the transformed vertices from one pass to the next.
+    bool locked = plan.passCount > 1 && dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
     if (locked)
         dglLockArraysEXT(0, vertexCount);
 
@@ -473,10 +480,8 @@ void DRenderer::RenderPasses(DShader *shader)
         SetupPassState(pass, &shader->layer[pass.first]);
         for (int u = 0; u < pass.units; u++)
         {
-            DShaderLayer *l = &shader->layer[pass.first + u];
             pipe->SelectUnit(u);
-            SetupUnit(l);
-            SetupTexture(l);
+            SetupUnit(&shader->layer[pass.first + u]);
             SetTexCoordArray();
         }
         // Units above the pass's last add nothing: no texture and no coordinates left on
@@ -500,24 +505,25 @@ void DRenderer::RenderPasses(DShader *shader)
 
 void DRenderer::ResetTextureUnits()
 {
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int units = GetUnitCount();
-    for (int u = 0; u < units; u++)
+    for (int u = units - 1; u >= 0; u--)
     {
         pipe->SelectUnit(u);
         pipe->DisableTexture2D();
         pipe->DisableTexCoordArray();
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        pipe->TexEnvMode(GL_MODULATE);
         pipe->DisableCubeMap();
         for (int k = 0; k < 4; k++)
             pipe->Disable(DPC_TEXGEN_S + k);
     }
-    pipe->SelectUnit(0);
+    // Unit 0 is selected now; its texture matrix back to identity.
+    pipe->LoadTextureMatrix(identity);
 }
 
-// The overlays are drawn white: unlit and untextured on every unit. The enables changed here
-// are inside the pushed attributes, so the cache stays true after the pop.
 // The wireframe and normals overlays draw plain white lines over the model: no lighting,
-// texturing, alpha test, blending or depth test. EndOverlay puts the state back.
+// texturing, alpha test, blending or depth test. The enables changed here are inside the
+// pushed attributes, so the cache stays true after EndOverlay pops them.
 void DRenderer::BeginOverlay()
 {
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
@@ -575,20 +581,21 @@ void DRenderer::PaintNormals()
     EndOverlay();
 }
 
+// Leaves a neutral state for the 2D drawing of the widgets, through the cache so that it
+// stays true.
 void DRenderer::EndFrame()
 {
     if (!pipe)
         return;
     ResetTextureUnits();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    pipe->TexEnvMode(GL_REPLACE);
     pipe->DisableVertexArray();
     pipe->DisableNormalArray();
     pipe->DisableColorArray();
     pipe->Enable(DPC_DEPTH_WRITE);
     glColor3f(1.0f, 1.0f, 1.0f);
-    static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    pipe->SetDiffuse(1.0f, 1.0f, 1.0f, 1.0f);
+    pipe->Disable(DPC_FOG);
+    pipe->Disable(DPC_BLEND);
+    pipe->Disable(DPC_DEPTH_TEST);
 }

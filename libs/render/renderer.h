@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <cstdint>
+#include <vector>
 
 class QInfo;
 class DPipe;
@@ -84,15 +85,16 @@ private:
     DCubeMap *cubeMaps[MAX_CUBEMAPS];
     DDrawStats *drawStats;
     float viewMatrix[16];
+    std::vector<GLuint> clampedCubeMaps; // cube maps whose wrap modes were set this frame
 
     void ResetTextureUnits();
     void SetupGeob(DShader *shader, DGeob *geob);
     // The framebuffer and lighting state of a pass, from the plan and its first layer.
     void SetupPassState(const DPass &pass, const DShaderLayer *first);
     // A layer's own state on the current unit: texture matrix, coordinate generation,
-    // texturing and texture environment.
+    // texturing, binding and texture environment.
     void SetupUnit(const DShaderLayer *layer);
-    void SetupTexture(DShaderLayer *layer);
+    void ClampCubeMap(GLuint id);
     void SetTexCoordArray();
     void DrawElements();
     // Plans the shader's passes (one per layer on unit 0 in single-pass mode) and draws them.

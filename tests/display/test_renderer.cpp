@@ -550,6 +550,77 @@ TEST_F(Renderer, PackingIgnoresWhatWasDrawnBefore)
     }
 }
 
+// A scene of mixed shaders, drawn over several frames: no call sets a state to the value
+// OpenGL already holds, and geobs that share a shader cost only their arrays and the draw.
+TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
+{
+    DShader *blended = ThreeLayers(true);
+    DShader *packed = ThreeLayers(false);
+    packed->name = "packed";
+    packed->layer[0].alphaFunc = packed->layer[1].alphaFunc = packed->layer[2].alphaFunc = GL_GREATER;
+    packed->layer[0].alphaRef = packed->layer[1].alphaRef = packed->layer[2].alphaRef = 0.1f;
+    packed->layer[1].combineRGB = GL_ADD;
+    packed->layer[1].rgbScale = 2.0f;
+    DShader *culled = new DShader;
+    culled->name = "culled";
+    culled->flags = DSHADER_CULL_FRONT;
+    culled->layerCount = 1;
+    culled->layer[0].texture = Tex(0, 200, 0);
+    culled->layer[0].depthFunc = GL_LESS;
+    culled->layer[0].shininess = 20;
+    culled->layer[0].texScale[0] = 2.0f;
+    culled->layer[0].diffuse[1] = 0.5f;
+    DShader *order[] = {blended, blended, packed, culled, packed, packed, blended, culled, culled};
+    for (DShader *s : order)
+        Queue(Square(geode.get()), s);
+    gli::checkRedundant = true;
+    for (int frame = 0; frame < 3; frame++)
+    {
+        if (frame == 1)
+            glEnable(GL_LIGHTING);
+        renderer->BeginFrame();
+        gli::Reset();
+        renderer->Render(queue.get());
+        renderer->EndFrame();
+        std::string names;
+        for (const char *n : gli::redundant)
+            names += std::string(n) + " ";
+        EXPECT_TRUE(gli::redundant.empty()) << "frame " << frame << ": " << names;
+        glDisable(GL_LIGHTING);
+    }
+
+    gli::checkRedundant = false;
+
+    // Geobs that share a one-pass shader: each after the first sets its vertex, normal and
+    // coordinate arrays and draws, nothing else.
+    auto callsFor = [&](int geobs) {
+        queue.reset(new DShaderRender);
+        geode.reset(new DGeode("n.kmf"));
+        DShader *s = new DShader;
+        s->name = "one";
+        s->layerCount = 1;
+        s->layer[0].texture = Tex(0, 200, 0);
+        queue->Add(s);
+        DMaterial *m = new DMaterial;
+        m->shader = s;
+        geode->AddMaterial(m);
+        for (int i = 0; i < geobs; i++)
+            geode->AddGeob(Square(geode.get()));
+        queue->Add(geode.get());
+        renderer->BeginFrame();
+        renderer->Render(queue.get());
+        gli::Reset();
+        renderer->Render(queue.get());
+        long n = gli::total;
+        renderer->EndFrame();
+        return n;
+    };
+    // (With one geob even its arrays are already set from the frame's first Render.)
+    long two = callsFor(2);
+    EXPECT_EQ(callsFor(5) - two, 3 * 4);
+    EXPECT_EQ(two - callsFor(1), 4 + 3);
+}
+
 TEST_F(Renderer, NothingDrawnWithoutAPipe)
 {
     DRenderer bare;
