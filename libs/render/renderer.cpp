@@ -9,6 +9,7 @@
 
 #include "render/camera.h"
 #include "render/extensions.h"
+#include "render/geobbuffers.h"
 #include "render/geode.h"
 #include "render/passplan.h"
 #include "render/pipe.h"
@@ -35,8 +36,9 @@ void DSetRenderer(DRenderer *renderer)
 }
 
 DRenderer::DRenderer()
-    : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr),
-      primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr),
+    : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr), buffersWanted(true),
+      buffersAvailable(false), arrayBuffer(0), elementBuffer(0), vertexSource(nullptr), normalSource(nullptr),
+      texCoordSource(nullptr), colorSource(nullptr), indexSource(nullptr), primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr),
       normals(nullptr), texCoords(nullptr), colors(nullptr), pipe(nullptr), drawStats(nullptr)
 {
     for (int i = 0; i < MAX_CUBEMAPS; i++)
@@ -86,6 +88,7 @@ void DRenderer::SetPipe(DPipe *p)
     // Unit switching needs the multitexture entry points; without them only unit 0 exists.
     bool switching = dglActiveTextureARB && dglClientActiveTextureARB;
     int units = switching ? GetUnitCount() : 1;
+    buffersAvailable = ctx && ctx->HasExtension(GLEXT_VERTEX_BUFFER) && DPipe::HasBufferObjects();
 
     if (!combine)
         QWarn("DRenderer: no ARB_texture_env_combine extension");
@@ -213,11 +216,11 @@ void DRenderer::Render(DShaderRender *queue)
         SetupGeob(shader, geob);
 
         pipe->EnableVertexArray();
-        pipe->VertexPointer(0, vertices);
+        pipe->VertexPointer(arrayBuffer, vertexSource);
         if (normals)
         {
             pipe->EnableNormalArray();
-            pipe->NormalPointer(0, normals);
+            pipe->NormalPointer(arrayBuffer, normalSource);
         }
         else
             pipe->DisableNormalArray();
@@ -279,6 +282,42 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
     normals = (vertices && geob->normals && geob->normalCount >= vertexCount) ? geob->normals : nullptr;
     texCoords = (vertices && geob->tverts && geob->tvertCount >= vertexCount) ? geob->tverts : nullptr;
     colors = (vertices && geob->vcols && geob->vcolCount >= vertexCount) ? geob->vcols : nullptr;
+
+    // Buffer objects, uploaded on the first draw; client memory when they are off, refused, or
+    // out of date (the counts changed since the upload).
+    DGeobBuffers *b = nullptr;
+    if (IsUsingBufferObjects() && indexCount > 0)
+    {
+        b = geob->buffers;
+        if (b && (b->vertexCount != vertexCount || b->indexCount != indexCount))
+        {
+            geob->ReleaseBuffers();
+            b = nullptr;
+        }
+        if (!b)
+            b = geob->buffers = DUploadGeobBuffers(*geob);
+    }
+    if (b)
+    {
+        auto at = [](size_t offset) { return (const void *)(uintptr_t)offset; };
+        arrayBuffer = b->arrays;
+        elementBuffer = b->elements;
+        vertexSource = at(0);
+        normalSource = normals ? at(b->normalOffset) : nullptr;
+        texCoordSource = texCoords ? at(b->texCoordOffset) : nullptr;
+        colorSource = colors ? at(b->colorOffset) : nullptr;
+        indexSource = at(0);
+    }
+    else
+    {
+        arrayBuffer = elementBuffer = 0;
+        vertexSource = vertices;
+        normalSource = normals;
+        texCoordSource = texCoords;
+        colorSource = colors;
+        indexSource = indices;
+    }
+    pipe->BindElementBuffer(elementBuffer);
 }
 
 void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
@@ -425,7 +464,7 @@ void DRenderer::SetTexCoordArray()
     if (texCoords)
     {
         pipe->EnableTexCoordArray();
-        pipe->TexCoordPointer(0, texCoords);
+        pipe->TexCoordPointer(arrayBuffer, texCoordSource);
     }
     else
         pipe->DisableTexCoordArray();
@@ -441,7 +480,7 @@ void DRenderer::DrawElements()
         glEnd();
     }
     else
-        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
+        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indexSource);
     if (drawStats)
     {
         drawStats->triangles += indexCount / 3;
@@ -464,13 +503,13 @@ void DRenderer::RenderPasses(DShader *shader)
     if (colors)
     {
         pipe->EnableColorArray();
-        pipe->ColorPointer(0, colors);
+        pipe->ColorPointer(arrayBuffer, colorSource);
     }
     else
         pipe->DisableColorArray();
 
     // Locking lets the driver keep the transformed vertices from one pass to the next.
-    bool locked = plan.passCount > 1 && dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
+    bool locked = plan.passCount > 1 && arrayBuffer == 0 && dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
     if (locked)
         dglLockArraysEXT(0, vertexCount);
 
@@ -559,7 +598,7 @@ void DRenderer::PaintWireframe()
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     pipe->EnableVertexArray();
     if (indexCount > 0)
-        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
+        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indexSource);
     EndOverlay();
 }
 
@@ -592,6 +631,9 @@ void DRenderer::EndFrame()
     pipe->DisableVertexArray();
     pipe->DisableNormalArray();
     pipe->DisableColorArray();
+    // Other drawing passes client memory: no buffer may stay bound.
+    pipe->BindArrayBuffer(0);
+    pipe->BindElementBuffer(0);
     pipe->Enable(DPC_DEPTH_WRITE);
     glColor3f(1.0f, 1.0f, 1.0f);
     pipe->SetDiffuse(1.0f, 1.0f, 1.0f, 1.0f);

@@ -60,6 +60,10 @@ public:
     void SetFlags(uint32_t f) { flags = f; }
     void ToggleFlags(uint32_t f) { flags ^= f; }
     bool IsForcedSinglePass() const { return forcedSinglePass; }
+    // Static geometry in buffer objects (on by default; the option "graphics.vbo"). Used only
+    // when the context has them; otherwise the geobs are drawn from client arrays.
+    void SetBufferObjects(bool wanted) { buffersWanted = wanted; }
+    bool IsUsingBufferObjects() const { return buffersWanted && buffersAvailable; }
     DDrawStats *GetDrawStats() const { return drawStats; }
     DCubeMap *GetCubeMap(int i) const { return (i >= 0 && i < MAX_CUBEMAPS) ? cubeMaps[i] : nullptr; }
     DPipe *GetPipe() const { return pipe; }
@@ -71,7 +75,19 @@ private:
     bool forcedSinglePass;
     DCamera *camera;
 
-    // The arrays of the geob being drawn.
+    bool buffersWanted;
+    bool buffersAvailable;
+
+    // The arrays of the geob being drawn (client memory, for the overlays), and where OpenGL
+    // takes them from: offsets into arrayBuffer and elementBuffer, or the same client pointers
+    // when those are 0.
+    GLuint arrayBuffer;
+    GLuint elementBuffer;
+    const void *vertexSource;
+    const void *normalSource;
+    const void *texCoordSource;
+    const void *colorSource;
+    const void *indexSource;
     GLenum primitive;
     int indexCount;
     int vertexCount;

@@ -95,10 +95,10 @@ inline bool SameMaterial(GLenum pname, const GLfloat *want)
     f(GL_BACK, pname, b);
     return memcmp(a, want, sizeof(a)) == 0 && memcmp(b, want, sizeof(b)) == 0;
 }
-inline bool SamePointer(GLenum pname, GLenum enabledCap, const void *p)
+// The array would take the same pointer from the same buffer it has now.
+inline bool SamePointer(GLenum pname, GLenum bindingName, const void *p)
 {
-    (void)enabledCap;
-    return GetP(pname) == p && GetI(GL_ARRAY_BUFFER_BINDING) == 0;
+    return GetP(pname) == p && GetI(bindingName) == GetI(GL_ARRAY_BUFFER_BINDING);
 }
 inline void Note(const char *name, bool same)
 {
@@ -149,10 +149,10 @@ GLI_WRAP(void, glMultMatrixf, (const GLfloat *m), (m))
 GLI_WRAP(void, glLoadMatrixf, (const GLfloat *m), (m))
 GLI_WRAP(void, glPushMatrix, (void), ())
 GLI_WRAP(void, glPopMatrix, (void), ())
-GLI_WRAP_CHECKED(glVertexPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s, p), gli::SamePointer(GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY, p))
-GLI_WRAP_CHECKED(glNormalPointer, (GLenum t, GLsizei s, const void *p), (t, s, p), gli::SamePointer(GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY, p))
-GLI_WRAP_CHECKED(glColorPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s, p), gli::SamePointer(GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY, p))
-GLI_WRAP_CHECKED(glTexCoordPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s, p), gli::SamePointer(GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY, p))
+GLI_WRAP_CHECKED(glVertexPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s, p), gli::SamePointer(GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_BUFFER_BINDING, p))
+GLI_WRAP_CHECKED(glNormalPointer, (GLenum t, GLsizei s, const void *p), (t, s, p), gli::SamePointer(GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING, p))
+GLI_WRAP_CHECKED(glColorPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s, p), gli::SamePointer(GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_BUFFER_BINDING, p))
+GLI_WRAP_CHECKED(glTexCoordPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s, p), gli::SamePointer(GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING, p))
 GLI_WRAP(void, glBegin, (GLenum m), (m))
 GLI_WRAP(void, glEnd, (void), ())
 GLI_WRAP(void, glColor3f, (GLfloat r, GLfloat g, GLfloat b), (r, g, b))
@@ -271,6 +271,14 @@ inline void APIENTRY Lock(GLint f, GLsizei n)
     total++;
     realLock(f, n);
 }
+inline PFNGLBINDBUFFERARBPROC realBindBuffer = nullptr;
+inline long bindBufferCalls = 0;
+inline void APIENTRY BindBuffer(GLenum target, GLuint id)
+{
+    total++;
+    bindBufferCalls++;
+    realBindBuffer(target, id);
+}
 inline void APIENTRY Unlock()
 {
     total++;
@@ -300,6 +308,11 @@ extern "C" __GLXextFuncPtr glXGetProcAddressARB(const GLubyte *name)
     {
         gli::realLock = (PFNGLLOCKARRAYSEXTPROC)p;
         return (__GLXextFuncPtr)gli::Lock;
+    }
+    if (strcmp(n, "glBindBufferARB") == 0)
+    {
+        gli::realBindBuffer = (PFNGLBINDBUFFERARBPROC)p;
+        return (__GLXextFuncPtr)gli::BindBuffer;
     }
     if (strcmp(n, "glUnlockArraysEXT") == 0)
     {

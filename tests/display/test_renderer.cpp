@@ -592,7 +592,7 @@ TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
     gli::checkRedundant = false;
 
     // Geobs that share a one-pass shader: each after the first sets its vertex, normal and
-    // coordinate arrays and draws, nothing else.
+    // coordinate arrays (binding its two buffers when it has them) and draws, nothing else.
     auto callsFor = [&](int geobs) {
         queue.reset(new DShaderRender);
         geode.reset(new DGeode("n.kmf"));
@@ -616,9 +616,103 @@ TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
         return n;
     };
     // (With one geob even its arrays are already set from the frame's first Render.)
+    ASSERT_TRUE(renderer->IsUsingBufferObjects());
     long two = callsFor(2);
+    EXPECT_EQ(callsFor(5) - two, 3 * 6);
+    EXPECT_EQ(two - callsFor(1), 6 + 5);
+    renderer->SetBufferObjects(false);
+    two = callsFor(2);
     EXPECT_EQ(callsFor(5) - two, 3 * 4);
     EXPECT_EQ(two - callsFor(1), 4 + 3);
+}
+
+// Geometry in buffer objects and in client arrays gives the same picture: a scene of
+// multi-pass, packed, vertex-coloured and alpha-tested geobs with both overlays.
+TEST_F(Renderer, BufferObjectsAndClientArraysDrawTheSamePicture)
+{
+    DShader *blended = ThreeLayers(true);
+    DShader *packed = ThreeLayers(false);
+    packed->name = "packed";
+    DShader *tested = new DShader;
+    tested->name = "tested";
+    tested->flags = 0;
+    tested->layerCount = 1;
+    tested->layer[0].texture = Tex(0, 0, 200);
+    tested->layer[0].alphaFunc = GL_GREATER;
+    tested->layer[0].alphaRef = 0.25f;
+    DShader *order[] = {blended, packed, tested};
+    for (int i = 0; i < 3; i++)
+    {
+        DGeob *g = Square(geode.get());
+        for (int v = 0; v < 4; v++)
+        {
+            g->vertices[3 * v] = g->vertices[3 * v] * 0.6f - 0.6f + 0.6f * i;
+            g->vertices[3 * v + 1] *= 0.6f + 0.2f * i;
+        }
+        if (i == 1)
+        {
+            g->vcols = (float *)calloc(12, sizeof(float));
+            g->vcolCount = 4;
+            for (int k = 0; k < 12; k++)
+                g->vcols[k] = (k % 3 == 1) ? 0.5f : 1.0f;
+        }
+        Queue(g, order[i]);
+    }
+    renderer->SetFlags(renderer->GetFlags() | DRF_PAINT_WIREFRAME | DRF_PAINT_NORMALS);
+    std::vector<uint8_t> pictures[2];
+    long bindings[2];
+    for (int useBuffers = 0; useBuffers < 2; useBuffers++)
+    {
+        renderer->SetBufferObjects(useBuffers != 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gli::bindBufferCalls = 0;
+        Frame(true);
+        bindings[useBuffers] = gli::bindBufferCalls;
+        pictures[useBuffers] = Grab();
+    }
+    EXPECT_TRUE(renderer->IsUsingBufferObjects());
+    EXPECT_EQ(bindings[0], 0);
+    EXPECT_GT(bindings[1], 0);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_NE(At(pictures[1], W / 2, H / 2), 0u);
+    // The frame leaves no buffer bound for the drawing that follows.
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+// Runs in a child process whose GL lists no buffer objects.
+TEST_F(Renderer, ChildWithoutBufferObjects)
+{
+    if (!getenv("LACQUER_RENDERER_CHILD"))
+        GTEST_SKIP() << "runs in the child process of FallbackWithoutBufferObjects";
+    // (Mesa then lists fewer extensions than buffer objects alone, so the renderer may also
+    // fall back to single pass; what matters here is that it draws from client arrays.)
+    EXPECT_FALSE(renderer->IsUsingBufferObjects());
+    DShader *s = ThreeLayers(false);
+    Queue(Square(geode.get()), s);
+    gli::bindBufferCalls = 0;
+    Frame();
+    EXPECT_EQ(gli::bindBufferCalls, 0);
+    EXPECT_GT(drawCalls, 0);
+    EXPECT_NE(At(Grab(), W / 2 + 10, H / 2 - 10), 0u);
+}
+
+TEST_F(Renderer, FallbackWithoutBufferObjects)
+{
+    if (getenv("LACQUER_RENDERER_CHILD"))
+        GTEST_SKIP();
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::string cmd = std::string("LACQUER_RENDERER_CHILD=1 MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object '") +
+                      self + "' --gtest_filter=Renderer.ChildWithoutBufferObjects >/dev/null 2>&1";
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
 }
 
 TEST_F(Renderer, NothingDrawnWithoutAPipe)
