@@ -1,8 +1,8 @@
 // Uploading a geob's geometry into buffer objects.
 #include "render/geobbuffers.h"
 
-#include "render/extensions.h"
 #include "render/geode.h"
+#include "vireo/gl.h"
 #include "vireo/log.h"
 
 #include <cstdint>

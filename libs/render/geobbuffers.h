@@ -5,7 +5,7 @@
 #ifndef RENDER_GEOBBUFFERS_H
 #define RENDER_GEOBBUFFERS_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstddef>
 
 class DGeob;

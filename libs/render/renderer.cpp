@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "render/camera.h"
-#include "render/extensions.h"
 #include "render/geobbuffers.h"
 #include "render/geode.h"
 #include "render/passplan.h"
@@ -16,9 +15,9 @@
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
-#include "vireo/app.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
+#include "vireo/gl.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/xwindow.h"
@@ -36,10 +35,11 @@ void DSetRenderer(DRenderer *renderer)
 }
 
 DRenderer::DRenderer()
-    : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr), buffersWanted(true),
-      buffersAvailable(false), arrayBuffer(0), elementBuffer(0), vertexSource(nullptr), normalSource(nullptr),
-      texCoordSource(nullptr), colorSource(nullptr), indexSource(nullptr), primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr),
-      normals(nullptr), texCoords(nullptr), colors(nullptr), pipe(nullptr), drawStats(nullptr)
+    : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr), context(nullptr),
+      buffersWanted(true), buffersAvailable(false), arrayBuffer(0), elementBuffer(0), vertexSource(nullptr),
+      normalSource(nullptr), texCoordSource(nullptr), colorSource(nullptr), indexSource(nullptr),
+      primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr), normals(nullptr),
+      texCoords(nullptr), colors(nullptr), pipe(nullptr), drawStats(nullptr)
 {
     for (int i = 0; i < MAX_CUBEMAPS; i++)
         cubeMaps[i] = new DCubeMap;
@@ -78,7 +78,7 @@ void DRenderer::SetPipe(DPipe *p)
     forcedSinglePass = false;
     flags &= ~(uint32_t)DRF_SINGLE_PASS;
 
-    QGLContext *ctx = QGLContext::GetCurrent();
+    QGLContext *ctx = context ? context : QGLContext::GetCurrent();
     if (ctx)
         ctx->Select(nullptr, 0);
 
@@ -148,19 +148,8 @@ void DRenderer::EnsureDrawStats()
 void DRenderer::BeginFrame()
 {
     glShadeModel(GL_SMOOTH);
-    // The context of the application's 3D view (or of its root window), found through the
-    // window's canvas; without an application, the current context.
-    QGLContext *ctx = nullptr;
-    if (qapp)
-    {
-        QWindow *w = qapp->GetView();
-        if (!w)
-            w = qapp->GetShell();
-        QCanvas *cv = w ? w->GetCanvas() : nullptr;
-        ctx = cv ? cv->GetGLContext() : nullptr;
-    }
-    if (!ctx)
-        ctx = QGLContext::GetCurrent();
+    // The context the caller handed over; without one, the current context.
+    QGLContext *ctx = context ? context : QGLContext::GetCurrent();
     if (ctx)
         ctx->SetSeparateSpecular(true);
     if (pipe)

@@ -2,7 +2,7 @@
 // FreeType sizes it by its cell height and renders 1-bit glyphs into glBitmap display lists.
 #include "vireo/platform/platform.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H

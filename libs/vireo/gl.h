@@ -1,16 +1,28 @@
-// OpenGL extensions: the process-wide extension entry points and the token test on extension
-// strings. The flag word of each context (GLEXT_* in vireo/xwindow.h) is filled by
-// QGLContext::DetectExtensions the first time the context is selected.
+// The OpenGL headers of the whole tree: GL 1.x with the extension tokens and types, GLU, and the
+// extension entry points that are fetched at run time. Every file that calls GL includes this
+// header and no system GL header of its own, so a backend that needs something first (a system
+// header, a loader) changes one place.
 //
-// The entry points are plain pointers, null until a probe finds their extension; a later probe
-// that finds it again overwrites them, one that does not leaves them alone. Code calls them by
-// their usual names (glActiveTextureARB(...)); include this header instead of <GL/gl.h> and
-// test the context's flag (or the glLockArraysEXT pointer) before calling.
-#ifndef RENDER_EXTENSIONS_H
-#define RENDER_EXTENSIONS_H
+// The entry points are plain pointers, null until a context probe finds their extension (see
+// QGLContext::DetectExtensions); a later probe that finds it again overwrites them, one that does
+// not leaves them alone. Code calls them by their usual names (glActiveTextureARB(...)) and tests
+// the context's flag (or the glLockArraysEXT pointer) before calling.
+#ifndef VIREO_GL_H
+#define VIREO_GL_H
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 
 extern PFNGLACTIVETEXTUREARBPROC dglActiveTextureARB;
 extern PFNGLCLIENTACTIVETEXTUREARBPROC dglClientActiveTextureARB;
@@ -31,9 +43,5 @@ extern PFNGLBUFFERDATAARBPROC dglBufferDataARB;
 #define glDeleteBuffersARB dglDeleteBuffersARB
 #define glBindBufferARB dglBindBufferARB
 #define glBufferDataARB dglBufferDataARB
-
-// Whether name occurs in extList as a whole space-separated token. A name that is empty or
-// contains a space never does; a null list holds nothing.
-bool DExtensionInList(const char *extList, const char *name);
 
 #endif
