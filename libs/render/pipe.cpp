@@ -56,7 +56,7 @@ void SetColor4(float *dst, float r, float g, float b, float a)
 
 DPipe::DPipe()
     : cullFace(GL_BACK), depthFunc(GL_LESS), alphaFunc(GL_ALWAYS), alphaRef(0.0f), shininess(0), clientArrays(0),
-      enables(0), matrixMode(GL_MODELVIEW), curTexUnit(0), textureUnits(1)
+      enables(0), matrixMode(GL_MODELVIEW), curTexUnit(0), serverUnit(0), clientUnit(0), textureUnits(1)
 {
     for (int i = 0; i < MAX_UNITS; i++)
     {
@@ -94,6 +94,8 @@ void DPipe::SetCap(int code, bool on)
     uint32_t &word = ci.perUnit ? units[curTexUnit].flags : enables;
     if (((word & ci.bit) != 0) == on)
         return;
+    if (ci.perUnit)
+        ApplyServerUnit();
     if (code == DPC_DEPTH_WRITE)
         glDepthMask(on ? GL_TRUE : GL_FALSE);
     else if (on)
@@ -136,15 +138,39 @@ void DPipe::MatrixMode(GLenum mode)
 
 void DPipe::SelectUnit(int unit)
 {
-    if (unit == curTexUnit)
-        return;
     if (unit < 0 || unit >= MAX_UNITS)
         return;
     curTexUnit = unit;
+}
+
+void DPipe::ApplyServerUnit()
+{
+    if (serverUnit == curTexUnit)
+        return;
+    serverUnit = curTexUnit;
     if (glActiveTextureARB)
-        glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glActiveTextureARB(GL_TEXTURE0_ARB + curTexUnit);
+}
+
+void DPipe::ApplyClientUnit()
+{
+    if (clientUnit < 0 && glClientActiveTextureARB)
+    {
+        GLint v = GL_TEXTURE0_ARB;
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &v);
+        clientUnit = v - GL_TEXTURE0_ARB;
+    }
+    if (clientUnit == curTexUnit)
+        return;
+    clientUnit = curTexUnit;
     if (glClientActiveTextureARB)
-        glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB + curTexUnit);
+}
+
+void DPipe::ApplyUnit()
+{
+    ApplyServerUnit();
+    ApplyClientUnit();
 }
 
 void DPipe::EnableTexCoordArray()
@@ -152,6 +178,7 @@ void DPipe::EnableTexCoordArray()
     DPipeUnit &u = units[curTexUnit];
     if (u.flags & DPU_TEXCOORD_ARRAY)
         return;
+    ApplyClientUnit();
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     u.flags |= DPU_TEXCOORD_ARRAY;
 }
@@ -161,6 +188,7 @@ void DPipe::DisableTexCoordArray()
     DPipeUnit &u = units[curTexUnit];
     if (!(u.flags & DPU_TEXCOORD_ARRAY))
         return;
+    ApplyClientUnit();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     u.flags &= ~(uint32_t)DPU_TEXCOORD_ARRAY;
 }
@@ -314,6 +342,7 @@ void DPipe::BindTexture(GLenum target, GLuint id)
     DPipeUnit &u = units[curTexUnit];
     bool cube = target == GL_TEXTURE_CUBE_MAP;
     GLuint &bound = cube ? u.boundCube : u.bound2D;
+    ApplyServerUnit();
     bool &known = cube ? u.boundCubeKnown : u.bound2DKnown;
     if (!known)
     {
@@ -331,6 +360,7 @@ void DPipe::BindTexture(GLenum target, GLuint id)
 
 void DPipe::ReadTexEnv(DPipeUnit &u)
 {
+    ApplyServerUnit();
     DTexEnv &c = u.env;
     auto get = [](GLenum pname) {
         GLint v = 0;
@@ -356,6 +386,7 @@ void DPipe::TexEnvMode(GLenum mode)
         ReadTexEnv(u);
     if (u.env.mode == mode)
         return;
+    ApplyServerUnit();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)mode);
     u.env.mode = mode;
 }
@@ -369,6 +400,7 @@ void DPipe::TexEnv(const DTexEnv &e)
     auto set = [&](GLenum pname, GLenum &cached, GLenum value) {
         if (cached == value)
             return;
+        ApplyServerUnit();
         glTexEnvi(GL_TEXTURE_ENV, pname, (GLint)value);
         cached = value;
     };
@@ -383,6 +415,7 @@ void DPipe::TexEnv(const DTexEnv &e)
     }
     if (c.rgbScale != e.rgbScale)
     {
+        ApplyServerUnit();
         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, e.rgbScale);
         c.rgbScale = e.rgbScale;
     }
@@ -394,6 +427,7 @@ void DPipe::TexGenMode(int coord, GLenum mode)
     if (coord < 0 || coord > 3)
         return;
     GLenum &cached = units[curTexUnit].texGen[coord];
+    ApplyServerUnit();
     if (cached == 0)
     {
         GLint v = 0;
@@ -409,8 +443,10 @@ void DPipe::TexGenMode(int coord, GLenum mode)
 void DPipe::LoadTextureMatrix(const float m[16])
 {
     DPipeUnit &u = units[curTexUnit];
+    ApplyServerUnit();
     if (!u.texMatrixKnown)
     {
+        MatrixMode(GL_TEXTURE);
         glGetFloatv(GL_TEXTURE_MATRIX, u.texMatrix);
         u.texMatrixKnown = true;
     }
@@ -510,6 +546,7 @@ void DPipe::ColorPointer(GLuint buffer, const void *p)
 void DPipe::TexCoordPointer(GLuint buffer, const void *p)
 {
     DPipeUnit &u = units[curTexUnit];
+    ApplyClientUnit();
     if (!u.texCoordKnown)
     {
         ArraySource src;
@@ -530,6 +567,8 @@ void DPipe::TexCoordPointer(GLuint buffer, const void *p)
 void DPipe::Sync()
 {
     Forget();
+    // The client unit is read back when a client-side call next needs it.
+    clientUnit = -1;
     auto readBit = [](uint32_t &word, uint32_t bit, GLenum cap) {
         if (glIsEnabled(cap))
             word |= bit;
@@ -551,8 +590,9 @@ void DPipe::Sync()
     {
         // Other code may have moved the active unit behind the cache's back, so the unit is
         // selected in OpenGL whatever the cache believes.
-        curTexUnit = -1;
+        serverUnit = -1;
         SelectUnit(u);
+        ApplyServerUnit();
         uint32_t &f = units[u].flags;
         readBit(f, DPU_TEXTURE_2D, GL_TEXTURE_2D);
         readBit(f, DPU_TEXTURE_CUBE, GL_TEXTURE_CUBE_MAP);

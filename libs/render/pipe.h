@@ -104,8 +104,12 @@ public:
     void Enable(int code);
     void Disable(int code);
     void MatrixMode(GLenum mode);
-    // Moves the server and the client texture unit together (0-based unit).
+    // Makes a texture unit (0-based) the one the per-unit calls below act on. OpenGL's active
+    // unit and client unit follow only when a call needs them, so moving through units whose
+    // state is already right costs nothing.
     void SelectUnit(int unit);
+    // Makes OpenGL's active and client units the selected one, for direct OpenGL calls on it.
+    void ApplyUnit();
 
     // Shortcuts on the current unit, cached like Enable.
     void EnableTexture2D() { Enable(DPC_TEXTURE_2D); }
@@ -193,6 +197,8 @@ private:
     uint32_t enables;
     GLenum matrixMode;
     int curTexUnit;
+    int serverUnit; // OpenGL's active texture unit; -1 unknown
+    int clientUnit; // OpenGL's client active texture unit; -1 unknown
     float ambient[4];
     float diffuse[4];
     float specular[4];
@@ -210,6 +216,8 @@ private:
         bool known;
     } vertexSource, normalSource, colorSource;
 
+    void ApplyServerUnit();
+    void ApplyClientUnit();
     bool SameSource(ArraySource &src, GLuint buffer, const void *p);
     void ReadSource(ArraySource &src, GLenum pointerName, GLenum bindingName);
     void ReadTexEnv(DPipeUnit &u);

@@ -545,8 +545,10 @@ void DRenderer::ResetTextureUnits()
         for (int k = 0; k < 4; k++)
             pipe->Disable(DPC_TEXGEN_S + k);
     }
-    // Unit 0 is selected now; its texture matrix back to identity.
+    // Unit 0 is selected now; its texture matrix back to identity, and OpenGL's active and
+    // client units on it for the drawing that follows.
     pipe->LoadTextureMatrix(identity);
+    pipe->ApplyUnit();
 }
 
 // The wireframe and normals overlays draw plain white lines over the model: no lighting,
@@ -566,6 +568,7 @@ void DRenderer::BeginOverlay()
         if (pipe->GetUnitFlags(u) & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE))
         {
             pipe->SelectUnit(u);
+            pipe->ApplyUnit();
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_TEXTURE_CUBE_MAP);
         }
