@@ -169,6 +169,19 @@ void DRenderer::SetCamera(DCamera *cam)
         camera->InstallState(pipe);
 }
 
+// Whether a layer of the shader generates texture coordinates (from normals).
+static bool GeneratesCoords(const DShader *shader)
+{
+    int n = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
+    for (int i = 0; i < n; i++)
+    {
+        const DShaderLayer &l = shader->layer[i];
+        if (l.texture && l.texture->ClassName()[0] == 'c' && (l.texGen[0] | l.texGen[1] | l.texGen[2] | l.texGen[3]))
+            return true;
+    }
+    return false;
+}
+
 void DRenderer::Render(DShaderRender *queue)
 {
     if (!queue)
@@ -206,7 +219,8 @@ void DRenderer::Render(DShaderRender *queue)
 
         pipe->EnableVertexArray();
         pipe->VertexPointer(arrayBuffer, vertexSource);
-        if (normals)
+        // Normals matter to lighting and to generated coordinates only.
+        if (normals && (pipe->IsEnabled(DPE_LIGHTING) || GeneratesCoords(shader)))
         {
             pipe->EnableNormalArray();
             pipe->NormalPointer(arrayBuffer, normalSource);

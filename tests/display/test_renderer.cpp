@@ -591,8 +591,9 @@ TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
 
     gli::checkRedundant = false;
 
-    // Geobs that share a one-pass shader: each after the first sets its vertex, normal and
-    // coordinate arrays (binding its two buffers when it has them) and draws, nothing else.
+    // Geobs that share a one-pass shader, unlit: each sets its vertex and coordinate arrays
+    // (binding its two buffers when it has them; no normals without lighting) and draws,
+    // nothing else. With one geob even its arrays are already set from the first Render.
     auto callsFor = [&](int geobs) {
         queue.reset(new DShaderRender);
         geode.reset(new DGeode("n.kmf"));
@@ -615,15 +616,14 @@ TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
         renderer->EndFrame();
         return n;
     };
-    // (With one geob even its arrays are already set from the frame's first Render.)
     ASSERT_TRUE(renderer->IsUsingBufferObjects());
-    long two = callsFor(2);
-    EXPECT_EQ(callsFor(5) - two, 3 * 6);
-    EXPECT_EQ(two - callsFor(1), 6 + 5);
-    renderer->SetBufferObjects(false);
-    two = callsFor(2);
-    EXPECT_EQ(callsFor(5) - two, 3 * 4);
-    EXPECT_EQ(two - callsFor(1), 4 + 3);
+    for (int perGeob : {5, 3})
+    {
+        long two = callsFor(2);
+        EXPECT_EQ(callsFor(5) - two, 3 * perGeob);
+        EXPECT_EQ(two - callsFor(1), 2 * perGeob - 1);
+        renderer->SetBufferObjects(false);
+    }
 }
 
 // Geometry in buffer objects and in client arrays gives the same picture: a scene of
