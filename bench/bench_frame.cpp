@@ -1,8 +1,8 @@
-// Frame cost of the multi-pass renderer against a minimal reference loop, under a real GL
-// context (run under Xvfb): a 200 000-triangle model of 40 geobs, every geob drawn with a
-// three-layer shader whose later layers blend (three passes), beside a loop that draws the same
-// arrays with one glDrawElements per geob per pass and no state management. Prints ms per
-// frame, GL calls per frame and the ratio.
+// The raster-bound scene: a 200 000-triangle model of 40 geobs, every geob drawn with a
+// three-layer shader whose later layers blend "add" (three passes), by the renderer and by a
+// hand-written loop with the fewest GL calls for the same picture (buffer objects, the state set
+// once a frame, one bind and one draw per pass). Both pictures are read back and compared before
+// anything is timed; then the two sides run in interleaved rounds. Run under Xvfb.
 #include "render/geode.h"
 #include "render/material.h"
 #include "render/pipe.h"
@@ -15,7 +15,9 @@
 #include "vireo/xwindow.h"
 // After the library headers: it brings in the X11 headers and their macros.
 #include "../tests/display/gl_interpose.h"
+#include "bench_gl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +28,7 @@ namespace {
 
 const int GEOBS = 40;
 const int GRID = 50; // 50 x 50 cells, 2 triangles each: 5000 triangles per geob
-const int WARMUP = 10;
-const int FRAMES = 60;
+const int FRAMES = 10;
 const int SIZE = 256;
 
 DGeob *Grid(DGeode *geode, int n)
@@ -81,11 +82,6 @@ DBitmapTexture *Texture(int r, int g, int b)
     return new DBitmapTexture(&bm);
 }
 
-double Now()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void Projection()
 {
     glViewport(0, 0, SIZE, SIZE);
@@ -98,8 +94,9 @@ void Projection()
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 8;
     if (!plat::IsDisplayOpen() && !plat::OpenDisplay(nullptr))
     {
         fprintf(stderr, "bench_frame: no display (run under xvfb-run)\n");
@@ -114,15 +111,18 @@ int main()
         return 1;
     }
     ctx->Select();
+    printf("bench_frame: %s\n", bench::Load().c_str());
 
     DPipe pipe;
     DRenderer renderer;
+    renderer.SetContext(ctx);
     renderer.SetPipe(&pipe);
     renderer.EnsureDrawStats();
 
     DTexture *tex[3] = {Texture(120, 60, 20), Texture(40, 40, 40), Texture(10, 30, 50)};
     DShader *shader = new DShader;
     shader->name = "bench";
+    shader->flags = 0; // no culling, no fog: the reference draws the same
     shader->layerCount = 3;
     for (int i = 0; i < 3; i++)
     {
@@ -147,16 +147,46 @@ int main()
     queue.Add(shader);
     queue.Add(&geode);
 
-    // The renderer.
     auto rendererFrame = [&]() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Projection();
         renderer.BeginFrame();
         renderer.Render(&queue);
         renderer.EndFrame();
-        glFinish();
     };
-    // The reference: the same passes with the state set once per frame.
+
+    // The reference's buffers: per geob one array buffer (vertices, then coordinates) and one
+    // element buffer, made once.
+    struct Buffers
+    {
+        GLuint arrays, elements;
+        size_t texOffset;
+        int count;
+    };
+    std::vector<Buffers> buffers;
+    for (int n = 0; n < geode.GetGeobCount(); n++)
+    {
+        DGeob *g = geode.GetGeob(n);
+        Buffers b;
+        GLuint ids[2];
+        glGenBuffersARB(2, ids);
+        b.arrays = ids[0];
+        b.elements = ids[1];
+        size_t vbytes = (size_t)g->vertexCount * 12, tbytes = (size_t)g->vertexCount * 8;
+        b.texOffset = vbytes;
+        b.count = g->indexCount;
+        std::vector<uint8_t> data(vbytes + tbytes);
+        memcpy(data.data(), g->vertices, vbytes);
+        memcpy(data.data() + vbytes, g->tverts, tbytes);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)data.size(), data.data(), GL_STATIC_DRAW_ARB);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
+        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)g->indexCount * 2, g->indices, GL_STATIC_DRAW_ARB);
+        buffers.push_back(b);
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+
     auto referenceFrame = [&]() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Projection();
@@ -166,59 +196,62 @@ int main()
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glBlendFunc(GL_ONE, GL_ONE);
-        for (int n = 0; n < geode.GetGeobCount(); n++)
+        for (const Buffers &b : buffers)
         {
-            DGeob *g = geode.GetGeob(n);
-            glVertexPointer(3, GL_FLOAT, 0, g->vertices);
-            glTexCoordPointer(2, GL_FLOAT, 0, g->tverts);
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
+            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
+            glVertexPointer(3, GL_FLOAT, 0, nullptr);
+            glTexCoordPointer(2, GL_FLOAT, 0, (const void *)b.texOffset);
             for (int p = 0; p < 3; p++)
             {
                 glBindTexture(GL_TEXTURE_2D, tex[p]->GetTexID());
                 if (p == 1)
                     glEnable(GL_BLEND);
-                glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_SHORT, g->indices);
+                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
             }
             glDisable(GL_BLEND);
         }
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_DEPTH_TEST);
-        glFinish();
     };
 
-    struct Result
+    // The same picture on both sides, or nothing is timed.
+    referenceFrame();
+    std::vector<uint8_t> want = bench::Grab(SIZE, SIZE);
+    rendererFrame();
+    std::vector<uint8_t> got = bench::Grab(SIZE, SIZE);
+    if (!bench::SamePicture("renderer against reference", got, want))
     {
-        double ms;
-        double calls;
-    };
-    auto measure = [&](auto frame) {
-        for (int i = 0; i < WARMUP; i++)
-            frame();
-        gli::Reset();
-        double t0 = Now();
-        for (int i = 0; i < FRAMES; i++)
-            frame();
-        double t1 = Now();
-        return Result{(t1 - t0) / FRAMES, (double)gli::total / FRAMES};
-    };
+        fprintf(stderr, "bench_frame: the renderer's picture differs from the reference's\n");
+        return 1;
+    }
 
-    // Interleave the two sides so drift of the shared machine hits both alike.
-    Result r1 = measure(referenceFrame);
-    Result d1 = measure(rendererFrame);
-    Result r2 = measure(referenceFrame);
-    Result d2 = measure(rendererFrame);
-    Result ref{(r1.ms + r2.ms) / 2, r1.calls};
-    Result ren{(d1.ms + d2.ms) / 2, d1.calls};
+    // GL calls of one frame of each side.
+    gli::Reset();
+    referenceFrame();
+    long refCalls = gli::total;
+    gli::Reset();
+    rendererFrame();
+    long renCalls = gli::total;
 
+    bench::Interleaved t = bench::TimeInterleaved(referenceFrame, rendererFrame, rounds, FRAMES);
     DDrawStats *st = renderer.GetDrawStats();
-    printf("model: %d geobs, %d triangles, shader passes %d\n", geode.GetGeobCount(), st->triangles / 3,
-           shader->stats->passes);
-    printf("reference: %.2f ms/frame, %.0f GL calls/frame\n", ref.ms, ref.calls);
-    printf("renderer:  %.2f ms/frame, %.0f GL calls/frame (%d render calls)\n", ren.ms, ren.calls, st->renderCalls);
-    printf("ratio renderer/reference: %.3f (goal <= 1.15)\n", ren.ms / ref.ms);
+    printf("model: %d geobs, %d triangles a pass, shader passes %d, %d render calls\n", geode.GetGeobCount(),
+           st->triangles / 3, shader->stats->passes, st->renderCalls);
+    printf("reference: %.2f ms/frame, %ld GL calls/frame\n", t.referenceMs(), refCalls);
+    printf("renderer:  %.2f ms/frame, %ld GL calls/frame\n", t.measuredMs(), renCalls);
+    printf("rounds (ms/frame, reference | renderer):");
+    for (size_t i = 0; i < t.reference.size(); i++)
+        printf(" %.1f|%.1f", t.reference[i], t.measured[i]);
+    printf("\nbench_frame: %s\n", bench::Load().c_str());
+    bench::Figure("frame_time_ratio", t.ratio(), "<=", 1.05);
+    bench::Figure("frame_calls_ratio", (double)renCalls / (double)refCalls, "<=", 99);
 
-    for (DTexture *t : tex)
-        delete t;
+    for (DTexture *tx : tex)
+        delete tx;
     return 0;
 }

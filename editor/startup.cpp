@@ -93,6 +93,7 @@ void EditorInit()
     editor.pipe = new DPipe();
     editor.pipe->Dump("Setup");
     editor.renderer->SetPipe(editor.pipe);
+    editor.renderer->SetBufferObjects(settings->GetInt("graphics.vbo", 1) != 0);
     editor.renderer->SetFlags(editor.renderer->GetFlags() | DRF_PAINT_WIREFRAME);
 
     QInfo gfx(QFileExists("gfx.ini") ? "gfx.ini" : "../gfx.ini");

@@ -133,6 +133,9 @@ static void ThumbnailQuad()
 
 static void DrawThumbnails(DShader *shader, int viewW, int viewH)
 {
+    // Drawn outside the state cache: everything changed here is put back by the pop at the end,
+    // so the cache stays true.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -153,7 +156,6 @@ static void DrawThumbnails(DShader *shader, int viewW, int viewH)
     glEnable(GL_LIGHTING);
     for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
         glDisable(GL_CULL_FACE);
-        editor.pipe->Disable(DPC_CULL_FACE);
         glPushMatrix();
         glTranslatef(105.0f + 180.0f * i, 105.0f, 0.0f);
         glColor3f(1, 1, 1);
@@ -178,7 +180,7 @@ static void DrawThumbnails(DShader *shader, int viewW, int viewH)
         ThumbnailQuad();
         glPopMatrix();
     }
-    glDisable(GL_TEXTURE_2D);
+    glPopAttrib();
 }
 
 static void DrawStatistics()

@@ -2,6 +2,7 @@
 // boxes, scaling and plain-OpenGL painting.
 #include "render/geode.h"
 
+#include "render/geobbuffers.h"
 #include "render/kmfio.h"
 #include "render/material.h"
 #include "vireo/file.h"
@@ -52,7 +53,7 @@ float DBox::GetRadius() const
 DGeob::DGeob(DGeode *owner)
     : flags(0), header2(0), materialIndex(0), vertices(nullptr), vertexCount(0), indices(nullptr), indexCount(0),
       normals(nullptr), normalCount(0), tverts(nullptr), tvertCount(0), vcols(nullptr), vcolCount(0), bursts(0),
-      geode(owner)
+      geode(owner), buffers(nullptr)
 {
     memset(burstStart, 0, sizeof(burstStart));
     memset(burstCount, 0, sizeof(burstCount));
@@ -65,8 +66,15 @@ DGeob::~DGeob()
     FreeArrays();
 }
 
+void DGeob::ReleaseBuffers()
+{
+    DReleaseGeobBuffers(buffers);
+    buffers = nullptr;
+}
+
 void DGeob::FreeArrays()
 {
+    ReleaseBuffers();
     free(vertices);
     free(indices);
     free(normals);
@@ -475,6 +483,7 @@ void DGeob::ScaleVertices(float sx, float sy, float sz)
         QWarn("DGeob:ScaleVertices() scaling by 0; model will be invisible");
     if (!vertices)
         return;
+    ReleaseBuffers();
     for (int v = 0; v < vertexCount; v++)
     {
         vertices[3 * v] *= sx;

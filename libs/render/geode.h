@@ -11,6 +11,7 @@
 
 class QFile;
 class DGeode;
+struct DGeobBuffers;
 namespace kmf {
 class Writer;
 }
@@ -60,6 +61,8 @@ public:
     void Paint();
     // Releases every array and zeroes the counts.
     void FreeArrays();
+    // Drops the buffer-object copy of the arrays; the next draw with buffers uploads again.
+    void ReleaseBuffers();
 
     int32_t flags;
     int32_t header2;       // stored, not used
@@ -85,6 +88,8 @@ public:
     int32_t bursts;
 
     DGeode *geode;
+    // The arrays in buffer objects, made by the renderer on the first draw; owned.
+    DGeobBuffers *buffers;
 
 private:
     DGeob(const DGeob &) = delete;

@@ -56,13 +56,14 @@ void SetColor4(float *dst, float r, float g, float b, float a)
 
 DPipe::DPipe()
     : cullFace(GL_BACK), depthFunc(GL_LESS), alphaFunc(GL_ALWAYS), alphaRef(0.0f), shininess(0), clientArrays(0),
-      enables(0), matrixMode(GL_MODELVIEW), curTexUnit(0), textureUnits(1)
+      enables(0), matrixMode(GL_MODELVIEW), curTexUnit(0), serverUnit(0), clientUnit(0), textureUnits(1)
 {
     for (int i = 0; i < MAX_UNITS; i++)
     {
         units[i].flags = 0;
         units[i].texEnvMode = GL_REPLACE;
     }
+    Forget();
     SetColor4(ambient, 0.2f, 0.2f, 0.2f, 1.0f);
     SetColor4(diffuse, 0.8f, 0.8f, 0.8f, 1.0f);
     SetColor4(specular, 0, 0, 0, 1.0f);
@@ -93,6 +94,8 @@ void DPipe::SetCap(int code, bool on)
     uint32_t &word = ci.perUnit ? units[curTexUnit].flags : enables;
     if (((word & ci.bit) != 0) == on)
         return;
+    if (ci.perUnit)
+        ApplyServerUnit();
     if (code == DPC_DEPTH_WRITE)
         glDepthMask(on ? GL_TRUE : GL_FALSE);
     else if (on)
@@ -135,15 +138,39 @@ void DPipe::MatrixMode(GLenum mode)
 
 void DPipe::SelectUnit(int unit)
 {
-    if (unit == curTexUnit)
-        return;
     if (unit < 0 || unit >= MAX_UNITS)
         return;
     curTexUnit = unit;
+}
+
+void DPipe::ApplyServerUnit()
+{
+    if (serverUnit == curTexUnit)
+        return;
+    serverUnit = curTexUnit;
     if (glActiveTextureARB)
-        glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glActiveTextureARB(GL_TEXTURE0_ARB + curTexUnit);
+}
+
+void DPipe::ApplyClientUnit()
+{
+    if (clientUnit < 0 && glClientActiveTextureARB)
+    {
+        GLint v = GL_TEXTURE0_ARB;
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &v);
+        clientUnit = v - GL_TEXTURE0_ARB;
+    }
+    if (clientUnit == curTexUnit)
+        return;
+    clientUnit = curTexUnit;
     if (glClientActiveTextureARB)
-        glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB + curTexUnit);
+}
+
+void DPipe::ApplyUnit()
+{
+    ApplyServerUnit();
+    ApplyClientUnit();
 }
 
 void DPipe::EnableTexCoordArray()
@@ -151,6 +178,7 @@ void DPipe::EnableTexCoordArray()
     DPipeUnit &u = units[curTexUnit];
     if (u.flags & DPU_TEXCOORD_ARRAY)
         return;
+    ApplyClientUnit();
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     u.flags |= DPU_TEXCOORD_ARRAY;
 }
@@ -160,6 +188,7 @@ void DPipe::DisableTexCoordArray()
     DPipeUnit &u = units[curTexUnit];
     if (!(u.flags & DPU_TEXCOORD_ARRAY))
         return;
+    ApplyClientUnit();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     u.flags &= ~(uint32_t)DPU_TEXCOORD_ARRAY;
 }
@@ -230,8 +259,316 @@ void DPipe::SetEmission(float r, float g, float b, float a)
     SetColor(emission, GL_EMISSION, r, g, b, a);
 }
 
+void DPipe::Forget()
+{
+    for (DPipeUnit &u : units)
+    {
+        u.bound2D = u.boundCube = 0;
+        u.bound2DKnown = u.boundCubeKnown = false;
+        memset(&u.env, 0, sizeof(u.env));
+        u.envKnown = false;
+        for (GLenum &g : u.texGen)
+            g = 0;
+        u.texMatrixKnown = false;
+        u.texCoordBuffer = 0;
+        u.texCoordPointer = nullptr;
+        u.texCoordKnown = false;
+    }
+    blendSrc = blendDst = 0;
+    blendKnown = false;
+    arrayBuffer = elementBuffer = 0;
+    arrayBufferKnown = elementBufferKnown = false;
+    vertexSource = normalSource = colorSource = ArraySource{0, nullptr, false};
+}
+
+// State the cache has forgotten is read from OpenGL when it is next set, so that a set that
+// changes nothing is skipped from the first time on.
+
+void DPipe::BlendFunc(GLenum src, GLenum dst)
+{
+    if (!blendKnown)
+    {
+        GLint v = 0;
+        glGetIntegerv(GL_BLEND_SRC, &v);
+        blendSrc = (GLenum)v;
+        glGetIntegerv(GL_BLEND_DST, &v);
+        blendDst = (GLenum)v;
+        blendKnown = true;
+    }
+    if (blendKnown && src == blendSrc && dst == blendDst)
+        return;
+    glBlendFunc(src, dst);
+    blendSrc = src;
+    blendDst = dst;
+    blendKnown = true;
+}
+
+void DPipe::CullFace(GLenum face)
+{
+    if (face == cullFace)
+        return;
+    glCullFace(face);
+    cullFace = face;
+}
+
+void DPipe::DepthFunc(GLenum func)
+{
+    if (func == depthFunc)
+        return;
+    glDepthFunc(func);
+    depthFunc = func;
+}
+
+void DPipe::AlphaFunc(GLenum func, float ref)
+{
+    if (func == alphaFunc && ref == alphaRef)
+        return;
+    glAlphaFunc(func, ref);
+    alphaFunc = func;
+    alphaRef = ref;
+}
+
+void DPipe::Shininess(int s)
+{
+    if (s == shininess)
+        return;
+    GLint v = s;
+    glMaterialiv(GL_FRONT_AND_BACK, GL_SHININESS, &v);
+    shininess = s;
+}
+
+void DPipe::BindTexture(GLenum target, GLuint id)
+{
+    DPipeUnit &u = units[curTexUnit];
+    bool cube = target == GL_TEXTURE_CUBE_MAP;
+    GLuint &bound = cube ? u.boundCube : u.bound2D;
+    ApplyServerUnit();
+    bool &known = cube ? u.boundCubeKnown : u.bound2DKnown;
+    if (!known)
+    {
+        GLint v = 0;
+        glGetIntegerv(cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &v);
+        bound = (GLuint)v;
+        known = true;
+    }
+    if (known && bound == id)
+        return;
+    glBindTexture(target, id);
+    bound = id;
+    known = true;
+}
+
+void DPipe::ReadTexEnv(DPipeUnit &u)
+{
+    ApplyServerUnit();
+    DTexEnv &c = u.env;
+    auto get = [](GLenum pname) {
+        GLint v = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, pname, &v);
+        return (GLenum)v;
+    };
+    c.mode = get(GL_TEXTURE_ENV_MODE);
+    c.combineRGB = get(GL_COMBINE_RGB_ARB);
+    c.source[0] = get(GL_SOURCE0_RGB_ARB);
+    c.source[1] = get(GL_SOURCE1_RGB_ARB);
+    c.source[2] = get(GL_SOURCE2_RGB_ARB);
+    c.operand[0] = get(GL_OPERAND0_RGB_ARB);
+    c.operand[1] = get(GL_OPERAND1_RGB_ARB);
+    c.operand[2] = get(GL_OPERAND2_RGB_ARB);
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, &c.rgbScale);
+    u.envKnown = true;
+}
+
+void DPipe::TexEnvMode(GLenum mode)
+{
+    DPipeUnit &u = units[curTexUnit];
+    if (!u.envKnown)
+        ReadTexEnv(u);
+    if (u.env.mode == mode)
+        return;
+    ApplyServerUnit();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)mode);
+    u.env.mode = mode;
+}
+
+void DPipe::TexEnv(const DTexEnv &e)
+{
+    DPipeUnit &u = units[curTexUnit];
+    if (!u.envKnown)
+        ReadTexEnv(u);
+    DTexEnv &c = u.env;
+    auto set = [&](GLenum pname, GLenum &cached, GLenum value) {
+        if (cached == value)
+            return;
+        ApplyServerUnit();
+        glTexEnvi(GL_TEXTURE_ENV, pname, (GLint)value);
+        cached = value;
+    };
+    set(GL_TEXTURE_ENV_MODE, c.mode, e.mode);
+    set(GL_COMBINE_RGB_ARB, c.combineRGB, e.combineRGB);
+    static const GLenum src[3] = {GL_SOURCE0_RGB_ARB, GL_SOURCE1_RGB_ARB, GL_SOURCE2_RGB_ARB};
+    static const GLenum op[3] = {GL_OPERAND0_RGB_ARB, GL_OPERAND1_RGB_ARB, GL_OPERAND2_RGB_ARB};
+    for (int i = 0; i < 3; i++)
+    {
+        set(src[i], c.source[i], e.source[i]);
+        set(op[i], c.operand[i], e.operand[i]);
+    }
+    if (c.rgbScale != e.rgbScale)
+    {
+        ApplyServerUnit();
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, e.rgbScale);
+        c.rgbScale = e.rgbScale;
+    }
+    u.envKnown = true;
+}
+
+void DPipe::TexGenMode(int coord, GLenum mode)
+{
+    if (coord < 0 || coord > 3)
+        return;
+    GLenum &cached = units[curTexUnit].texGen[coord];
+    ApplyServerUnit();
+    if (cached == 0)
+    {
+        GLint v = 0;
+        glGetTexGeniv(GL_S + coord, GL_TEXTURE_GEN_MODE, &v);
+        cached = (GLenum)v;
+    }
+    if (cached == mode)
+        return;
+    glTexGeni(GL_S + coord, GL_TEXTURE_GEN_MODE, (GLint)mode);
+    cached = mode;
+}
+
+void DPipe::LoadTextureMatrix(const float m[16])
+{
+    DPipeUnit &u = units[curTexUnit];
+    ApplyServerUnit();
+    if (!u.texMatrixKnown)
+    {
+        MatrixMode(GL_TEXTURE);
+        glGetFloatv(GL_TEXTURE_MATRIX, u.texMatrix);
+        u.texMatrixKnown = true;
+    }
+    if (memcmp(u.texMatrix, m, sizeof(u.texMatrix)) == 0)
+        return;
+    MatrixMode(GL_TEXTURE);
+    glLoadMatrixf(m);
+    memcpy(u.texMatrix, m, sizeof(u.texMatrix));
+    u.texMatrixKnown = true;
+}
+
+bool DPipe::HasBufferObjects()
+{
+    return glGenBuffersARB && glDeleteBuffersARB && glBindBufferARB && glBufferDataARB;
+}
+
+void DPipe::BindArrayBuffer(GLuint buffer)
+{
+    if (!arrayBufferKnown)
+    {
+        GLint v = 0;
+        if (glBindBufferARB)
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &v);
+        arrayBuffer = (GLuint)v;
+        arrayBufferKnown = true;
+    }
+    if (arrayBufferKnown && arrayBuffer == buffer)
+        return;
+    // Without the extension only client memory (buffer 0) is ever asked for.
+    if (glBindBufferARB)
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    arrayBuffer = buffer;
+    arrayBufferKnown = true;
+}
+
+void DPipe::BindElementBuffer(GLuint buffer)
+{
+    if (!elementBufferKnown)
+    {
+        GLint v = 0;
+        if (glBindBufferARB)
+            glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &v);
+        elementBuffer = (GLuint)v;
+        elementBufferKnown = true;
+    }
+    if (elementBufferKnown && elementBuffer == buffer)
+        return;
+    if (glBindBufferARB)
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
+    elementBuffer = buffer;
+    elementBufferKnown = true;
+}
+
+void DPipe::ReadSource(ArraySource &src, GLenum pointerName, GLenum bindingName)
+{
+    void *p = nullptr;
+    glGetPointerv(pointerName, &p);
+    GLint b = 0;
+    if (glBindBufferARB)
+        glGetIntegerv(bindingName, &b);
+    src = ArraySource{(GLuint)b, p, true};
+}
+
+bool DPipe::SameSource(ArraySource &src, GLuint buffer, const void *p)
+{
+    if (src.known && src.buffer == buffer && src.p == p)
+        return true;
+    src = ArraySource{buffer, p, true};
+    BindArrayBuffer(buffer);
+    return false;
+}
+
+void DPipe::VertexPointer(GLuint buffer, const void *p)
+{
+    if (!vertexSource.known)
+        ReadSource(vertexSource, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_BUFFER_BINDING_ARB);
+    if (!SameSource(vertexSource, buffer, p))
+        glVertexPointer(3, GL_FLOAT, 0, p);
+}
+
+void DPipe::NormalPointer(GLuint buffer, const void *p)
+{
+    if (!normalSource.known)
+        ReadSource(normalSource, GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING_ARB);
+    if (!SameSource(normalSource, buffer, p))
+        glNormalPointer(GL_FLOAT, 0, p);
+}
+
+void DPipe::ColorPointer(GLuint buffer, const void *p)
+{
+    if (!colorSource.known)
+        ReadSource(colorSource, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_BUFFER_BINDING_ARB);
+    if (!SameSource(colorSource, buffer, p))
+        glColorPointer(3, GL_FLOAT, 0, p);
+}
+
+void DPipe::TexCoordPointer(GLuint buffer, const void *p)
+{
+    DPipeUnit &u = units[curTexUnit];
+    ApplyClientUnit();
+    if (!u.texCoordKnown)
+    {
+        ArraySource src;
+        ReadSource(src, GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING_ARB);
+        u.texCoordBuffer = src.buffer;
+        u.texCoordPointer = src.p;
+        u.texCoordKnown = true;
+    }
+    if (u.texCoordKnown && u.texCoordBuffer == buffer && u.texCoordPointer == p)
+        return;
+    BindArrayBuffer(buffer);
+    glTexCoordPointer(2, GL_FLOAT, 0, p);
+    u.texCoordBuffer = buffer;
+    u.texCoordPointer = p;
+    u.texCoordKnown = true;
+}
+
 void DPipe::Sync()
 {
+    Forget();
+    // The client unit is read back when a client-side call next needs it.
+    clientUnit = -1;
     auto readBit = [](uint32_t &word, uint32_t bit, GLenum cap) {
         if (glIsEnabled(cap))
             word |= bit;
@@ -253,8 +590,9 @@ void DPipe::Sync()
     {
         // Other code may have moved the active unit behind the cache's back, so the unit is
         // selected in OpenGL whatever the cache believes.
-        curTexUnit = -1;
+        serverUnit = -1;
         SelectUnit(u);
+        ApplyServerUnit();
         uint32_t &f = units[u].flags;
         readBit(f, DPU_TEXTURE_2D, GL_TEXTURE_2D);
         readBit(f, DPU_TEXTURE_CUBE, GL_TEXTURE_CUBE_MAP);

@@ -62,10 +62,33 @@ enum
     DPA_NORMAL = 8,
 };
 
+// A texture unit's environment: the mode and the combiner settings.
+struct DTexEnv
+{
+    GLenum mode;
+    GLenum combineRGB;
+    GLenum source[3];
+    GLenum operand[3];
+    float rgbScale;
+};
+
 struct DPipeUnit
 {
     uint32_t flags;    // DPU_* bits
     GLenum texEnvMode; // reserved; GL_REPLACE, nothing consults it
+
+    // Known state of the unit, each with a flag saying whether it is known at all: Sync forgets
+    // these (other code may have changed them), and the next set reads them from OpenGL.
+    GLuint bound2D, boundCube;
+    bool bound2DKnown, boundCubeKnown;
+    DTexEnv env;
+    bool envKnown;
+    GLenum texGen[4]; // per coordinate; 0 = unknown
+    float texMatrix[16];
+    bool texMatrixKnown;
+    GLuint texCoordBuffer;
+    const void *texCoordPointer;
+    bool texCoordKnown;
 };
 
 class DPipe
@@ -81,8 +104,12 @@ public:
     void Enable(int code);
     void Disable(int code);
     void MatrixMode(GLenum mode);
-    // Moves the server and the client texture unit together (0-based unit).
+    // Makes a texture unit (0-based) the one the per-unit calls below act on. OpenGL's active
+    // unit and client unit follow only when a call needs them, so moving through units whose
+    // state is already right costs nothing.
     void SelectUnit(int unit);
+    // Makes OpenGL's active and client units the selected one, for direct OpenGL calls on it.
+    void ApplyUnit();
 
     // Shortcuts on the current unit, cached like Enable.
     void EnableTexture2D() { Enable(DPC_TEXTURE_2D); }
@@ -106,8 +133,36 @@ public:
     void SetSpecular(float r, float g, float b, float a);
     void SetEmission(float r, float g, float b, float a);
 
-    // Reads the real OpenGL state into the cache.
+    // State without a capability code, each compared with the cache first.
+    void BlendFunc(GLenum src, GLenum dst);
+    void CullFace(GLenum face);
+    void DepthFunc(GLenum func);
+    void AlphaFunc(GLenum func, float ref);
+    void Shininess(int shininess);
+    // Texture binding, environment, coordinate generation mode (coordinate 0..3 = s..q) and
+    // texture matrix of the current unit. LoadTextureMatrix selects the GL_TEXTURE matrix mode.
+    void BindTexture(GLenum target, GLuint id);
+    void TexEnv(const DTexEnv &env);
+    void TexEnvMode(GLenum mode);
+    void TexGenMode(int coord, GLenum mode);
+    void LoadTextureMatrix(const float m[16]);
+
+    // Array sources: a buffer object (0 for client memory) and the pointer or offset in it.
+    // The vertex array has 3 floats a vertex, normals 3, colours 3, coordinates 2.
+    void BindArrayBuffer(GLuint buffer);
+    void BindElementBuffer(GLuint buffer);
+    void VertexPointer(GLuint buffer, const void *p);
+    void NormalPointer(GLuint buffer, const void *p);
+    void ColorPointer(GLuint buffer, const void *p);
+    void TexCoordPointer(GLuint buffer, const void *p); // current unit
+    // Whether the context has buffer objects (GL_ARB_vertex_buffer_object entry points).
+    static bool HasBufferObjects();
+
+    // Reads the real OpenGL state into the cache, and forgets the state it does not read back.
     void Sync();
+    // Forgets the state Sync does not read (bindings, environments, matrices, pointers); each
+    // is read from OpenGL when it is next set.
+    void Forget();
     // Prints the cache with a label through the debug channel.
     void Dump(const char *label) const;
 
@@ -142,12 +197,30 @@ private:
     uint32_t enables;
     GLenum matrixMode;
     int curTexUnit;
+    int serverUnit; // OpenGL's active texture unit; -1 unknown
+    int clientUnit; // OpenGL's client active texture unit; -1 unknown
     float ambient[4];
     float diffuse[4];
     float specular[4];
     float emission[4];
     int textureUnits;
 
+    GLenum blendSrc, blendDst;
+    bool blendKnown;
+    GLuint arrayBuffer, elementBuffer;
+    bool arrayBufferKnown, elementBufferKnown;
+    struct ArraySource
+    {
+        GLuint buffer;
+        const void *p;
+        bool known;
+    } vertexSource, normalSource, colorSource;
+
+    void ApplyServerUnit();
+    void ApplyClientUnit();
+    bool SameSource(ArraySource &src, GLuint buffer, const void *p);
+    void ReadSource(ArraySource &src, GLenum pointerName, GLenum bindingName);
+    void ReadTexEnv(DPipeUnit &u);
     void SetCap(int code, bool on);
     void SetClient(uint32_t bit, GLenum array, bool on);
     void SetColor(float *cache, GLenum pname, float r, float g, float b, float a);

@@ -1,21 +1,23 @@
-// The multi-pass renderer. Every state change made while drawing shaders goes through the
-// state cache (DPipe), except the few calls that the cache has no record for (blend function,
-// texture environment, texture parameters, matrices) and the end-of-frame reset, which the
-// next BeginFrame repairs with Sync.
+// The multi-pass renderer. The pass planner decides the passes; every state change made while
+// drawing them goes through the state cache (DPipe), so nothing is set that OpenGL already
+// holds. The overlays push and pop the attributes they change; the sky projection and the
+// cube maps' wrap modes are the only direct calls.
 #include "render/renderer.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "render/camera.h"
-#include "vireo/gl.h"
+#include "render/geobbuffers.h"
 #include "render/geode.h"
+#include "render/passplan.h"
 #include "render/pipe.h"
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
+#include "vireo/gl.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/xwindow.h"
@@ -34,8 +36,10 @@ void DSetRenderer(DRenderer *renderer)
 
 DRenderer::DRenderer()
     : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr), context(nullptr),
-      primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr),
-      normals(nullptr), texCoords(nullptr), colors(nullptr), pipe(nullptr), passUnit(0), drawStats(nullptr)
+      buffersWanted(true), buffersAvailable(false), arrayBuffer(0), elementBuffer(0), vertexSource(nullptr),
+      normalSource(nullptr), texCoordSource(nullptr), colorSource(nullptr), indexSource(nullptr),
+      primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr), normals(nullptr),
+      texCoords(nullptr), colors(nullptr), pipe(nullptr), drawStats(nullptr)
 {
     for (int i = 0; i < MAX_CUBEMAPS; i++)
         cubeMaps[i] = new DCubeMap;
@@ -84,6 +88,7 @@ void DRenderer::SetPipe(DPipe *p)
     // Unit switching needs the multitexture entry points; without them only unit 0 exists.
     bool switching = dglActiveTextureARB && dglClientActiveTextureARB;
     int units = switching ? GetUnitCount() : 1;
+    buffersAvailable = ctx && ctx->HasExtension(GLEXT_VERTEX_BUFFER) && DPipe::HasBufferObjects();
 
     if (!combine)
         QWarn("DRenderer: no ARB_texture_env_combine extension");
@@ -149,6 +154,7 @@ void DRenderer::BeginFrame()
         ctx->SetSeparateSpecular(true);
     if (pipe)
         pipe->Sync();
+    clampedCubeMaps.clear();
     if (drawStats)
     {
         drawStats->triangles = 0;
@@ -163,17 +169,29 @@ void DRenderer::SetCamera(DCamera *cam)
         camera->InstallState(pipe);
 }
 
+// Whether a layer of the shader generates texture coordinates (from normals).
+static bool GeneratesCoords(const DShader *shader)
+{
+    int n = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
+    for (int i = 0; i < n; i++)
+    {
+        const DShaderLayer &l = shader->layer[i];
+        if (l.texture && l.texture->ClassName()[0] == 'c' && (l.texGen[0] | l.texGen[1] | l.texGen[2] | l.texGen[3]))
+            return true;
+    }
+    return false;
+}
+
 void DRenderer::Render(DShaderRender *queue)
 {
     if (!queue)
         return;
-    glMatrixMode(GL_MODELVIEW);
     if (!pipe)
     {
+        glMatrixMode(GL_MODELVIEW);
         QWarn("DRenderer:Render(); no pipe yet");
         return;
     }
-    // Keep the cache's matrix mode true to the direct call above.
     pipe->MatrixMode(GL_MODELVIEW);
     glGetFloatv(GL_MODELVIEW_MATRIX, viewMatrix);
 
@@ -197,16 +215,15 @@ void DRenderer::Render(DShaderRender *queue)
             glLoadMatrixf(camera->GetSkyProjection());
         }
 
-        pipe->MatrixMode(GL_TEXTURE);
-        passUnit = 0;
         SetupGeob(shader, geob);
 
         pipe->EnableVertexArray();
-        glVertexPointer(3, GL_FLOAT, 0, vertices);
-        if (normals)
+        pipe->VertexPointer(arrayBuffer, vertexSource);
+        // Normals matter to lighting and to generated coordinates only.
+        if (normals && (pipe->IsEnabled(DPE_LIGHTING) || GeneratesCoords(shader)))
         {
             pipe->EnableNormalArray();
-            glNormalPointer(GL_FLOAT, 0, normals);
+            pipe->NormalPointer(arrayBuffer, normalSource);
         }
         else
             pipe->DisableNormalArray();
@@ -216,12 +233,7 @@ void DRenderer::Render(DShaderRender *queue)
             pipe->Disable(DPC_LIGHTING);
 
         if (flags & DRF_PAINT_TRIANGLES)
-        {
-            if (flags & DRF_SINGLE_PASS)
-                RenderSinglePass(shader);
-            else
-                RenderMultiPass(shader);
-        }
+            RenderPasses(shader);
 
         if (unlit)
             pipe->Enable(DPC_LIGHTING);
@@ -242,8 +254,6 @@ void DRenderer::Render(DShaderRender *queue)
     }
 
     ResetTextureUnits();
-    pipe->MatrixMode(GL_TEXTURE);
-    glLoadIdentity();
     pipe->MatrixMode(GL_MODELVIEW);
     pipe->Enable(DPC_DEPTH_WRITE);
     pipe->Disable(DPC_ALPHA_TEST);
@@ -253,13 +263,8 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
 {
     if (shader->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT))
     {
-        GLenum face = (shader->flags & DSHADER_CULL_BACK) ? GL_BACK : GL_FRONT;
         pipe->Enable(DPC_CULL_FACE);
-        if (pipe->cullFace != face)
-        {
-            glCullFace(face);
-            pipe->cullFace = face;
-        }
+        pipe->CullFace((shader->flags & DSHADER_CULL_BACK) ? GL_BACK : GL_FRONT);
     }
     else
         pipe->Disable(DPC_CULL_FACE);
@@ -268,9 +273,7 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
         pipe->Enable(DPC_FOG);
     else
         pipe->Disable(DPC_FOG);
-
-    // Layers switch the depth test on again unless they turn it off.
-    pipe->Disable(DPC_DEPTH_TEST);
+    // The depth test is part of each pass's state (SetupPassState); the overlays set their own.
 
     primitive = GL_TRIANGLES;
     vertexCount = geob->vertexCount > 0 ? geob->vertexCount : 0;
@@ -282,156 +285,189 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
     normals = (vertices && geob->normals && geob->normalCount >= vertexCount) ? geob->normals : nullptr;
     texCoords = (vertices && geob->tverts && geob->tvertCount >= vertexCount) ? geob->tverts : nullptr;
     colors = (vertices && geob->vcols && geob->vcolCount >= vertexCount) ? geob->vcols : nullptr;
+
+    // Buffer objects, uploaded on the first draw; client memory when they are off, refused, or
+    // out of date (the counts changed since the upload).
+    DGeobBuffers *b = nullptr;
+    if (IsUsingBufferObjects() && indexCount > 0)
+    {
+        b = geob->buffers;
+        if (b && (b->vertexCount != vertexCount || b->indexCount != indexCount))
+        {
+            geob->ReleaseBuffers();
+            b = nullptr;
+        }
+        if (!b)
+            b = geob->buffers = DUploadGeobBuffers(*geob);
+    }
+    if (b)
+    {
+        auto at = [](size_t offset) { return (const void *)(uintptr_t)offset; };
+        arrayBuffer = b->arrays;
+        elementBuffer = b->elements;
+        vertexSource = at(0);
+        normalSource = normals ? at(b->normalOffset) : nullptr;
+        texCoordSource = texCoords ? at(b->texCoordOffset) : nullptr;
+        colorSource = colors ? at(b->colorOffset) : nullptr;
+        indexSource = at(0);
+    }
+    else
+    {
+        arrayBuffer = elementBuffer = 0;
+        vertexSource = vertices;
+        normalSource = normals;
+        texCoordSource = texCoords;
+        colorSource = colors;
+        indexSource = indices;
+    }
+    pipe->BindElementBuffer(elementBuffer);
 }
 
-int DRenderer::SetupLayer(DShaderLayer *l)
+void DRenderer::SetupPassState(const DPass &p, const DShaderLayer *l)
 {
-    bool joining = passUnit > 0;
-
-    if (l->flags & DSL_BLEND)
+    if (p.blend)
     {
-        if (joining)
-            return 2;
-        glBlendFunc(l->blendSrc, l->blendDst);
+        pipe->BlendFunc(p.blendSrc, p.blendDst);
         pipe->Enable(DPC_BLEND);
     }
     else
         pipe->Disable(DPC_BLEND);
 
-    if (joining && (l->alphaFunc != pipe->alphaFunc || l->alphaRef != pipe->alphaRef))
-        return 2;
-    if (l->alphaFunc == GL_ALWAYS)
+    if (p.alphaFunc == GL_ALWAYS)
         pipe->Disable(DPC_ALPHA_TEST);
     else
     {
-        if (l->alphaFunc != pipe->alphaFunc || l->alphaRef != pipe->alphaRef)
-        {
-            glAlphaFunc(l->alphaFunc, l->alphaRef);
-            pipe->alphaFunc = l->alphaFunc;
-            pipe->alphaRef = l->alphaRef;
-        }
+        pipe->AlphaFunc(p.alphaFunc, p.alphaRef);
         pipe->Enable(DPC_ALPHA_TEST);
     }
 
-    if (l->depthFunc != pipe->depthFunc)
-    {
-        if (joining)
-            return 2;
-        glDepthFunc(l->depthFunc);
-        pipe->depthFunc = l->depthFunc;
-    }
-
-    if (l->flags & DSL_DEPTH_TEST_OFF)
-    {
-        if (joining)
-            return 2;
-        pipe->Disable(DPC_DEPTH_TEST);
-    }
-    else if (!joining)
+    pipe->DepthFunc(p.depthFunc);
+    if (p.depthTest)
         pipe->Enable(DPC_DEPTH_TEST);
-
-    if (l->flags & DSL_DEPTH_WRITE)
+    else
+        pipe->Disable(DPC_DEPTH_TEST);
+    if (p.depthWrite)
         pipe->Enable(DPC_DEPTH_WRITE);
     else
         pipe->Disable(DPC_DEPTH_WRITE);
 
-    if (l->shininess != pipe->shininess)
-    {
-        if (joining)
-            return 2;
-        GLint s = l->shininess;
-        glMaterialiv(GL_FRONT_AND_BACK, GL_SHININESS, &s);
-        pipe->shininess = l->shininess;
-    }
-
+    pipe->Shininess(p.shininess);
+    // The pass is lit with the material colours of its first layer.
     pipe->SetAmbient(l->ambient[0], l->ambient[1], l->ambient[2], l->ambient[3]);
     pipe->SetDiffuse(l->diffuse[0], l->diffuse[1], l->diffuse[2], l->diffuse[3]);
     pipe->SetSpecular(l->specular[0], l->specular[1], l->specular[2], l->specular[3]);
     pipe->SetEmission(l->emission[0], l->emission[1], l->emission[2], l->emission[3]);
+}
 
-    // The matrix mode is GL_TEXTURE here: this is the current unit's texture matrix.
-    glLoadIdentity();
+// out = a * b, column-major 4x4.
+static void MulMatrix(const float *a, const float *b, float *out)
+{
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++)
+        {
+            float v = 0;
+            for (int k = 0; k < 4; k++)
+                v += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = v;
+        }
+}
+
+void DRenderer::SetupUnit(const DShaderLayer *l)
+{
+    DTexture *tex = l->texture;
+    bool cube = tex && tex->ClassName()[0] == 'c';
+
+    // Texture matrix: the layer's scale (the q scale only takes part in the test); for a cube
+    // map, then the view's rotation transposed (its inverse) and a mirror in x, which turn the
+    // generated eye-space vectors back into the world's orientation.
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (l->texScale[0] != 1.0f || l->texScale[1] != 1.0f || l->texScale[2] != 1.0f || l->texScale[3] != 1.0f)
-        glScalef(l->texScale[0], l->texScale[1], l->texScale[2]);
+    {
+        m[0] = l->texScale[0];
+        m[5] = l->texScale[1];
+        m[10] = l->texScale[2];
+    }
+    if (cube)
+    {
+        float v[16];
+        for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 4; c++)
+                v[c * 4 + r] = viewMatrix[r * 4 + c];
+        v[3] = v[7] = v[11] = 0.0f; // the transposed translation
+        v[0] = -v[0], v[1] = -v[1], v[2] = -v[2], v[3] = -v[3]; // times scale(-1, 1, 1)
+        float out[16];
+        MulMatrix(m, v, out);
+        memcpy(m, out, sizeof(m));
+    }
+    pipe->LoadTextureMatrix(m);
 
+    // Coordinate generation takes effect on cube-map layers only.
     for (int k = 0; k < 4; k++)
     {
-        GLenum mode = l->texGen[k];
+        GLenum mode = cube ? l->texGen[k] : 0;
         if (mode == 0)
             pipe->Disable(DPC_TEXGEN_S + k);
         else if (mode == GL_SPHERE_MAP || mode == GL_NORMAL_MAP || mode == GL_REFLECTION_MAP)
         {
+            pipe->TexGenMode(k, mode);
             pipe->Enable(DPC_TEXGEN_S + k);
-            glTexGeni(GL_S + k, GL_TEXTURE_GEN_MODE, (GLint)mode);
         }
         else
             QWarn("DRenderer:SetupLayer(); texGen[%d]=%d unknown", k, (int)mode);
     }
 
-    pipe->EnableTexture2D();
-
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)l->texEnv);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (GLint)l->combineRGB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, (GLint)l->combineSrc[0]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, (GLint)l->combineOp[0]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, (GLint)l->combineSrc[1]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, (GLint)l->combineOp[1]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, (GLint)l->combineSrc[2]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, (GLint)l->combineOp[2]);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, l->rgbScale);
-    return 0;
-}
-
-void DRenderer::SetupTexture(DShaderLayer *l)
-{
-    DTexture *tex = l->texture;
     if (!tex)
     {
         // A layer whose map could not be resolved draws untextured on its unit.
         pipe->DisableTexture2D();
         pipe->DisableCubeMap();
-        for (int k = 0; k < 4; k++)
-            pipe->Disable(DPC_TEXGEN_S + k);
-        return;
-    }
-    tex->Bind();
-    if (tex->ClassName()[0] == 'c')
-    {
-        pipe->EnableCubeMap();
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-        // Turn the generated eye-space vectors back into the world's orientation: the view's
-        // rotation transposed (its inverse), mirrored in x.
-        float m[16];
-        for (int r = 0; r < 4; r++)
-            for (int c = 0; c < 4; c++)
-                m[c * 4 + r] = viewMatrix[r * 4 + c];
-        m[3] = m[7] = m[11] = 0.0f; // the transposed translation
-        glMultMatrixf(m);
-        glScalef(-1.0f, 1.0f, 1.0f);
     }
     else
     {
-        pipe->DisableCubeMap();
-        for (int k = 0; k < 4; k++)
-            pipe->Disable(DPC_TEXGEN_S + k);
+        pipe->EnableTexture2D();
+        if (cube)
+        {
+            pipe->EnableCubeMap();
+            pipe->BindTexture(GL_TEXTURE_CUBE_MAP, tex->GetTexID());
+            ClampCubeMap(tex->GetTexID());
+        }
+        else
+        {
+            pipe->DisableCubeMap();
+            pipe->BindTexture(tex->GetTarget(), tex->GetTexID());
+        }
     }
+
+    DTexEnv env;
+    env.mode = l->texEnv;
+    env.combineRGB = l->combineRGB;
+    for (int i = 0; i < 3; i++)
+    {
+        env.source[i] = l->combineSrc[i];
+        env.operand[i] = l->combineOp[i];
+    }
+    env.rgbScale = l->rgbScale;
+    pipe->TexEnv(env);
 }
 
-void DRenderer::SetLayerArrays()
+void DRenderer::ClampCubeMap(GLuint id)
 {
-    if (colors)
-    {
-        pipe->EnableColorArray();
-        glColorPointer(3, GL_FLOAT, 0, colors);
-    }
-    else
-        pipe->DisableColorArray();
+    // The wrap modes are the texture's own state: set once a frame for each cube map used.
+    for (GLuint c : clampedCubeMaps)
+        if (c == id)
+            return;
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    clampedCubeMaps.push_back(id);
+}
+
+void DRenderer::SetTexCoordArray()
+{
     if (texCoords)
     {
         pipe->EnableTexCoordArray();
-        glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+        pipe->TexCoordPointer(arrayBuffer, texCoordSource);
     }
     else
         pipe->DisableTexCoordArray();
@@ -447,7 +483,7 @@ void DRenderer::DrawElements()
         glEnd();
     }
     else
-        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
+        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indexSource);
     if (drawStats)
     {
         drawStats->triangles += indexCount / 3;
@@ -455,90 +491,51 @@ void DRenderer::DrawElements()
     }
 }
 
-static int LayerCount(const DShader *shader)
+void DRenderer::RenderPasses(DShader *shader)
 {
-    int n = shader->layerCount;
-    if (n < 0)
-        return 0;
-    return n > DSHADER_MAX_LAYERS ? DSHADER_MAX_LAYERS : n;
-}
-
-void DRenderer::RenderSinglePass(DShader *shader)
-{
-    passUnit = 0;
-    pipe->DisableColorArray();
+    bool single = (flags & DRF_SINGLE_PASS) != 0;
     int units = GetUnitCount();
-    for (int u = 0; u < units; u++)
-    {
-        pipe->SelectUnit(u);
-        pipe->DisableTexCoordArray();
-    }
-    pipe->SelectUnit(0);
+    DPassPlan plan;
+    DPlanPasses(*shader, single ? 1 : units, single, plan);
+    // Single-pass drawing leaves the pass statistics alone: they describe the multi-pass plan.
+    if (!single && shader->stats)
+        DPlanToStats(plan, *shader->stats);
+    if (plan.passCount == 0)
+        return;
 
-    bool locked = dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
+    if (colors)
+    {
+        pipe->EnableColorArray();
+        pipe->ColorPointer(arrayBuffer, colorSource);
+    }
+    else
+        pipe->DisableColorArray();
+
+    // Locking lets the driver keep the transformed vertices from one pass to the next.
+    bool locked = plan.passCount > 1 && arrayBuffer == 0 && dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
     if (locked)
         dglLockArraysEXT(0, vertexCount);
-    int n = LayerCount(shader);
-    for (int i = 0; i < n; i++)
-    {
-        DShaderLayer *l = &shader->layer[i];
-        SetupLayer(l);
-        SetupTexture(l);
-        SetLayerArrays();
-        DrawElements();
-    }
-    if (locked)
-        dglUnlockArraysEXT();
-}
 
-void DRenderer::RenderMultiPass(DShader *shader)
-{
-    int units = GetUnitCount();
-    pipe->DisableColorArray();
-    for (int u = 0; u < units; u++)
+    for (int p = 0; p < plan.passCount; p++)
     {
-        if (pipe->GetUnitFlags(u) & DPU_TEXCOORD_ARRAY)
+        const DPass &pass = plan.passes[p];
+        SetupPassState(pass, &shader->layer[pass.first]);
+        for (int u = 0; u < pass.units; u++)
         {
             pipe->SelectUnit(u);
-            pipe->DisableTexCoordArray();
+            SetupUnit(&shader->layer[pass.first + u]);
+            SetTexCoordArray();
         }
-    }
-
-    bool locked = dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
-    if (locked)
-        dglLockArraysEXT(0, vertexCount);
-
-    int n = LayerCount(shader);
-    int i = 0;
-    while (i < n)
-    {
-        passUnit = 0;
-        while (i < n && passUnit < units)
-        {
-            pipe->SelectUnit(passUnit);
-            DShaderLayer *l = &shader->layer[i];
-            if (SetupLayer(l) == 2)
-                break;
-            pipe->EnableTexture2D();
-            SetupTexture(l);
-            SetLayerArrays();
-            passUnit++;
-            i++;
-        }
-        if (passUnit == 0)
-            break; // cannot happen: the first layer of a pass always sets up
-        if (shader->stats && shader->stats->passes < DSHADER_MAX_PASSES)
-            shader->stats->units[shader->stats->passes++] = passUnit;
-        // Units above the pass's last must add nothing: no 2D texture and no cube map left on
+        // Units above the pass's last add nothing: no texture and no coordinates left on
         // from an earlier pass or geob.
-        for (int u = passUnit; u < units; u++)
+        for (int u = pass.units; u < units; u++)
         {
-            uint32_t uf = pipe->GetUnitFlags(u);
-            if (uf & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE))
+            if (pipe->GetUnitFlags(u) & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE | DPU_TEXCOORD_ARRAY))
             {
                 pipe->SelectUnit(u);
                 pipe->DisableTexture2D();
                 pipe->DisableCubeMap();
+                pipe->DisableTexCoordArray();
             }
         }
         DrawElements();
@@ -550,24 +547,27 @@ void DRenderer::RenderMultiPass(DShader *shader)
 
 void DRenderer::ResetTextureUnits()
 {
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int units = GetUnitCount();
-    for (int u = 0; u < units; u++)
+    for (int u = units - 1; u >= 0; u--)
     {
         pipe->SelectUnit(u);
         pipe->DisableTexture2D();
         pipe->DisableTexCoordArray();
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        pipe->TexEnvMode(GL_MODULATE);
         pipe->DisableCubeMap();
         for (int k = 0; k < 4; k++)
             pipe->Disable(DPC_TEXGEN_S + k);
     }
-    pipe->SelectUnit(0);
+    // Unit 0 is selected now; its texture matrix back to identity, and OpenGL's active and
+    // client units on it for the drawing that follows.
+    pipe->LoadTextureMatrix(identity);
+    pipe->ApplyUnit();
 }
 
-// The overlays are drawn white: unlit and untextured on every unit. The enables changed here
-// are inside the pushed attributes, so the cache stays true after the pop.
 // The wireframe and normals overlays draw plain white lines over the model: no lighting,
-// texturing, alpha test, blending or depth test. EndOverlay puts the state back.
+// texturing, alpha test, blending or depth test. The enables changed here are inside the
+// pushed attributes, so the cache stays true after EndOverlay pops them.
 void DRenderer::BeginOverlay()
 {
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
@@ -582,6 +582,7 @@ void DRenderer::BeginOverlay()
         if (pipe->GetUnitFlags(u) & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE))
         {
             pipe->SelectUnit(u);
+            pipe->ApplyUnit();
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_TEXTURE_CUBE_MAP);
         }
@@ -603,7 +604,7 @@ void DRenderer::PaintWireframe()
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     pipe->EnableVertexArray();
     if (indexCount > 0)
-        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indices);
+        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indexSource);
     EndOverlay();
 }
 
@@ -625,20 +626,24 @@ void DRenderer::PaintNormals()
     EndOverlay();
 }
 
+// Leaves a neutral state for the 2D drawing of the widgets, through the cache so that it
+// stays true.
 void DRenderer::EndFrame()
 {
     if (!pipe)
         return;
     ResetTextureUnits();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    pipe->TexEnvMode(GL_REPLACE);
     pipe->DisableVertexArray();
     pipe->DisableNormalArray();
     pipe->DisableColorArray();
+    // Other drawing passes client memory: no buffer may stay bound.
+    pipe->BindArrayBuffer(0);
+    pipe->BindElementBuffer(0);
     pipe->Enable(DPC_DEPTH_WRITE);
     glColor3f(1.0f, 1.0f, 1.0f);
-    static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    pipe->SetDiffuse(1.0f, 1.0f, 1.0f, 1.0f);
+    pipe->Disable(DPC_FOG);
+    pipe->Disable(DPC_BLEND);
+    pipe->Disable(DPC_DEPTH_TEST);
 }

@@ -5,6 +5,7 @@
 
 #include "vireo/gl.h"
 #include <cstdint>
+#include <vector>
 
 class QInfo;
 class DPipe;
@@ -14,6 +15,7 @@ class DGeob;
 class DShader;
 class DShaderLayer;
 class DShaderRender;
+struct DPass;
 
 // DRenderer flags
 enum
@@ -64,6 +66,10 @@ public:
     void SetFlags(uint32_t f) { flags = f; }
     void ToggleFlags(uint32_t f) { flags ^= f; }
     bool IsForcedSinglePass() const { return forcedSinglePass; }
+    // Static geometry in buffer objects (on by default; the option "graphics.vbo"). Used only
+    // when the context has them; otherwise the geobs are drawn from client arrays.
+    void SetBufferObjects(bool wanted) { buffersWanted = wanted; }
+    bool IsUsingBufferObjects() const { return buffersWanted && buffersAvailable; }
     DDrawStats *GetDrawStats() const { return drawStats; }
     DCubeMap *GetCubeMap(int i) const { return (i >= 0 && i < MAX_CUBEMAPS) ? cubeMaps[i] : nullptr; }
     DPipe *GetPipe() const { return pipe; }
@@ -76,7 +82,19 @@ private:
     DCamera *camera;
     QGLContext *context;
 
-    // The arrays of the geob being drawn.
+    bool buffersWanted;
+    bool buffersAvailable;
+
+    // The arrays of the geob being drawn (client memory, for the overlays), and where OpenGL
+    // takes them from: offsets into arrayBuffer and elementBuffer, or the same client pointers
+    // when those are 0.
+    GLuint arrayBuffer;
+    GLuint elementBuffer;
+    const void *vertexSource;
+    const void *normalSource;
+    const void *texCoordSource;
+    const void *colorSource;
+    const void *indexSource;
     GLenum primitive;
     int indexCount;
     int vertexCount;
@@ -87,19 +105,23 @@ private:
     const float *colors;
 
     DPipe *pipe;
-    int passUnit;
     DCubeMap *cubeMaps[MAX_CUBEMAPS];
     DDrawStats *drawStats;
     float viewMatrix[16];
+    std::vector<GLuint> clampedCubeMaps; // cube maps whose wrap modes were set this frame
 
     void ResetTextureUnits();
     void SetupGeob(DShader *shader, DGeob *geob);
-    int SetupLayer(DShaderLayer *layer);
-    void SetupTexture(DShaderLayer *layer);
-    void SetLayerArrays();
+    // The framebuffer and lighting state of a pass, from the plan and its first layer.
+    void SetupPassState(const DPass &pass, const DShaderLayer *first);
+    // A layer's own state on the current unit: texture matrix, coordinate generation,
+    // texturing, binding and texture environment.
+    void SetupUnit(const DShaderLayer *layer);
+    void ClampCubeMap(GLuint id);
+    void SetTexCoordArray();
     void DrawElements();
-    void RenderSinglePass(DShader *shader);
-    void RenderMultiPass(DShader *shader);
+    // Plans the shader's passes (one per layer on unit 0 in single-pass mode) and draws them.
+    void RenderPasses(DShader *shader);
     void PaintWireframe();
     void PaintNormals();
     void BeginOverlay();

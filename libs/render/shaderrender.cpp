@@ -105,7 +105,9 @@ void DShaderRender::Add(DGeode *geode)
         item->shader = nullptr;
         items[itemCount++] = item;
 
-        DMaterial *mat = geob ? geob->GetMaterial(0) : nullptr;
+        // The material of the geob's first burst (sub-material 0 when it has no bursts).
+        int subId = (geob && geob->bursts > 0) ? geob->burstMaterial[0] : 0;
+        DMaterial *mat = geob ? geob->GetMaterial(subId) : nullptr;
         if (!mat)
         {
             QWarn("No material for geob %d (geode %p)", i, (void *)geode);

@@ -29,11 +29,19 @@ extern PFNGLCLIENTACTIVETEXTUREARBPROC dglClientActiveTextureARB;
 extern PFNGLBLENDCOLORPROC dglBlendColor;
 extern PFNGLLOCKARRAYSEXTPROC dglLockArraysEXT;
 extern PFNGLUNLOCKARRAYSEXTPROC dglUnlockArraysEXT;
+extern PFNGLGENBUFFERSARBPROC dglGenBuffersARB;
+extern PFNGLDELETEBUFFERSARBPROC dglDeleteBuffersARB;
+extern PFNGLBINDBUFFERARBPROC dglBindBufferARB;
+extern PFNGLBUFFERDATAARBPROC dglBufferDataARB;
 
 #define glActiveTextureARB dglActiveTextureARB
 #define glClientActiveTextureARB dglClientActiveTextureARB
 #define glBlendColor dglBlendColor
 #define glLockArraysEXT dglLockArraysEXT
 #define glUnlockArraysEXT dglUnlockArraysEXT
+#define glGenBuffersARB dglGenBuffersARB
+#define glDeleteBuffersARB dglDeleteBuffersARB
+#define glBindBufferARB dglBindBufferARB
+#define glBufferDataARB dglBufferDataARB
 
 #endif

@@ -10,6 +10,10 @@ PFNGLCLIENTACTIVETEXTUREARBPROC dglClientActiveTextureARB = nullptr;
 PFNGLBLENDCOLORPROC dglBlendColor = nullptr;
 PFNGLLOCKARRAYSEXTPROC dglLockArraysEXT = nullptr;
 PFNGLUNLOCKARRAYSEXTPROC dglUnlockArraysEXT = nullptr;
+PFNGLGENBUFFERSARBPROC dglGenBuffersARB = nullptr;
+PFNGLDELETEBUFFERSARBPROC dglDeleteBuffersARB = nullptr;
+PFNGLBINDBUFFERARBPROC dglBindBufferARB = nullptr;
+PFNGLBUFFERDATAARBPROC dglBufferDataARB = nullptr;
 
 bool QGLContext::ExtensionInList(const char *extList, const char *name)
 {
@@ -63,6 +67,11 @@ const ExtensionEntry kExtensions[] = {
     // No flag: its presence is the non-null glLockArraysEXT pointer.
     {"GL_EXT_compiled_vertex_array", 0, "glLockArraysEXT", (void **)&dglLockArraysEXT, "glUnlockArraysEXT",
      (void **)&dglUnlockArraysEXT},
+    // Buffer objects for static geometry: four entry points over two rows.
+    {"GL_ARB_vertex_buffer_object", GLEXT_VERTEX_BUFFER, "glGenBuffersARB", (void **)&dglGenBuffersARB,
+     "glDeleteBuffersARB", (void **)&dglDeleteBuffersARB},
+    {"GL_ARB_vertex_buffer_object", 0, "glBindBufferARB", (void **)&dglBindBufferARB, "glBufferDataARB",
+     (void **)&dglBufferDataARB},
 };
 
 } // namespace

@@ -94,6 +94,7 @@ enum
     GLEXT_ANISOTROPIC = 32,
     GLEXT_FOG_DISTANCE = 64,
     GLEXT_TEXENV_DOT3 = 128,
+    GLEXT_VERTEX_BUFFER = 256,
 };
 
 class QGLContext : public QObject

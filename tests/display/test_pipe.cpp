@@ -222,11 +222,33 @@ TEST_F(Pipe, UnitsMoveTogetherAndKeepTheirOwnBits)
     EXPECT_LE(units, DPipe::MAX_UNITS);
     // Sync leaves the last unit selected.
     EXPECT_EQ(pipe->GetCurrentUnit(), units - 1);
+    // OpenGL's units follow when something needs them: moving through units costs nothing.
     pipe->SelectUnit(0);
-    EXPECT_EQ(calls.activeTexture, 1);
-    EXPECT_EQ(calls.clientActiveTexture, 1);
+    pipe->SelectUnit(2);
     pipe->SelectUnit(0);
+    EXPECT_EQ(calls.activeTexture, 0);
+    pipe->ApplyUnit();
     EXPECT_EQ(calls.activeTexture, 1);
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE0);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &unit);
+    EXPECT_EQ(unit, GL_TEXTURE0); // already there after Sync: read back, not set
+    pipe->SelectUnit(0);
+    pipe->ApplyUnit();
+    EXPECT_EQ(calls.activeTexture, 1);
+    // A server-side change moves only the active unit, a client-side one only the client unit.
+    int client = calls.clientActiveTexture;
+    pipe->SelectUnit(1);
+    pipe->EnableTexture2D();
+    EXPECT_EQ(calls.activeTexture, 2);
+    EXPECT_EQ(calls.clientActiveTexture, client);
+    pipe->EnableTexCoordArray();
+    EXPECT_EQ(calls.activeTexture, 2);
+    EXPECT_EQ(calls.clientActiveTexture, client + 1);
+    pipe->DisableTexCoordArray();
+    pipe->DisableTexture2D();
+    pipe->SelectUnit(0);
 
     pipe->SelectUnit(1);
     pipe->EnableTexture2D();

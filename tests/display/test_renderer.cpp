@@ -409,6 +409,312 @@ TEST_F(Renderer, LayerWithoutTextureDrawsUntextured)
     EXPECT_EQ(At(Grab(), W / 2, H / 2), 0xFFFFFFu);
 }
 
+// The queue makes a geob's shader from the sub-material its first burst names, not from
+// sub-material 0.
+TEST_F(Renderer, ShaderComesFromTheFirstBurstsSubMaterial)
+{
+    struct Case
+    {
+        bool sub0Textured;
+        int burstSub;
+        uint32_t want;
+    } cases[] = {
+        {true, 1, 0x00C800u},  // sub-material 0 red, 1 green: green
+        {false, 1, 0x00C800u}, // sub-material 0 without texture: still drawn, green
+        {true, 0, 0xC80000u},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.burstSub);
+        geode.reset(new DGeode("sub.kmf"));
+        DGeob *g = Square(geode.get());
+        g->bursts = 1;
+        g->burstStart[0] = 0;
+        g->burstCount[0] = 6;
+        g->burstMaterial[0] = c.burstSub;
+        g->burstVPP[0] = 3;
+        g->materialIndex = 0;
+        DMaterial *parent = new DMaterial;
+        for (int k = 0; k < 2; k++)
+        {
+            DMaterial *sub = new DMaterial;
+            if (k == 1 || c.sub0Textured)
+            {
+                sub->textures[0] = Tex(k ? 0 : 200, k ? 200 : 0, 0);
+                sub->texOwned[0] = false;
+                sub->texCount = 1;
+            }
+            // Lit white, so the texture's colour is what shows.
+            for (int i = 0; i < 4; i++)
+                sub->ambient[i] = sub->diffuse[i] = 1.0f;
+            parent->subMaterials[parent->subCount++] = sub;
+        }
+        geode->AddMaterial(parent);
+        geode->AddGeob(g);
+        queue.reset(new DShaderRender);
+        CaptureStderr();
+        queue->Add(geode.get());
+        std::string log = GetCapturedStderr();
+        ASSERT_EQ(queue->GetItemCount(), 1) << log;
+        queue->GetItem(0)->shader->flags = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame();
+        EXPECT_EQ(At(Grab(), W / 2, H / 2), c.want);
+    }
+}
+
+// A layer that cannot join the pass leaves that pass as its first layer set it up: layer 0
+// blends "add" with depth writes, layer 1 differs in one joining condition.
+TEST_F(Renderer, RefusedLayerDoesNotChangeThePassBeforeIt)
+{
+    struct Case
+    {
+        const char *what;
+        void (*change)(DShaderLayer &);
+    } cases[] = {
+        {"alpha", [](DShaderLayer &l) { l.alphaFunc = GL_NEVER; }},
+        {"alpha reference", [](DShaderLayer &l) { l.alphaFunc = GL_GREATER, l.alphaRef = 0.5f; }},
+        {"depth function", [](DShaderLayer &l) { l.depthFunc = GL_NEVER; }},
+        {"depth test", [](DShaderLayer &l) { l.flags |= DSL_DEPTH_TEST_OFF; }},
+        {"shininess", [](DShaderLayer &l) {
+             l.shininess = 40;
+             l.flags &= ~(uint32_t)DSL_DEPTH_WRITE;
+         }},
+    };
+    gli::probeDraws = true;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        queue.reset();
+        geode.reset(new DGeode("t.kmf"));
+        DShader *s = new DShader;
+        s->name = c.what;
+        s->flags = 0;
+        s->layerCount = 2;
+        s->layer[0].texture = Tex(100, 50, 0);
+        s->layer[0].flags |= DSL_BLEND;
+        s->layer[0].blendSrc = GL_ONE;
+        s->layer[0].blendDst = GL_ONE;
+        s->layer[1].texture = Tex(60, 60, 60);
+        c.change(s->layer[1]);
+        s->EnsureStats();
+        Queue(Square(geode.get()), s);
+        glClearColor(40 / 255.0f, 40 / 255.0f, 40 / 255.0f, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        Frame();
+        ASSERT_EQ(gli::draws.size(), 2u);
+        EXPECT_TRUE(gli::draws[0].blend);
+        EXPECT_EQ(gli::draws[0].blendSrc, GL_ONE);
+        EXPECT_EQ(gli::draws[0].blendDst, GL_ONE);
+        EXPECT_TRUE(gli::draws[0].depthWrite);
+        EXPECT_FALSE(gli::draws[0].alphaTest);
+        EXPECT_TRUE(gli::draws[0].depthTest);
+        EXPECT_EQ(gli::draws[0].depthFunc, GL_LEQUAL);
+        EXPECT_FALSE(gli::draws[1].blend);
+        if (s->layer[1].alphaFunc == GL_NEVER || s->layer[1].depthFunc == GL_NEVER)
+        {
+            // Layer 1 draws nothing: the picture is layer 0 added to the background.
+            EXPECT_EQ(At(Grab(), W / 2, H / 2), 0x8C5A28u);
+        }
+    }
+    gli::probeDraws = false;
+}
+
+// How a shader is packed depends on the shader alone: an alpha-tested geob drawn before it,
+// in this frame or the last, changes nothing.
+TEST_F(Renderer, PackingIgnoresWhatWasDrawnBefore)
+{
+    DShader *tested = new DShader;
+    tested->name = "tested";
+    tested->flags = 0;
+    tested->layerCount = 1;
+    tested->layer[0].texture = Tex(0, 0, 200);
+    tested->layer[0].alphaFunc = GL_GREATER;
+    tested->layer[0].alphaRef = 0.25f;
+    DGeob *small = Square(geode.get());
+    for (int i = 0; i < 12; i++)
+        small->vertices[i] *= 0.2f;
+    small->vertices[0] -= 0.7f; // away from the middle
+    Queue(small, tested);
+    DShader *packed = ThreeLayers(false);
+    Queue(Square(geode.get()), packed);
+    for (int frame = 0; frame < 3; frame++)
+    {
+        SCOPED_TRACE(frame);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame();
+        EXPECT_EQ(packed->stats->passes, 1);
+        EXPECT_EQ(packed->stats->units[0], 3);
+        EXPECT_EQ(At(Grab(), W / 2 + 10, H / 2 - 10), 0xA08264u);
+    }
+}
+
+// A scene of mixed shaders, drawn over several frames: no call sets a state to the value
+// OpenGL already holds, and geobs that share a shader cost only their arrays and the draw.
+TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
+{
+    DShader *blended = ThreeLayers(true);
+    DShader *packed = ThreeLayers(false);
+    packed->name = "packed";
+    packed->layer[0].alphaFunc = packed->layer[1].alphaFunc = packed->layer[2].alphaFunc = GL_GREATER;
+    packed->layer[0].alphaRef = packed->layer[1].alphaRef = packed->layer[2].alphaRef = 0.1f;
+    packed->layer[1].combineRGB = GL_ADD;
+    packed->layer[1].rgbScale = 2.0f;
+    DShader *culled = new DShader;
+    culled->name = "culled";
+    culled->flags = DSHADER_CULL_FRONT;
+    culled->layerCount = 1;
+    culled->layer[0].texture = Tex(0, 200, 0);
+    culled->layer[0].depthFunc = GL_LESS;
+    culled->layer[0].shininess = 20;
+    culled->layer[0].texScale[0] = 2.0f;
+    culled->layer[0].diffuse[1] = 0.5f;
+    DShader *order[] = {blended, blended, packed, culled, packed, packed, blended, culled, culled};
+    for (DShader *s : order)
+        Queue(Square(geode.get()), s);
+    gli::checkRedundant = true;
+    for (int frame = 0; frame < 3; frame++)
+    {
+        if (frame == 1)
+            glEnable(GL_LIGHTING);
+        renderer->BeginFrame();
+        gli::Reset();
+        renderer->Render(queue.get());
+        renderer->EndFrame();
+        std::string names;
+        for (const char *n : gli::redundant)
+            names += std::string(n) + " ";
+        EXPECT_TRUE(gli::redundant.empty()) << "frame " << frame << ": " << names;
+        glDisable(GL_LIGHTING);
+    }
+
+    gli::checkRedundant = false;
+
+    // Geobs that share a one-pass shader, unlit: each sets its vertex and coordinate arrays
+    // (binding its two buffers when it has them; no normals without lighting) and draws,
+    // nothing else. With one geob even its arrays are already set from the first Render.
+    auto callsFor = [&](int geobs) {
+        queue.reset(new DShaderRender);
+        geode.reset(new DGeode("n.kmf"));
+        DShader *s = new DShader;
+        s->name = "one";
+        s->layerCount = 1;
+        s->layer[0].texture = Tex(0, 200, 0);
+        queue->Add(s);
+        DMaterial *m = new DMaterial;
+        m->shader = s;
+        geode->AddMaterial(m);
+        for (int i = 0; i < geobs; i++)
+            geode->AddGeob(Square(geode.get()));
+        queue->Add(geode.get());
+        renderer->BeginFrame();
+        renderer->Render(queue.get());
+        gli::Reset();
+        renderer->Render(queue.get());
+        long n = gli::total;
+        renderer->EndFrame();
+        return n;
+    };
+    ASSERT_TRUE(renderer->IsUsingBufferObjects());
+    for (int perGeob : {5, 3})
+    {
+        long two = callsFor(2);
+        EXPECT_EQ(callsFor(5) - two, 3 * perGeob);
+        EXPECT_EQ(two - callsFor(1), 2 * perGeob - 1);
+        renderer->SetBufferObjects(false);
+    }
+}
+
+// Geometry in buffer objects and in client arrays gives the same picture: a scene of
+// multi-pass, packed, vertex-coloured and alpha-tested geobs with both overlays.
+TEST_F(Renderer, BufferObjectsAndClientArraysDrawTheSamePicture)
+{
+    DShader *blended = ThreeLayers(true);
+    DShader *packed = ThreeLayers(false);
+    packed->name = "packed";
+    DShader *tested = new DShader;
+    tested->name = "tested";
+    tested->flags = 0;
+    tested->layerCount = 1;
+    tested->layer[0].texture = Tex(0, 0, 200);
+    tested->layer[0].alphaFunc = GL_GREATER;
+    tested->layer[0].alphaRef = 0.25f;
+    DShader *order[] = {blended, packed, tested};
+    for (int i = 0; i < 3; i++)
+    {
+        DGeob *g = Square(geode.get());
+        for (int v = 0; v < 4; v++)
+        {
+            g->vertices[3 * v] = g->vertices[3 * v] * 0.6f - 0.6f + 0.6f * i;
+            g->vertices[3 * v + 1] *= 0.6f + 0.2f * i;
+        }
+        if (i == 1)
+        {
+            g->vcols = (float *)calloc(12, sizeof(float));
+            g->vcolCount = 4;
+            for (int k = 0; k < 12; k++)
+                g->vcols[k] = (k % 3 == 1) ? 0.5f : 1.0f;
+        }
+        Queue(g, order[i]);
+    }
+    renderer->SetFlags(renderer->GetFlags() | DRF_PAINT_WIREFRAME | DRF_PAINT_NORMALS);
+    std::vector<uint8_t> pictures[2];
+    long bindings[2];
+    for (int useBuffers = 0; useBuffers < 2; useBuffers++)
+    {
+        renderer->SetBufferObjects(useBuffers != 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gli::bindBufferCalls = 0;
+        Frame(true);
+        bindings[useBuffers] = gli::bindBufferCalls;
+        pictures[useBuffers] = Grab();
+    }
+    EXPECT_TRUE(renderer->IsUsingBufferObjects());
+    EXPECT_EQ(bindings[0], 0);
+    EXPECT_GT(bindings[1], 0);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_NE(At(pictures[1], W / 2, H / 2), 0u);
+    // The frame leaves no buffer bound for the drawing that follows.
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+// Runs in a child process whose GL lists no buffer objects.
+TEST_F(Renderer, ChildWithoutBufferObjects)
+{
+    if (!getenv("LACQUER_RENDERER_CHILD"))
+        GTEST_SKIP() << "runs in the child process of FallbackWithoutBufferObjects";
+    // (Mesa then lists fewer extensions than buffer objects alone, so the renderer may also
+    // fall back to single pass; what matters here is that it draws from client arrays.)
+    EXPECT_FALSE(renderer->IsUsingBufferObjects());
+    DShader *s = ThreeLayers(false);
+    Queue(Square(geode.get()), s);
+    gli::bindBufferCalls = 0;
+    Frame();
+    EXPECT_EQ(gli::bindBufferCalls, 0);
+    EXPECT_GT(drawCalls, 0);
+    EXPECT_NE(At(Grab(), W / 2 + 10, H / 2 - 10), 0u);
+}
+
+TEST_F(Renderer, FallbackWithoutBufferObjects)
+{
+    if (getenv("LACQUER_RENDERER_CHILD"))
+        GTEST_SKIP();
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::string cmd = std::string("LACQUER_RENDERER_CHILD=1 MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object '") +
+                      self + "' --gtest_filter=Renderer.ChildWithoutBufferObjects >/dev/null 2>&1";
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
+}
+
 TEST_F(Renderer, NothingDrawnWithoutAPipe)
 {
     DRenderer bare;
