@@ -3,17 +3,16 @@
 #include "vireo/file.h"
 #include "vireo/log.h"
 #include "vireo/qmem.h"
+#include "vireo/savefile.h"
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <initializer_list>
 #include <locale.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -240,16 +239,26 @@ private:
 // the square of the read one; the reader ignores blanks, so the tree reads back the same.
 const int MAX_INDENT_LEVEL = 32;
 
-void Indent(FILE *f, int level)
+void Indent(std::string &out, int level)
 {
     if (level > MAX_INDENT_LEVEL)
         level = MAX_INDENT_LEVEL;
-    if (level > 0)
-        fprintf(f, "%*s", 2 * level, " ");
+    out.append(2 * (size_t)level, ' ');
 }
 
-// Writes the entries of the top-level group. Iterative, for the same reason as DestroyTree.
-void WriteTree(FILE *f, const QInfoNode *root)
+// Appends one line: the indent, then the parts.
+void Line(std::string &out, int level, std::initializer_list<const char *> parts)
+{
+    Indent(out, level);
+    for (const char *p : parts)
+        out += p;
+    out += '\n';
+}
+
+// The text of the entries of the top-level group. Iterative, for the same reason as
+// DestroyTree. The whole text is made before anything is written, so a save never stops half
+// way for a reason of the tree's.
+void WriteTree(std::string &out, const QInfoNode *root)
 {
     QString refPath;
     const QInfoNode *group = root;
@@ -259,28 +268,24 @@ void WriteTree(FILE *f, const QInfoNode *root)
         if (n) {
             const char *value = n->value ? n->value : "";
             if (n->kind == INFO_COMMENT) {
-                Indent(f, level);
-                fprintf(f, ";%s\n", value);
+                Line(out, level, {";", value});
             } else if (n->kind == INFO_VALUE) {
-                Indent(f, level);
-                fprintf(f, "%s=%s\n", n->name, value);
+                Line(out, level, {n->name, "=", value});
             } else {
                 // A group named "root" is written without header and braces.
                 if (strcmp(n->name, "root") != 0) {
-                    Indent(f, level);
                     if (n->ref) {
                         QInfo::BuildPath(n->ref, refPath);
                         if (n->value)
-                            fprintf(f, "%s~%s=%s\n", n->name, refPath.GetText(), n->value);
+                            Line(out, level, {n->name, "~", refPath.GetText(), "=", n->value});
                         else
-                            fprintf(f, "%s~%s\n", n->name, refPath.GetText());
+                            Line(out, level, {n->name, "~", refPath.GetText()});
                     } else if (n->value) {
-                        fprintf(f, "%s=%s\n", n->name, n->value);
+                        Line(out, level, {n->name, "=", n->value});
                     } else {
-                        fprintf(f, "%s\n", n->name);
+                        Line(out, level, {n->name});
                     }
-                    Indent(f, level);
-                    fprintf(f, "{\n");
+                    Line(out, level, {"{"});
                 }
                 group = n;
                 n = n->child;
@@ -293,37 +298,10 @@ void WriteTree(FILE *f, const QInfoNode *root)
         if (group == root)
             return;
         level--;
-        if (strcmp(group->name, "root") != 0) {
-            Indent(f, level);
-            fprintf(f, "}\n");
-        }
+        if (strcmp(group->name, "root") != 0)
+            Line(out, level, {"}"});
         n = group->next;
         group = group->parent;
-    }
-}
-
-// The file a write really replaces: the target of a symbolic link rather than the link.
-std::string ResolveTarget(const char *path)
-{
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = realpath(path, nullptr)) {
-            std::string r = real;
-            free(real);
-            return r;
-        }
-    }
-    return path;
-}
-
-void SyncDirectoryOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
     }
 }
 
@@ -455,48 +433,14 @@ bool QInfo::Write(const char *path)
     if (!root)
         return false;
 
-    // The new text goes to a temporary file beside the target, which then replaces the target
-    // in one rename: a failed or interrupted write leaves the old file as it was.
-    std::string target = ResolveTarget(QTranslatePath(path));
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
+    // QSaveFile replaces a regular file atomically (a failed write leaves the old text) and
+    // writes FIFOs, devices and files with several names in place.
+    std::string text;
+    WriteTree(text, root);
+    if (!QSaveFile(QTranslatePath(path), text.data(), text.size())) {
         QWarn("QInfo:Write(); file (%s) can't be written", path);
         return false;
     }
-    close(fd);
-
-    bool ok = false;
-    {
-        QFile file(temp.c_str(), WRITE);
-        if (FILE *f = file.GetStream()) {
-            WriteTree(f, root);
-            ok = !ferror(f) && fflush(f) == 0;
-            // Keep the permissions (and, where allowed, the owner) of the file being replaced;
-            // a new file gets the usual ones.
-            struct stat st;
-            mode_t mode;
-            if (stat(target.c_str(), &st) == 0) {
-                mode = st.st_mode & 07777;
-                if (fchown(fileno(f), st.st_uid, st.st_gid) != 0) {
-                    // Only the owner can be kept by whoever may change it; the mode still is.
-                }
-            } else {
-                mode_t mask = umask(0);
-                umask(mask);
-                mode = 0666 & ~mask;
-            }
-            ok = ok && fchmod(fileno(f), mode) == 0;
-            ok = ok && fsync(fileno(f)) == 0;
-        }
-    }
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        QWarn("QInfo:Write(); file (%s) can't be written", path);
-        return false;
-    }
-    SyncDirectoryOf(target);
     flags &= ~INFO_MODIFIED;
     return true;
 }

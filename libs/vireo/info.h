@@ -53,7 +53,8 @@ public:
     // Parses the file into the tree (run by the constructor only). False when it did not open.
     bool Read();
     // With no path: writes to the tree's own file, only when modified. With a path: writes
-    // there. The target is replaced atomically; on failure the old file is kept.
+    // there. Saved through QSaveFile: a regular file is replaced atomically (on failure the old
+    // file is kept); links are followed; FIFOs, devices and hard-linked files are written in place.
     bool Write(const char *path = nullptr);
 
     // The entry at path; the top-level group for an empty or missing path; none when absent.

@@ -5,9 +5,14 @@
 #include "tempdir.h"
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -286,18 +291,165 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     EXPECT_TRUE(QInfo("s.ini").GetString("k19", v));
 }
 
-// A settings file reached through a symbolic link is replaced at the link's target.
-TEST_F(InfoTest, WriteThroughLink)
+// Saving through symbolic links writes the path they name, also when nothing is there yet, and
+// relative links are read from the link's own folder; the links stay links. A loop fails.
+TEST_F(InfoTest, WriteThroughLinks)
 {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
     WriteFile("real.ini", "a=1\n");
     ASSERT_EQ(symlink("real.ini", "link.ini"), 0);
-    QInfo info("link.ini");
-    EXPECT_TRUE(info.SetString("a", "2"));
-    EXPECT_TRUE(info.Write());
+    ASSERT_EQ(symlink("../real.ini", "sub/up.ini"), 0);
+    ASSERT_EQ(symlink("sub/new.ini", "dangling.ini"), 0);
+    ASSERT_EQ(symlink("dangling.ini", "chain.ini"), 0);
+    ASSERT_EQ(symlink("loop2.ini", "loop1.ini"), 0);
+    ASSERT_EQ(symlink("loop1.ini", "loop2.ini"), 0);
+
+    struct Case
+    {
+        const char *path;
+        const char *value;
+        const char *lands;
+    } cases[] = {
+        {"link.ini", "2", "real.ini"},
+        {"sub/up.ini", "3", "real.ini"},
+        {"dangling.ini", "4", "sub/new.ini"},
+        {"chain.ini", "5", "sub/new.ini"},
+    };
+    for (const Case &c : cases) {
+        QInfo info(c.path);
+        EXPECT_TRUE(info.SetString("a", c.value));
+        EXPECT_TRUE(info.Write()) << c.path;
+        EXPECT_EQ(ReadFile(c.lands), std::string("a=") + c.value + "\n") << c.path;
+    }
+    for (const char *link : {"link.ini", "sub/up.ini", "dangling.ini", "chain.ini", "loop1.ini"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(link, &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    QInfo loop("none.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loop.Write("loop1.ini"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("file (loop1.ini) can't be written"), std::string::npos);
+    EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+}
+
+// A file with two names is rewritten in place, so both show the new text (also when it is
+// shorter than the old); a file with one name is still replaced through a temporary file.
+TEST_F(InfoTest, WriteKeepsHardLinksTogether)
+{
+    WriteFile("one.ini", ";" + std::string(200, 'x') + "\na=1\n");
+    ASSERT_EQ(link("one.ini", "two.ini"), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat("one.ini", &before), 0);
+    {
+        QInfo info("two.ini");
+        ASSERT_TRUE(info.SetString("a", "2"));
+        EXPECT_TRUE(info.Write("one.ini"));
+    }
+    ASSERT_EQ(stat("one.ini", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    std::string want = ";" + std::string(200, 'x') + "\na=2\n";
+    EXPECT_EQ(ReadFile("one.ini"), want);
+    EXPECT_EQ(ReadFile("two.ini"), want);
+
+    WriteFile("single.ini", "a=1\n");
+    ASSERT_EQ(stat("single.ini", &before), 0);
+    QInfo single("single.ini");
+    ASSERT_TRUE(single.SetString("a", "3"));
+    EXPECT_TRUE(single.Write());
+    ASSERT_EQ(stat("single.ini", &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile("single.ini"), "a=3\n");
+}
+
+// A FIFO or a device is written to, never replaced by a regular file. A FIFO that nobody reads
+// fails at once instead of hanging the program.
+TEST_F(InfoTest, WriteInPlaceToFifosAndDevices)
+{
+    ASSERT_EQ(mkfifo("pipe.ini", 0600), 0);
+    QInfo info("none.ini");
+    ASSERT_TRUE(info.SetString("a", "1"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(info.Write("pipe.ini"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("file (pipe.ini) can't be written"), std::string::npos);
+
+    std::string got;
+    std::thread reader([&] { got = ReadFile("pipe.ini"); });
+    bool ok = false;
+    // The reader may not have opened its end yet; give it a moment.
+    for (int i = 0; i < 200 && !ok; i++) {
+        testing::internal::CaptureStderr();
+        ok = info.Write("pipe.ini");
+        testing::internal::GetCapturedStderr();
+        if (!ok)
+            usleep(10000);
+    }
+    reader.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(got, "a=1\n");
     struct stat st;
-    ASSERT_EQ(lstat("link.ini", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadFile("real.ini"), "a=2\n");
+    ASSERT_EQ(lstat("pipe.ini", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A null device of our own (making one needs privilege; without it this part is skipped).
+    if (mknod("null.ini", S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "can't make a device node here";
+    EXPECT_TRUE(info.Write("null.ini"));
+    ASSERT_EQ(lstat("null.ini", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+}
+
+// In a folder that takes no new file, a file that may be written is saved in place; one that
+// may not keeps its text and the save fails. Run as an ordinary user (root may write anywhere).
+TEST_F(InfoTest, WriteInPlaceWhenTheFolderTakesNoFile)
+{
+    ASSERT_EQ(mkdir("ro", 0755), 0);
+    WriteFile("ro/open.ini", "a=1\n");
+    WriteFile("ro/locked.ini", "a=1\n");
+    ASSERT_EQ(chmod("ro/locked.ini", 0444), 0);
+    bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (root) {
+        // Folder and locked file stay root's; the open file becomes the user's.
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chown("ro/open.ini", nobody, nobody), 0);
+    } else {
+        ASSERT_EQ(chmod("ro", 0555), 0);
+    }
+    auto attempt = [] {
+        QInfo open("ro/open.ini"), locked("ro/locked.ini");
+        open.SetString("a", "2");
+        locked.SetString("a", "2");
+        return (open.Write() ? 0 : 1) | (locked.Write() ? 2 : 0);
+    };
+    int result;
+    if (root) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(100);
+            FILE *quiet = freopen("/dev/null", "w", stderr);
+            (void)quiet;
+            _exit(attempt());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+    } else {
+        testing::internal::CaptureStderr();
+        result = attempt();
+        testing::internal::GetCapturedStderr();
+        chmod("ro", 0755);
+    }
+    ASSERT_NE(result, 100) << "can't become an ordinary user";
+    EXPECT_EQ(result, 0) << "bit 1: the writable file was not saved; bit 2: the locked one was";
+    EXPECT_EQ(ReadFile("ro/open.ini"), "a=2\n");
+    EXPECT_EQ(ReadFile("ro/locked.ini"), "a=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("ro"), {}), 2) << "temporary file left";
 }
 
 TEST_F(InfoTest, Iterator)
