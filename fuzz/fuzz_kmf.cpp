@@ -4,6 +4,7 @@
 #include "render/geode.h"
 #include "render/kmfio.h"
 #include "vireo/file.h"
+#include "vireo/log.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,10 @@ static void Touch(const float *arr, int64_t floats)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The reader's warnings are expected here; appending each to the log file would make the
+    // file system the bottleneck of the loop.
+    static bool quiet = (QLogSetFileOutput(false), true);
+    (void)quiet;
     DGeode geode("fuzz.kmf");
     {
         QFile file(data, size > INT32_MAX ? INT32_MAX : (int32_t)size, "fuzz.kmf");

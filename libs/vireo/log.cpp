@@ -12,10 +12,16 @@ static const int LOG_MASK = 6; // errors and warnings are copied into the log fi
 static bool separatorPending = true;
 static std::string appName;
 static bool haveAppName = false;
+static bool fileOutput = true;
 
 // A rotation that fails to make the file smaller is tried this often before the line is
 // written to the oversized file anyway.
 static const int MAX_ROTATIONS = 3;
+
+void QLogSetFileOutput(bool on)
+{
+    fileOutput = on;
+}
 
 void QLogSetAppName(const char *name)
 {
@@ -110,7 +116,8 @@ static void LogText(int flags, const char *text)
     }
     if (!(flags & QLOG_NOECHO))
         fputs(text, stderr);
-    WriteLine(flags, text);
+    if (fileOutput)
+        WriteLine(flags, text);
 }
 
 void QLog(int flags, const char *fmt, ...)

@@ -35,6 +35,9 @@ void QLog(int flags, const char *fmt, ...) QLOG_PRINTF(2, 3);
 // The source name of log lines: the application object's name while one exists (it sets and
 // clears it), otherwise "noqapp".
 void QLogSetAppName(const char *name);
+// Whether errors and warnings are also appended to the log file (on by default). Fuzz targets
+// and command-line modes turn it off: they report on the terminal and leave no file behind.
+void QLogSetFileOutput(bool on);
 // The level text of a flag word: the highest level bit wins, "?" without one.
 const char *QLogLevelText(int flags);
 
