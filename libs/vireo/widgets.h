@@ -261,7 +261,8 @@ public:
 
 protected:
     int Axis(int axis) const;
-    int Clamp(int value, int axis) const;
+    // Limits a value (computed in 64 bits, so that it may lie outside int) to the axis's range.
+    int Clamp(int64_t value, int axis) const;
     // The value of the prop's own axis for its events: 0 for a two-axis prop.
     int EventCode() const;
 

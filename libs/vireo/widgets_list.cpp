@@ -269,13 +269,13 @@ int QProp::Axis(int axis) const
     return (orientation == PROP_HORIZONTAL || orientation == PROP_VERTICAL) ? orientation : 0;
 }
 
-int QProp::Clamp(int v, int axis) const
+int QProp::Clamp(int64_t v, int axis) const
 {
     if (v < minimum[axis])
-        v = minimum[axis];
+        return minimum[axis];
     if (v > maximum[axis])
-        v = maximum[axis];
-    return v;
+        return maximum[axis];
+    return (int)v;
 }
 
 int QProp::EventCode() const
@@ -316,12 +316,13 @@ void QProp::SetValue(int v, int axis)
 }
 
 // The knob's offset along one axis: the free track length scaled by where the value sits in the
-// range (measured from the minimum, so ranges that do not start at 0 work too).
+// range (measured from the minimum, so ranges that do not start at 0 work too). A range may
+// span the whole int, so the differences are taken in 64 bits.
 static int KnobOffset(int track, int knob, int v, int lo, int hi)
 {
     if (hi == lo)
         return 0;
-    return (int)((int64_t)(track - knob) * (v - lo) / (hi - lo));
+    return (int)((int64_t)(track - knob) * ((int64_t)v - lo) / ((int64_t)hi - lo));
 }
 
 void QProp::KnobRect(QRect &out)
@@ -379,9 +380,9 @@ bool QProp::ButtonPress(int button, int x, int y)
     }
     // A click on the track pages towards the pointer.
     if (orientation == PROP_VERTICAL || orientation == PROP_BOTH)
-        value[1] = Clamp(y < k.y ? value[1] - page[1] : value[1] + page[1], 1);
+        value[1] = Clamp(y < k.y ? (int64_t)value[1] - page[1] : (int64_t)value[1] + page[1], 1);
     if (orientation == PROP_HORIZONTAL || orientation == PROP_BOTH)
-        value[0] = Clamp(x < k.x ? value[0] - page[0] : value[0] + page[0], 0);
+        value[0] = Clamp(x < k.x ? (int64_t)value[0] - page[0] : (int64_t)value[0] + page[0], 0);
     dragging = 1;
     ButtonRelease(1, x, y);
     Paint(nullptr);
@@ -401,14 +402,9 @@ bool QProp::ButtonRelease(int button, int, int)
 }
 
 // The value a knob offset stands for: the inverse of KnobOffset.
-static int DragValue(int offset, int free, int lo, int hi)
+static int64_t DragValue(int offset, int free, int lo, int hi)
 {
-    int64_t v = (int64_t)offset * (hi - lo) / (free != 0 ? free : 1) + lo;
-    if (v < INT32_MIN)
-        v = INT32_MIN;
-    if (v > INT32_MAX)
-        v = INT32_MAX;
-    return (int)v;
+    return (int64_t)offset * ((int64_t)hi - lo) / (free != 0 ? free : 1) + lo;
 }
 
 bool QProp::Motion(int x, int y)

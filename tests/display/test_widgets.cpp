@@ -429,6 +429,35 @@ TEST_F(Widgets, PropRangeNotStartingAtZero)
     EXPECT_EQ(k.x, 35);
 }
 
+// A range spanning the whole int: the knob's place and a drag are computed without overflow.
+TEST_F(Widgets, PropRangeWiderThanInt)
+{
+    QProp prop(Root(), QRect(700, 20, 16, 100), PROP_VERTICAL, 0); // knob 50 pixels of 100
+    prop.SetRange(INT32_MIN, INT32_MAX);
+    struct
+    {
+        int value, knobY;
+    } cases[] = {{INT32_MIN, 0}, {-1, 24}, {0, 25}, {INT32_MAX - 1, 49}, {INT32_MAX, 50}};
+    for (auto &c : cases) {
+        prop.SetValue(c.value);
+        QRect k;
+        prop.KnobRect(k);
+        EXPECT_EQ(k.y, c.knobY) << c.value;
+    }
+
+    prop.SetValue(INT32_MIN);
+    Post(EV_BUTTONPRESS, &prop, 8, 10, 1);
+    Post(EV_MOTION, &prop, 8, 35); // half the free track: the middle of the range
+    Drain();
+    EXPECT_EQ(prop.GetValue(), -1);
+    Post(EV_MOTION, &prop, 8, 900);
+    Post(EV_BUTTONRELEASE, &prop, 8, 900, 1);
+    Drain();
+    EXPECT_EQ(prop.GetValue(), INT32_MAX);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().code, INT32_MAX);
+}
+
 TEST_F(Widgets, PropProportionLimits)
 {
     QProp prop(Root(), QRect(700, 20, 100, 16), PROP_HORIZONTAL, PROP_SHOWVALUE);
