@@ -238,7 +238,8 @@ bool QScrollBar::ProcessEvent(QEvent *event)
         Notify(event);
         return true;
     }
-    return false;
+    // Its own repaint and the rest: the window's handlers.
+    return QWindow::ProcessEvent(event);
 }
 
 // ---- QProp ----

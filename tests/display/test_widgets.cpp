@@ -9,6 +9,9 @@
 #include "vireo/platform/platform.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
+#include "vireo/canvas.h"
+
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +275,88 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// The front buffer of a real window's area, RGB rows from the top.
+struct Pixels
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char *At(int x, int y) const { return &rgba[((size_t)(h - 1 - y) * w + x) * 4]; }
+    int Count(int x0, int y0, int x1, int y1, bool (*pred)(const unsigned char *)) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                n += pred(At(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+Pixels ReadFront(QWindow *real)
+{
+    Pixels p;
+    p.w = real->GetWidth();
+    p.h = real->GetHeight();
+    p.rgba.resize((size_t)p.w * p.h * 4);
+    real->GetCanvas()->Select();
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;
+}
+
+bool White(const unsigned char *p)
+{
+    return p[0] == 255 && p[1] == 255 && p[2] == 255;
+}
+
+QDialog *forwardTo = nullptr;
+
+// An event callback that hands everything nobody took to a dialog, as modal dialogs' loops do.
+bool ForwardToDialog(QEvent *ev)
+{
+    RecordEvent(ev);
+    if (forwardTo)
+        forwardTo->ProcessEvent(ev);
+    return false;
+}
+
+} // namespace
+
+// The repaint of a list's scroll bar that travels on to the dialog must not clear the dialog
+// over the list drawn before it.
+TEST_F(Widgets, ChildRepaintNeverClearsTheParent)
+{
+    QDialog *dlg = new QDialog(Root(), QRect(100, 100, 300, 260), "Lists");
+    QListBox *list = new QListBox(dlg, QRect(10, 40, 120, 200));
+    list->AddString("first");
+    list->AddString("second");
+    forwardTo = dlg;
+    app->SetEventProc(ForwardToDialog);
+    dlg->Invalidate(nullptr);
+    Drain();
+    // The scroll bar's own repaint, after the list has been drawn.
+    QEvent ev = {};
+    ev.type = EV_EXPOSE;
+    ev.width = 17;
+    ev.height = 196;
+    ev.target = list->GetScrollBar();
+    QPostEvent(&ev);
+    Drain();
+    Pixels px = ReadFront(dlg);
+    forwardTo = nullptr;
+    app->SetEventProc(RecordEvent);
+    // The list's white inside (left of its scroll bar) is there, and so is the title bar.
+    EXPECT_GT(px.Count(14, 44, 110, 236, White), 80 * 150);
+    auto titleBlue = [](const unsigned char *p) { return p[2] > p[0] + 60 && p[1] > p[0] + 15; };
+    EXPECT_GT(px.Count(4, 4, 280, 16, +titleBlue), 200 * 10);
+    delete list;
+    delete dlg;
+    Drain();
+}
 
 TEST_F(Widgets, ListBoxGrowsAndSizesItsKnob)
 {
