@@ -191,6 +191,9 @@ public:
     void GetItemRect(int index, QRect &out);
 
 protected:
+    // How many leading characters of the text fit into width pixels.
+    int FittingLength(const char *text, int width) const;
+
     QScrollBar *scrollBar;
     int listFlags;
     int top;

@@ -145,7 +145,22 @@ void QListBox::DrawItem(int index)
     canvas->FillRect(r);
     canvas->SetFont(font);
     canvas->SetColor(sel ? PX_WHITE : PX_BLACK);
-    canvas->Text(items[index].text, r.x + items[index].indent, r.y, -1);
+    const char *text = items[index].text;
+    canvas->Text(text, r.x + items[index].indent, r.y, FittingLength(text, r.width - items[index].indent));
+}
+
+int QListBox::FittingLength(const char *text, int width) const
+{
+    if (!text || !font || width <= 0)
+        return 0;
+    // Whole characters only: the line stops before the first one that would cross the edge.
+    int n = 0, x = 0;
+    for (; text[n]; n++) {
+        x += font->GetWidth((unsigned char)text[n]);
+        if (x > width)
+            break;
+    }
+    return n;
 }
 
 void QListBox::Paint(QRect *)

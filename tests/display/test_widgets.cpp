@@ -358,6 +358,34 @@ TEST_F(Widgets, ChildRepaintNeverClearsTheParent)
     Drain();
 }
 
+// An entry wider than its list stops at the list's edge instead of running over the scroll bar.
+TEST_F(Widgets, LongListEntriesStayInsideTheBox)
+{
+    const int fh = app->GetFont()->GetHeight();
+    QListBox shortOnes(Root(), QRect(20, 300, 100, 6 * fh + 8));
+    QListBox longOne(Root(), QRect(200, 300, 100, 6 * fh + 8));
+    for (QListBox *lb : {&shortOnes, &longOne}) {
+        lb->AddString("a");
+        lb->AddString(lb == &longOne ? "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW" : "b");
+        lb->AddString("c");
+    }
+    Drain();
+    for (QListBox *lb : {&shortOnes, &longOne}) {
+        QScrollBar *sb = lb->GetScrollBar();
+        sb->GetFirstButton()->Paint(nullptr);
+        sb->GetSecondButton()->Paint(nullptr);
+        sb->GetProp()->Paint(nullptr);
+        lb->Paint(nullptr);
+    }
+    Pixels px = ReadFront(Root());
+    // From the list's inner right edge to past the box: the same pixels in both.
+    int differ = 0;
+    for (int y = 300; y < 300 + 6 * fh + 8; y++)
+        for (int x = 100 - 19 - 4; x < 100; x++)
+            differ += memcmp(px.At(20 + x, y), px.At(200 + x, y), 3) != 0;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(Widgets, ListBoxGrowsAndSizesItsKnob)
 {
     const int fh = app->GetFont()->GetHeight();
