@@ -50,6 +50,12 @@ void CreatePanels()
     caption = new QLabel(root, QRect(v.x + v.width + 10, v.y + 47, 0, 0), "Operations");
     for (int j = 0; j < PANEL_OPERATIONS; j++)
         opButtons[j] = new QButton(root, QRect(v.x + v.width + 10, v.y + 77 + 43 * j, 150, 35), "--op--");
+    // The panel buttons are for the mouse: a click leaves the keyboard with the view, so that
+    // Enter never repeats the last operation.
+    for (QButton *b : shaderButtons)
+        b->ClearTabIndex();
+    for (QButton *b : opButtons)
+        b->ClearTabIndex();
 }
 
 void DeletePanelButtons()

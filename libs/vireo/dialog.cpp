@@ -19,6 +19,9 @@ QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
     Create();
     titleBar = new QTitleBar(this, title);
     SetEventMask(39);
+    // The keys belong to the dialog while it is open; the destructor gives the focus back.
+    if (WindowManager *wm = WM())
+        wm->SetFocus(this);
 }
 
 QDialog::~QDialog()

@@ -1,5 +1,6 @@
-// QDialog: the base of modal dialog windows. While one exists every other window is disabled;
-// when it goes the windows are enabled again and the keyboard focus returns where it was.
+// QDialog: the base of modal dialog windows. While one exists every other window is disabled
+// and the dialog has the keyboard focus; when it goes the windows are enabled again and the
+// keyboard focus returns where it was.
 #ifndef VIREO_DIALOG_H
 #define VIREO_DIALOG_H
 

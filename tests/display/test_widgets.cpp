@@ -162,6 +162,26 @@ TEST_F(Widgets, EnterOnFocusedButtonAndShortcutKeyClick)
     EXPECT_EQ(Count(EV_NOTIFY, &b), 2);
 }
 
+// One key press clicks a pass-key button once, though the button is the focus window, a key
+// hook and the event's target at the same time.
+TEST_F(Widgets, PassKeyButtonClicksOncePerKeyPress)
+{
+    QButton ok(Root(), QRect(20, 60, 80, 24), "OK");
+    ok.SetShortcut(13);
+    ok.SetPassKey(true);
+    Drain();
+    app->GetWindowManager()->SetFocus(&ok);
+    Drain();
+    Post(EV_KEYPRESS, &ok, 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &ok), 1);
+    // Its shortcut pressed elsewhere: once as well.
+    app->GetWindowManager()->SetFocus(nullptr);
+    Post(EV_KEYPRESS, Root(), 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &ok), 2);
+}
+
 TEST_F(Widgets, RadioClickClearsOnlyItsOwnGroup)
 {
     int g1, g2;
@@ -235,6 +255,15 @@ TEST_F(Widgets, DialogDisablesOtherWindowsAndGivesFocusBack)
     EXPECT_FALSE(b.IsEnabled());
     EXPECT_FALSE(Root()->IsEnabled());
     EXPECT_TRUE(ok->IsEnabled());
+    // The dialog has the keys while it is open; a disabled window gets none, not even as the
+    // focus window.
+    EXPECT_EQ(app->GetWindowManager()->GetFocus(), dlg);
+    Post(EV_KEYPRESS, &b, 0, 0, 13);
+    Drain();
+    app->GetWindowManager()->SetFocus(&b);
+    Post(EV_KEYPRESS, &b, 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
 
     Post(EV_BUTTONPRESS, &b, 5, 5, 1);
     Post(EV_BUTTONRELEASE, &b, 5, 5, 1);
