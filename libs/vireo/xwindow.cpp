@@ -144,6 +144,25 @@ void QXWindow::Size(int width, int height)
     plat::ResizeNativeWindow(native, width, height);
     rect.width = width;
     rect.height = height;
+    SetupView();
+}
+
+void QXWindow::SetupView()
+{
+    if (!glContext || !native)
+        return;
+    // The viewport and the 2D projection follow the window's size; the context that was current
+    // stays current.
+    QGLContext *previous = QGLContext::GetCurrent();
+    glContext->Select(this, GLSEL_FORCE | GLSEL_NOPROBE);
+    glContext->Setup2D();
+    // The GL drawable takes the new size at its next drawing operation and drops what that
+    // drew: spend it on the depth buffer (nothing keeps depth between frames), so that the
+    // first real drawing afterwards shows.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    if (previous && previous != glContext)
+        previous->Select();
 }
 
 void QXWindow::FocusKeys(int)

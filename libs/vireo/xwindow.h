@@ -40,6 +40,7 @@ public:
     virtual void Swap();
 
     void Move(int x, int y);
+    // Resizes the native window and sets the viewport and 2D projection up for the new size.
     void Size(int width, int height);
     void FocusKeys(int arg);
     void Map();
@@ -61,6 +62,7 @@ public:
 
 private:
     void EnableOpenGL();
+    void SetupView();
 
     void *dc;                   // stands for the device context: set once the window has one
     plat::NativeWindow *native; // the native window
