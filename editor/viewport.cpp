@@ -1,6 +1,7 @@
 // What the editor does on every pass of the loop: paint the three views with the thumbnails and
 // the statistics, and handle the keys, drags and panel notifications no window took.
 #include "editor.h"
+#include "layout.h"
 #include "panels.h"
 #include "settings.h"
 
@@ -292,6 +293,7 @@ static void Present()
 
 void EditorIdle()
 {
+    EditorFollowRootSize();
     QWindow *win = ViewWindow();
     if (!win || !win->IsEnabled())
         return;

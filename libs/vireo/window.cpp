@@ -286,6 +286,15 @@ bool QWindow::Size(int width, int height)
     return true;
 }
 
+void QWindow::NativeResized(int width, int height)
+{
+    if (!IsRealX() || width <= 0 || height <= 0)
+        return;
+    rect.SetSize(width, height);
+    if (xwindow)
+        xwindow->Resized(width, height);
+}
+
 void QWindow::Invalidate(const QRect *area)
 {
     QEvent ev = {};

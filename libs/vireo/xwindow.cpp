@@ -165,6 +165,15 @@ void QXWindow::SetupView()
         previous->Select();
 }
 
+void QXWindow::Resized(int width, int height)
+{
+    if (width <= 0 || height <= 0 || (width == rect.width && height == rect.height))
+        return;
+    rect.width = width;
+    rect.height = height;
+    SetupView();
+}
+
 void QXWindow::FocusKeys(int)
 {
     plat::FocusNativeWindow(native);

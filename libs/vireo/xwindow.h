@@ -42,6 +42,9 @@ public:
     void Move(int x, int y);
     // Resizes the native window and sets the viewport and 2D projection up for the new size.
     void Size(int width, int height);
+    // Takes a size the native window was given from outside (the window manager): records it
+    // and sets the viewport and 2D projection up again.
+    void Resized(int width, int height);
     void FocusKeys(int arg);
     void Map();
     void Unmap();

@@ -1,8 +1,9 @@
 // The editor's windows end to end: the chooser dialogs as drawn and as answered by the
-// keyboard. Pictures are read back from the X server.
+// keyboard, and the root window resized by the user. Pictures are read back from the X server.
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -192,4 +193,59 @@ TEST_F(WindowsEditor, EnterDoesNotRepeatTheLastOperation)
     EXPECT_GT(y, 60) << "layer 1's source factor was changed";
     e.Xdo("key Escape");
     EXPECT_TRUE(WaitDialog(e, false));
+}
+
+// The user resizes the root window: the view keeps its margins, the panels follow its edges,
+// the screenshot has the new size and a click on an operation button at its new place opens
+// its chooser. Shrunk far, the view stays 64 x 64 at least.
+TEST_F(WindowsEditor, RootWindowFollowsTheUsersSize)
+{
+    ASSERT_TRUE(Editor::Xdo("windowsize " + std::to_string(e.shell) + " 1200 900"));
+    const int vw = 1200 - 1000 + kViewW, vh = 900 - 800 + kViewH;
+    int x, y, w, h;
+    EXPECT_TRUE(WaitFor([&] { return e.Geometry(e.view, x, y, w, h) && w == vw && h == vh; }, 10000))
+        << w << " x " << h;
+    EXPECT_EQ(x, kViewX);
+    EXPECT_EQ(y, kViewY);
+    SleepMs(1500);
+
+    // Drawn where the widgets now are: the first operation button's label beside the new view.
+    Shot s = e.GrabShell();
+    ASSERT_EQ(s.w, 1200);
+    EXPECT_GT(CountIn(s, {kViewX + vw + 10 + 10, kViewY + 77 + 8, 130, 20}, Dark), 30) << "operation button";
+    EXPECT_GT(CountIn(s, {kViewX + 10, kViewY + vh + 10 + 8, 110, 20}, Dark), 30) << "shader button";
+
+    std::remove(e.Path("sshot_lacquer.tga").c_str());
+    e.Key("F12");
+    std::string tga;
+    ASSERT_TRUE(WaitFor([&] { return (tga = ReadFile(e.Path("sshot_lacquer.tga"))).size() > 18; }, 10000));
+    const unsigned char *b = (const unsigned char *)tga.data();
+    EXPECT_EQ(b[12] | b[13] << 8, 1200);
+    EXPECT_EQ(b[14] | b[15] << 8, 900);
+
+    ASSERT_TRUE(e.Click(e.shell, OpX(vw), OpY(0)));
+    EXPECT_TRUE(WaitDialog(e, true)) << "the operation button at its new place";
+    e.Xdo("key Escape");
+    ASSERT_TRUE(WaitDialog(e, false));
+
+    ASSERT_TRUE(Editor::Xdo("windowsize " + std::to_string(e.shell) + " 300 260"));
+    EXPECT_TRUE(WaitFor([&] { return e.Geometry(e.view, x, y, w, h) && w == 68 && h == 64; }, 10000))
+        << w << " x " << h;
+    EXPECT_TRUE(e.Running());
+}
+
+TEST(EditorLayout, ViewKeepsItsMarginsAndAMinimumSize)
+{
+    const QRect root(0, 0, 1000, 800), view(16, 32, 768, 576);
+    struct
+    {
+        int w, h, vw, vh;
+    } cases[] = {{1000, 800, 768, 576}, {1200, 900, 968, 676}, {500, 300, 268, 76}, {100, 100, 64, 64}};
+    for (auto &c : cases) {
+        QRect v = EditorViewForRootSize(root, view, c.w, c.h);
+        EXPECT_EQ(v.x, 16);
+        EXPECT_EQ(v.y, 32);
+        EXPECT_EQ(v.width, c.vw) << c.w << " x " << c.h;
+        EXPECT_EQ(v.height, c.vh) << c.w << " x " << c.h;
+    }
 }

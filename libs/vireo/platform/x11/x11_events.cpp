@@ -181,12 +181,19 @@ bool ConvertXEvent(const XEvent &ev, NativeMsg &out, KeyLookup lookup)
             return true;
         }
         return false;
-    case ConfigureNotify:
-        if (NativeWindow *nw = FindLive(ev.xconfigure.window)) {
-            nw->width = ev.xconfigure.width;
-            nw->height = ev.xconfigure.height;
-        }
-        return false;
+    case ConfigureNotify: {
+        // A size the program set itself is already recorded; any other (the window manager's)
+        // is reported so that the window can follow it.
+        NativeWindow *nw = FindLive(ev.xconfigure.window);
+        if (!nw || (nw->width == ev.xconfigure.width && nw->height == ev.xconfigure.height))
+            return false;
+        nw->width = ev.xconfigure.width;
+        nw->height = ev.xconfigure.height;
+        out.kind = NMSG_RESIZE;
+        out.width = nw->width;
+        out.height = nw->height;
+        return true;
+    }
     default:
         return false;
     }
