@@ -275,7 +275,9 @@ static bool RunChooser(const char *title, const char *prompt, int count, Chooser
 {
     if (!qapp || !qapp->GetShell())
         return false;
-    QChooserDialog *dlg = new QChooserDialog(qapp->GetShell(), CHOOSER_RECT, title, prompt, count, columns);
+    QShell *root = qapp->GetShell();
+    QRect place = QDialog::FitInside(CHOOSER_RECT, root->GetWidth(), root->GetHeight());
+    QChooserDialog *dlg = new QChooserDialog(root, place, title, prompt, count, columns);
     int result = dlg->Run();
     delete dlg;
     // The windows under the dialog repaint what it covered.

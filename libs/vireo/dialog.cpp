@@ -6,6 +6,8 @@
 #include "vireo/widgets.h"
 #include "vireo/widgets_internal.h"
 
+#include <algorithm>
+
 QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
     : QShell(parent, r.x, r.y, r.width, r.height), prevFocus(nullptr), titleBar(nullptr)
 {
@@ -51,4 +53,14 @@ bool QDialog::Expose(int x, int y, int width, int height)
 int QDialog::Run()
 {
     return 0;
+}
+
+QRect QDialog::FitInside(const QRect &wanted, int pw, int ph)
+{
+    QRect r = wanted;
+    r.width = std::min(r.width, std::max(pw, 0));
+    r.height = std::min(r.height, std::max(ph, 0));
+    r.x = std::max(0, std::min(r.x, pw - r.width));
+    r.y = std::max(0, std::min(r.y, ph - r.height));
+    return r;
 }

@@ -22,6 +22,12 @@ public:
     QTitleBar *GetTitleBar() const { return titleBar; }
     QWindow *GetPreviousFocus() const { return prevFocus; }
 
+    // Where a dialog of the wanted rectangle goes inside its parent (a size of pw x ph): the
+    // wanted place when the dialog fits there, else moved up and left as far as needed; a
+    // dialog larger than the parent is cut to the parent's size at its top left corner, so that
+    // its title bar and its buttons stay on screen.
+    static QRect FitInside(const QRect &wanted, int pw, int ph);
+
 protected:
     QWindow *prevFocus;
     QTitleBar *titleBar;

@@ -1,5 +1,5 @@
-// The editor's windows end to end: the chooser dialogs as drawn and as answered by the
-// keyboard, and the root window resized by the user. Pictures are read back from the X server.
+// The editor's windows end to end: the chooser dialogs as drawn and as answered by the keyboard,
+// their place inside a small root window, and the root window resized by the user. Pictures are read back from the X server.
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
@@ -145,6 +145,15 @@ protected:
     Editor e;
 };
 
+// The sample with the program's default window sizes (640 x 480 root, 512 x 512 view).
+class SmallRootEditor : public WindowsEditor
+{
+    void Prepare() override
+    {
+        WriteFile(e.Path("lacquer.ini"), "prefs\n{\n  model=models/car.kmf\n  size=4\n}\n");
+    }
+};
+
 } // namespace
 
 // The blend chooser shows everything at once; Esc after choosing entries with the mouse
@@ -192,6 +201,27 @@ TEST_F(WindowsEditor, EnterDoesNotRepeatTheLastOperation)
     int y = SelectedRowY(s, DialogBox(e), 0);
     EXPECT_GT(y, 60) << "layer 1's source factor was changed";
     e.Xdo("key Escape");
+    EXPECT_TRUE(WaitDialog(e, false));
+}
+
+// In a 640 x 480 root window the 950 x 340 chooser is moved up and cut to the window's width,
+// so that its title bar, OK and Cancel are on screen.
+TEST_F(SmallRootEditor, ChooserStaysInsideTheRootWindow)
+{
+    int rx, ry, rw, rh;
+    ASSERT_TRUE(e.Geometry(e.shell, rx, ry, rw, rh));
+    ASSERT_EQ(rw, 640);
+    ASSERT_EQ(rh, 480);
+    ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 40, OpY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    SleepMs(1000);
+    Box d = DialogBox(e);
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 480 - 340);
+    EXPECT_EQ(d.w, 640);
+    EXPECT_EQ(d.h, 340);
+    ExpectChooserDrawn(e.GrabShell(), d, 2);
+    e.Xdo("key Return");
     EXPECT_TRUE(WaitDialog(e, false));
 }
 
