@@ -3,6 +3,7 @@
 #include "editor.h"
 #include "layout.h"
 #include "panels.h"
+#include "screenshot.h"
 #include "settings.h"
 
 #include "render/fps.h"
@@ -387,8 +388,7 @@ bool EditorEvent(QEvent *event)
             editor.renderer->ToggleFlags(DRF_PAINT_NORMALS);
         break;
     case 0x7B: // F12
-        if (qapp && qapp->GetShell())
-            qapp->GetShell()->Screenshot("sshot_lacquer.tga");
+        EditorScreenshot();
         break;
     case 0x22: // Page Down
         if (shader && editor.editLayer < shader->layerCount - 1)

@@ -33,4 +33,30 @@ protected:
     QTitleBar *titleBar;
 };
 
+class QButton;
+class QLabel;
+
+// A message box: a title, one or more lines of text and an "OK" button, centred on its parent.
+// Enter, Esc, OK and the close box end it.
+class QMessageDialog : public QDialog
+{
+public:
+    QMessageDialog(QWindow *parent, const char *title, const char *text);
+    ~QMessageDialog() override;
+    bool ProcessEvent(QEvent *event) override;
+    // Runs modally until the dialog is answered; every other event is swallowed meanwhile.
+    int Run() override;
+
+    QButton *GetOKButton() const { return okButton; }
+
+private:
+    QLabel *textLabel;
+    QButton *okButton;
+    bool done;
+};
+
+// Builds, runs and destroys a message box on the parent (the application's root window when
+// null). Nothing happens without a root window.
+void QShowMessage(QWindow *parent, const char *title, const char *text);
+
 #endif

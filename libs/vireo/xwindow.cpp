@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cerrno>
 #include <cstring>
 
 // ---- QXWindow ----
@@ -395,7 +396,14 @@ bool QDraw::Screenshot(const char *path)
         return false;
     if (!plat::GrabNativeWindow(x->GetNative(), bm.GetBuffer(), w, h))
         return false;
-    return bm.Write(path, QBM_WRITE_TGA32);
+    errno = 0;
+    if (bm.Write(path, QBM_WRITE_TGA32))
+        return true;
+    // errno still tells the caller why after the report.
+    int why = errno;
+    QError("QDraw::Screenshot() can't write '%s' (%s)", path, why ? strerror(why) : "write failed");
+    errno = why;
+    return false;
 }
 
 // ---- QShell ----

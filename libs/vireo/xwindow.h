@@ -161,7 +161,8 @@ public:
     virtual void Swap();
 
     void SetPaintCallback(QDrawPaintProc proc, void *user);
-    // Writes the window's visible contents, child windows included, as a TGA file.
+    // Writes the window's visible contents, child windows included, as a TGA file. A file that
+    // cannot be written is reported; the result is false and errno tells why.
     bool Screenshot(const char *path);
 
 protected:

@@ -1,5 +1,6 @@
 // The editor's windows end to end: the chooser dialogs as drawn and as answered by the keyboard,
-// their place inside a small root window, and the root window resized by the user. Pictures are read back from the X server.
+// their place inside a small root window, a screenshot that cannot be written, and the root
+// window resized by the user. Pictures are read back from the X server.
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
@@ -154,6 +155,12 @@ class SmallRootEditor : public WindowsEditor
     }
 };
 
+// A screenshot that cannot be written: its name is taken by a folder.
+class BlockedScreenshotEditor : public WindowsEditor
+{
+    void Prepare() override { ASSERT_EQ(mkdir(e.Path("sshot_lacquer.tga").c_str(), 0755), 0); }
+};
+
 } // namespace
 
 // The blend chooser shows everything at once; Esc after choosing entries with the mouse
@@ -223,6 +230,24 @@ TEST_F(SmallRootEditor, ChooserStaysInsideTheRootWindow)
     ExpectChooserDrawn(e.GrabShell(), d, 2);
     e.Xdo("key Return");
     EXPECT_TRUE(WaitDialog(e, false));
+}
+
+// F12 with the screenshot's name taken by a folder: a message box says so, the log has it,
+// Enter closes the box and the program goes on.
+TEST_F(BlockedScreenshotEditor, UnwritableScreenshotIsReported)
+{
+    e.Key("F12");
+    ASSERT_TRUE(WaitDialog(e, true)) << e.Log();
+    SleepMs(1000);
+    Box d = DialogBox(e);
+    Shot s = e.GrabShell();
+    EXPECT_GT(CountIn(s, {d.x + 4, d.y + 4, d.w - 30, 12}, TitleBlue), (d.w - 30) * 12 / 2);
+    EXPECT_GT(CountIn(s, {d.x + 10, d.y + 30, d.w - 20, d.h - 80}, Dark), 100) << "the message";
+    EXPECT_NE(e.Log().find("Can't write the screenshot sshot_lacquer.tga"), std::string::npos) << e.Log();
+    EXPECT_NE(ReadFile(e.Path("QLOG.txt")).find("Can't write the screenshot"), std::string::npos);
+    e.Xdo("key Return");
+    EXPECT_TRUE(WaitDialog(e, false));
+    EXPECT_TRUE(e.Running());
 }
 
 // The user resizes the root window: the view keeps its margins, the panels follow its edges,
