@@ -437,5 +437,8 @@ void ShowLoadShaderDialog()
 {
     char path[1024];
     path[0] = 0;
-    QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path);
+    QFileDlgPlace place;
+    place.startDir = "models"; // the document's folder
+    place.owner = qapp ? qapp->GetShell() : nullptr;
+    QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path, place);
 }
