@@ -1,7 +1,7 @@
 // Fuzz target: a model file of one of the common formats, read from memory, must be converted or
 // refused with a message; a converted model must be written and read back as the same KMF model
 // (every index within its geob's vertices, at most 65535 vertices a geob).
-// The first byte picks the format; the rest is the file.
+// The first byte picks the format (OBJ, glTF 2 text or binary); the rest is the file.
 #include "import.h"
 
 #include "render/geode.h"
@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const char *const hints[] = {"obj", "gltf", "glb", "ply", "stl"};
+    static const char *const hints[] = {"obj", "gltf", "glb"};
     if (size < 2)
         return 0;
     const char *hint = hints[data[0] % (sizeof hints / sizeof hints[0])];

@@ -1,10 +1,25 @@
 // The command line of lacquer-import: lacquer-import IN OUT.kmf
 #include "import.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
+
+// Some readers of the import library can loop for ever on a damaged file; the tool gives up
+// after this long rather than hang a build script. Nothing has been written at that point.
+const unsigned READ_TIME_LIMIT_S = 300;
+
+void GiveUp(int)
+{
+    static const char text[] = "lacquer-import: gave up: reading the model took longer than 300 seconds "
+                               "(the file is probably damaged)\n";
+    ssize_t n = write(2, text, sizeof text - 1);
+    (void)n;
+    _exit(1);
+}
 
 void SplitOut(const std::string &out, ImportOptions &o)
 {
@@ -41,7 +56,14 @@ int RunImport(int argc, const char *const *argv, std::string &report, std::strin
 
     ImportedModel model;
     std::string error;
-    if (!ImportModelFile(in.c_str(), options, model, error))
+    struct sigaction give{}, old{};
+    give.sa_handler = GiveUp;
+    sigaction(SIGALRM, &give, &old);
+    alarm(READ_TIME_LIMIT_S);
+    bool converted = ImportModelFile(in.c_str(), options, model, error);
+    alarm(0);
+    sigaction(SIGALRM, &old, nullptr);
+    if (!converted)
     {
         problems = "lacquer-import: cannot convert '" + in + "': " + error + "\n";
         return 1;
