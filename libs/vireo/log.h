@@ -35,6 +35,28 @@ void QLog(int flags, const char *fmt, ...) QLOG_PRINTF(2, 3);
 // The source name of log lines: the application object's name while one exists (it sets and
 // clears it), otherwise "noqapp".
 void QLogSetAppName(const char *name);
+// Keeps the errors and warnings issued while it lives instead of showing them, so that a load
+// tried again shortly (a file caught half-written) shows only the messages of the try that
+// counts. Release() shows the kept messages in order; destruction drops what was not released.
+// Holds nest: the innermost one keeps the messages, and releasing it hands them outwards.
+class QLogHold
+{
+public:
+    QLogHold();
+    ~QLogHold();
+    void Release();
+    // Messages kept so far.
+    int GetCount() const;
+
+private:
+    QLogHold(const QLogHold &) = delete;
+    QLogHold &operator=(const QLogHold &) = delete;
+    friend struct QLogHoldAccess;
+    struct Kept;
+    Kept *kept;
+    QLogHold *outer;
+};
+
 // The level text of a flag word: the highest level bit wins, "?" without one.
 const char *QLogLevelText(int flags);
 
