@@ -69,7 +69,7 @@ template <typename T> void Append(std::vector<uint8_t> &b, std::initializer_list
 
 // A unit quad (no normals, no texture coordinates) placed by two nodes, the second moved by 5
 // along x, with one material of colour (0.2, 0.4, 0.6).
-std::string QuadGLTF()
+std::string QuadGLTF(const std::string &materialExtra = "", const std::string &sceneExtra = "")
 {
     std::vector<uint8_t> buf;
     Append<float>(buf, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
@@ -77,7 +77,8 @@ std::string QuadGLTF()
     return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],
  "nodes":[{"mesh":0},{"mesh":0,"translation":[5,0,0]}],
  "meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],
- "materials":[{"name":"Blue Chrome","pbrMetallicRoughness":{"baseColorFactor":[0.2,0.4,0.6,1]}}],
+ "materials":[{"name":"Blue Chrome","pbrMetallicRoughness":{"baseColorFactor":[0.2,0.4,0.6,1])" + materialExtra +
+           R"(}}],)" + sceneExtra + R"(
  "buffers":[{"byteLength":60,"uri":"data:application/octet-stream;base64,)" +
            Base64(buf) + R"("}],
  "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":12}],
@@ -278,6 +279,25 @@ TEST_F(ImportTest, RefusedInputsSayWhyAndWriteNothing)
     EXPECT_EQ(Run("a.obj", ""), 2);
     EXPECT_NE(problems.find("usage: lacquer-import IN OUT.kmf"), std::string::npos);
     EXPECT_EQ(Listing(), "out ");
+}
+
+TEST_F(ImportTest, ReadersThatCrashOrHangGiveAMessage)
+{
+    // The import library's readers crash on a picture's data address without a media subtype,
+    // and loop for ever on a PLY header without its end.
+    WriteFile("crash.gltf", QuadGLTF(R"(,"baseColorTexture":{"index":0})",
+                                     R"("textures":[{"source":0}],"images":[{"uri":"data:image;base64,AAAA"}],)"));
+    WriteFile("hang.ply", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n0\n");
+    mkdir("out", 0755);
+    const char *crash[] = {"lacquer-import", "crash.gltf", "out/a.kmf"};
+    EXPECT_EQ(RunImport(3, crash, report, problems), 1);
+    EXPECT_EQ(problems, "lacquer-import: cannot convert 'crash.gltf': the model reader crashed on it (the file is "
+                        "damaged)\n");
+    const char *hang[] = {"lacquer-import", "hang.ply", "out/a.kmf"};
+    EXPECT_EQ(RunImport(3, hang, report, problems, 1), 1);
+    EXPECT_EQ(problems, "lacquer-import: cannot convert 'hang.ply': reading it took more than 1 s (the file is "
+                        "probably damaged)\n");
+    EXPECT_EQ(Files("out"), "");
 }
 
 // A grid of (cols + 1) x (rows + 1) vertices, cols x rows quads, as OBJ text.

@@ -76,8 +76,11 @@ std::string ImportShaderPath(const std::string &kmfPath);
 // the end; on failure nothing is left behind and 'error' says why.
 bool WriteImportedModel(const ImportedModel &model, const std::string &kmfPath, std::string &error);
 
-// The command line tool's whole run: converts 'in' to 'out', prints the summary to 'report'
-// and problems to 'problems'. Returns the exit status (0 done, 1 refused, 2 usage).
-int RunImport(int argc, const char *const *argv, std::string &report, std::string &problems);
+// The command line tool's whole run: converts argv[1] to argv[2] and puts the summary into
+// 'report' and problems into 'problems'. Returns the exit status (0 done, 1 refused, 2 usage).
+// Reading runs in a child process: a reader that crashes gives a message, one still busy after
+// timeLimitS seconds is stopped with a message.
+int RunImport(int argc, const char *const *argv, std::string &report, std::string &problems,
+              unsigned timeLimitS = 300);
 
 #endif
