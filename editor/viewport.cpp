@@ -1,6 +1,7 @@
 // What the editor does on every pass of the loop: paint the three views with the thumbnails and
 // the statistics, and handle the keys, drags and panel notifications no window took.
 #include "editor.h"
+#include "live_reload.h"
 #include "panels.h"
 #include "settings.h"
 
@@ -299,6 +300,7 @@ void EditorIdle()
     modelAngles[0] = t * 0.01f;
     modelAngles[1] = t * 0.011f;
     modelAngles[2] = t * 0.001f;
+    UpdateLiveReload();
     PaintView();
     Present();
 }
