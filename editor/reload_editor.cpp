@@ -57,6 +57,7 @@ bool ReloadModel(const std::string &path)
         return false;
     }
     delete old;
+    QMessage("Reloaded model '%s'\n", path.c_str());
     if (shader) {
         editor.shader = shader;
         editor.editLayer = layer;
