@@ -3,6 +3,8 @@
 
 #include "render/texture_registry.h"
 
+#include <algorithm>
+
 LiveReload::LiveReload(DTextureRegistry *reg, uint32_t retryMs) : registry(reg), retries(retryMs, 50) {}
 
 void LiveReload::SetShaderFile(const char *path, Handler reload)
@@ -75,7 +77,10 @@ bool LiveReload::Load(const std::string &path)
 
 int LiveReload::Update(uint32_t nowMs)
 {
-    for (const std::string &path : watcher.Poll())
+    // The shader file goes first: a model reloaded with it links to the new shaders.
+    std::vector<std::string> changed = watcher.Poll();
+    std::stable_partition(changed.begin(), changed.end(), [this](const std::string &p) { return p == shaderFile; });
+    for (const std::string &path : changed)
         retries.Changed(path, nowMs);
     if (!retries.IsPending())
     {
