@@ -300,6 +300,55 @@ TEST_F(ImportTest, ReadersThatCrashOrHangGiveAMessage)
     EXPECT_EQ(Files("out"), "");
 }
 
+TEST_F(ImportTest, MoreMeshesThanGeobsAreMergedByMaterial)
+{
+    // A textured triangle placed once and an untextured one placed 200 times, one material:
+    // 201 placements are more than a KMF model's geobs.
+    std::vector<uint8_t> buf;
+    Append<float>(buf, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    Append<float>(buf, {0.25f, 0.5f, 1, 0.5f, 0.25f, 1});
+    Append<uint16_t>(buf, {0, 1, 2, 0});
+    std::string nodes = R"({"mesh":0})", list = "0";
+    for (int i = 1; i <= 200; i++)
+    {
+        nodes += R"(,{"mesh":1,"translation":[)" + std::to_string(i) + ",0,0]}";
+        list += "," + std::to_string(i);
+    }
+    std::string gltf = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[)" + list + R"(]}],"nodes":[)" +
+                       nodes + R"(],
+ "meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]},
+  {"primitives":[{"attributes":{"POSITION":0},"indices":2,"material":0}]}],
+ "materials":[{"name":"paint"}],
+ "buffers":[{"byteLength":68,"uri":"data:application/octet-stream;base64,)" +
+                       Base64(buf) + R"("}],
+ "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":24},
+  {"buffer":0,"byteOffset":60,"byteLength":6}],
+ "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+  {"bufferView":1,"componentType":5126,"count":3,"type":"VEC2"},
+  {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"}]})";
+    WriteFile("parts.gltf", gltf);
+    ImportOptions options;
+    ImportedModel model;
+    std::string error;
+    ASSERT_TRUE(ImportModelFile("parts.gltf", options, model, error)) << error;
+    EXPECT_EQ(model.stats.meshes, 201);
+    EXPECT_EQ(model.stats.triangles, 201);
+    ASSERT_EQ(model.geode->GetGeobCount(), 1);
+    const DGeob *g = model.geode->GetGeob(0);
+    ASSERT_EQ(g->vertexCount, 603);
+    EXPECT_EQ(g->normalCount, 603);
+    // The textured placement keeps its coordinates, the others get (0, 0).
+    ASSERT_EQ(g->tvertCount, 603);
+    EXPECT_FLOAT_EQ(g->tverts[0], 0.25f);
+    EXPECT_FLOAT_EQ(g->tverts[1], 0.5f);
+    EXPECT_FLOAT_EQ(g->tverts[2 * 602], 0.0f);
+    DBox box;
+    g->GetBoundingBox(box);
+    EXPECT_FLOAT_EQ(box.max[0], 201.0f);
+    ASSERT_EQ(model.notes.size(), 1u);
+    EXPECT_NE(model.notes[0].find("meshes of one material were merged"), std::string::npos);
+}
+
 // A grid of (cols + 1) x (rows + 1) vertices, cols x rows quads, as OBJ text.
 std::string GridObj(int cols, int rows)
 {

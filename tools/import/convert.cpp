@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 #include <utility>
@@ -93,7 +94,20 @@ public:
         }
         materialCount = scene->mMaterials ? (int)scene->mNumMaterials : 0;
         if (!Nodes(error))
-            return false;
+        {
+            if (!tooManyGeobs)
+                return false;
+            // One geob per placed mesh is too many: meshes of the same material share geobs.
+            model.geode.reset(new DGeode());
+            model.stats = ImportStats();
+            merge = true;
+            tooManyGeobs = false;
+            if (!Nodes(error) || !FlushOpen(error))
+                return false;
+            model.notes.push_back(std::to_string(model.stats.meshes) + " placed meshes are more than the " +
+                                  std::to_string(DGeode::MAX_GEOBS) +
+                                  " geobs a KMF model holds; meshes of one material were merged");
+        }
         if (model.stats.triangles == 0)
         {
             error = "it holds no triangles (only points or lines, which a KMF model cannot show)";
@@ -108,6 +122,18 @@ private:
     ImportedModel &model;
     std::vector<std::string> names; // cleaned material names, unique
     int materialCount = 0;
+    bool merge = false;           // meshes of one material share geobs
+    bool tooManyGeobs = false;    // the last Emit was refused for the geob limit
+    std::map<int, Chunk> open;    // with merging: the geob being filled per material
+
+    bool FlushOpen(std::string &error)
+    {
+        for (auto &m : open)
+            if (!m.second.idx.empty() && !Emit(m.second, m.first, error))
+                return false;
+        open.clear();
+        return true;
+    }
 
     std::string UniqueName(const char *source, int index)
     {
@@ -308,11 +334,8 @@ private:
                 unsigned mi = node->mMeshes[i];
                 if (mi >= scene->mNumMeshes || !scene->mMeshes[mi])
                     continue;
-                int before = model.stats.geobs;
                 if (!Mesh(scene->mMeshes[mi], m, error))
                     return false;
-                if (model.stats.geobs > before)
-                    model.stats.meshes++;
             }
             // Children pushed in reverse so they come out in file order.
             for (unsigned c = node->mNumChildren; c > 0 && node->mChildren; c--)
@@ -339,9 +362,11 @@ private:
         std::vector<uint32_t> stamp(nv, 0);
         std::vector<uint16_t> remap(nv, 0);
         uint32_t chunkId = 1;
-        Chunk chunk;
         int material = materialCount > 0 && mesh->mMaterialIndex < (unsigned)materialCount ? (int)mesh->mMaterialIndex
                                                                                             : 0;
+        bool anyTriangle = false;
+        Chunk single;
+        Chunk &chunk = merge ? open[material] : single;
         const int maxVerts = options.maxGeobVertices > 3 && options.maxGeobVertices <= IMPORT_MAX_GEOB_VERTICES
                                  ? options.maxGeobVertices
                                  : IMPORT_MAX_GEOB_VERTICES;
@@ -363,21 +388,30 @@ private:
             remap[src] = at;
             aiVector3D p = m * mesh->mVertices[src];
             chunk.v.insert(chunk.v.end(), {p.x, p.y, p.z});
+            // Merged meshes may differ in what they have: an array present for some vertices
+            // is filled with defaults for the others.
+            const size_t before = at;
+            auto put = [before](std::vector<float> &arr, bool has, std::initializer_list<float> value,
+                                std::initializer_list<float> fallback) {
+                if (!has && arr.empty())
+                    return;
+                while (arr.size() < before * fallback.size())
+                    arr.insert(arr.end(), fallback);
+                arr.insert(arr.end(), has ? value : fallback);
+            };
+            aiVector3D n(0, 0, 1);
             if (mesh->mNormals)
             {
-                aiVector3D n = nm * mesh->mNormals[src];
+                n = nm * mesh->mNormals[src];
                 float len = n.Length();
                 if (len > 1e-12f && std::isfinite(len))
                     n /= len;
-                chunk.n.insert(chunk.n.end(), {n.x, n.y, n.z});
             }
-            if (mesh->mTextureCoords[0])
-                chunk.t.insert(chunk.t.end(), {mesh->mTextureCoords[0][src].x, mesh->mTextureCoords[0][src].y});
-            if (mesh->mColors[0])
-            {
-                const aiColor4D &c = mesh->mColors[0][src];
-                chunk.c.insert(chunk.c.end(), {c.r, c.g, c.b});
-            }
+            put(chunk.n, mesh->mNormals != nullptr, {n.x, n.y, n.z}, {0, 0, 1});
+            const aiVector3D *uv = mesh->mTextureCoords[0] ? &mesh->mTextureCoords[0][src] : nullptr;
+            put(chunk.t, uv != nullptr, {uv ? uv->x : 0, uv ? uv->y : 0}, {0, 0});
+            const aiColor4D *c = mesh->mColors[0] ? &mesh->mColors[0][src] : nullptr;
+            put(chunk.c, c != nullptr, {c ? c->r : 1, c ? c->g : 1, c ? c->b : 1}, {1, 1, 1});
             return at;
         };
         auto triangle = [&](unsigned a, unsigned b, unsigned c) {
@@ -392,6 +426,7 @@ private:
             }
             uint16_t ia = add(a), ib = add(b), ic = add(c);
             chunk.idx.insert(chunk.idx.end(), {ia, ib, ic});
+            anyTriangle = true;
             return true;
         };
 
@@ -416,13 +451,16 @@ private:
                 if (!triangle(face.mIndices[0], face.mIndices[k], face.mIndices[k + 1]))
                     return false;
         }
-        return flush();
+        if (anyTriangle)
+            model.stats.meshes++;
+        return merge ? true : flush();
     }
 
     bool Emit(const Chunk &chunk, int material, std::string &error)
     {
         if (model.geode->GetGeobCount() >= DGeode::MAX_GEOBS)
         {
+            tooManyGeobs = true;
             error = "it needs more than " + std::to_string(DGeode::MAX_GEOBS) +
                     " geobs (one per placed mesh, more for meshes over " +
                     std::to_string(IMPORT_MAX_GEOB_VERTICES) + " vertices); a KMF model holds at most " +
