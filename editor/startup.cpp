@@ -1,5 +1,6 @@
 // Start-up from the settings to the running loop, model loading, and the exit callback.
 #include "editor.h"
+#include "live_reload.h"
 #include "panels.h"
 #include "settings.h"
 
@@ -123,8 +124,10 @@ void EditorInit()
     if (text.IsEmpty())
         return;
     SelectViewContext();
+    InstallTextureRegistry();
     editor.queue->LoadShaders(EDIT_SHADERS);
     LoadModel(text.GetText());
+    StartLiveReload(EDIT_SHADERS, text.GetText());
 }
 
 bool LoadModel(const char *path)
@@ -161,6 +164,7 @@ bool LoadModel(const char *path)
 void EditorExit()
 {
     DeletePanelButtons();
+    StopLiveReload();
     // The edited shader belongs to the render queue's list: take it out before deleting it so
     // nothing frees it twice.
     if (editor.shader && editor.queue && editor.queue->Detach(editor.shader)) {

@@ -2,6 +2,7 @@
 // the statistics, and handle the keys, drags and panel notifications no window took.
 #include "editor.h"
 #include "layout.h"
+#include "live_reload.h"
 #include "panels.h"
 #include "screenshot.h"
 #include "settings.h"
@@ -315,6 +316,7 @@ void EditorIdle()
         modelAngles[1] = t * 0.011f;
         modelAngles[2] = t * 0.001f;
     }
+    UpdateLiveReload();
     PaintView();
     Present();
 }

@@ -10,6 +10,7 @@
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
+#include "render/texture_registry.h"
 #include "vireo/bitmap.h"
 #include "vireo/image.h"
 #include "vireo/info.h"
@@ -359,6 +360,16 @@ DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, 
         snprintf(path, len, "%s/%s", dir, map);
     else
         snprintf(path, len, "%s", map);
+
+    // With a registry the texture belongs to it: one per file and sampling, reloadable in place.
+    if (DTextureRegistry *registry = dlibSettings.textureRegistry)
+    {
+        DTexture *t = registry->Acquire(path, layer ? (layer->flags & DSL_MIPMAP) != 0 : true,
+                                        layer ? layer->minFilter : GL_LINEAR_MIPMAP_LINEAR,
+                                        layer ? layer->magFilter : GL_LINEAR);
+        delete[] path;
+        return t;
+    }
 
     QBitMap *bm = nullptr;
     bool alpha = false;

@@ -132,3 +132,25 @@ void DShaderRender::Add(DGeode *geode)
         mat->shader = shader;
     }
 }
+
+void DShaderRender::Remove(const DGeode *geode)
+{
+    if (!geode)
+        return;
+    int kept = 0;
+    for (int i = 0; i < itemCount; i++)
+    {
+        DRenderItem *item = items[i];
+        if (item->geob && item->geob->geode == geode)
+        {
+            if (item->flags & DRI_OWNS_SHADER)
+                delete item->shader;
+            delete item;
+            continue;
+        }
+        items[kept++] = item;
+    }
+    for (int i = kept; i < itemCount; i++)
+        items[i] = nullptr;
+    itemCount = kept;
+}

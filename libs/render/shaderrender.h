@@ -57,6 +57,8 @@ public:
     // Appends one item per geob of the model, with the shader linked to the geob's material
     // or one made from the material.
     void Add(DGeode *geode);
+    // Takes out the items of the model's geobs (before the model is deleted or reloaded).
+    void Remove(const DGeode *geode);
     // Appends a shader to the shader list; the queue then owns it.
     void Add(DShader *shader);
     // Takes a shader out of the shader list without deleting it (for a caller that deletes it

@@ -113,6 +113,11 @@ void DTexture::Create()
 {
     glContext = QGLContext::GetCurrent();
     glGenTextures(1, &texID);
+    Allocate();
+}
+
+void DTexture::Allocate()
+{
     glBindTexture(target, texID);
     ResetUnpack();
     glTexImage2D(target, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -178,6 +183,16 @@ static void ReleasePaddingBuffer()
 
 bool DBitmapTexture::CreateFromBitmap(QBitMap *bm)
 {
+    return Upload(bm, false);
+}
+
+bool DBitmapTexture::Reload(QBitMap *bm)
+{
+    return Upload(bm, texID != 0);
+}
+
+bool DBitmapTexture::Upload(QBitMap *bm, bool reuse)
+{
     if (!bm || !bm->GetBuffer() || bm->GetWidth() <= 0 || bm->GetHeight() <= 0)
     {
         QWarn("DBitmapTexture::CreateFromBitmap(); no picture to upload");
@@ -198,8 +213,15 @@ bool DBitmapTexture::CreateFromBitmap(QBitMap *bm)
     bitmap = bm;
     bmWidth = bm->GetWidth();
     bmHeight = bm->GetHeight();
-    SetSize(QNearestPowerOf2(bmWidth, 0), QNearestPowerOf2(bmHeight, 0));
-    if (texID || width < bmWidth || height < bmHeight)
+    if (reuse)
+    {
+        // The same texture object takes the new picture, whatever its size.
+        width = QNearestPowerOf2(bmWidth, 0);
+        height = QNearestPowerOf2(bmHeight, 0);
+    }
+    else
+        SetSize(QNearestPowerOf2(bmWidth, 0), QNearestPowerOf2(bmHeight, 0));
+    if ((texID && !reuse) || width < bmWidth || height < bmHeight)
     {
         // A texture made twice, or sized before with something smaller than this picture.
         QWarn("DBitmapTexture::CreateFromBitmap(); texture already sized %dx%d", width, height);
@@ -245,7 +267,10 @@ bool DBitmapTexture::CreateFromBitmap(QBitMap *bm)
             memset(scratch, 0, size);
     }
 
-    Create();
+    if (reuse)
+        Allocate();
+    else
+        Create();
     ResetUnpack();
     if (mipmap)
         gluBuild2DMipmaps(target, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
@@ -338,7 +363,8 @@ void DTexturePool::Clear()
 // ---- DLibSettings ----
 
 DLibSettings::DLibSettings()
-    : flags(0), texturePool(new DTexturePool(3000)), defaultEnvMap(nullptr), shaderRender(nullptr)
+    : flags(0), texturePool(new DTexturePool(3000)), defaultEnvMap(nullptr), shaderRender(nullptr),
+      textureRegistry(nullptr)
 {
 }
 

@@ -18,6 +18,7 @@
 class QBitMap;
 class QGLContext;
 class DShaderRender;
+class DTextureRegistry;
 
 // The smallest power of 2 that is at least n (1 for n <= 1). A rounding flag of 1 is reported as
 // not implemented and still rounds up. Values above 2^30 answer 2^30 (the largest power of 2 an
@@ -52,6 +53,8 @@ public:
     void SetName(const char *n);
     // Makes the GL texture with storage of the set size and no pixels.
     void Create();
+    // Gives the existing GL texture storage of the set size and its sampling state.
+    void Allocate();
 
     GLuint GetTexID() const { return texID; }
     uint32_t GetFlags() const { return flags; }
@@ -103,8 +106,14 @@ public:
 
     // Sizes, creates and uploads; false (with a message) when the bitmap cannot be used.
     bool CreateFromBitmap(QBitMap *bm);
+    // Puts a new picture, of any size, into the same GL texture object (made first when there is
+    // none yet), so everything that uses the texture shows it. False (with a message, the old
+    // picture kept) when the bitmap cannot be used.
+    bool Reload(QBitMap *bm);
 
 protected:
+    bool Upload(QBitMap *bm, bool reuse);
+
     QBitMap *bitmap; // valid during the upload only
     int bmWidth, bmHeight;
 };
@@ -149,6 +158,7 @@ public:
     DTexturePool *texturePool;        // owned, capacity 3000
     DTexture *defaultEnvMap;          // none; materials that want an environment map use it
     DShaderRender *shaderRender;      // the registered render queue, none until start-up sets it
+    DTextureRegistry *textureRegistry; // owner of shader map textures when set (not owned here)
 
 private:
     DLibSettings(const DLibSettings &) = delete;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 static const int LOG_MASK = 6; // errors and warnings are copied into the log file
@@ -162,22 +163,90 @@ void QLogMute(bool on)
     muted += on ? 1 : (muted > 0 ? -1 : 0);
 }
 
+// The innermost hold keeping messages, if any.
+static QLogHold *currentHold = nullptr;
+
+struct QLogHold::Kept
+{
+    struct Message
+    {
+        size_t prefixLen;
+        int maskBit, level;
+        std::string text;
+    };
+    std::vector<Message> messages;
+};
+
+// Shows a formatted channel message (prefix included), or keeps it in the current hold.
+static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *text);
+
+QLogHold::QLogHold() : kept(new Kept), outer(currentHold)
+{
+    currentHold = this;
+}
+
+QLogHold::~QLogHold()
+{
+    // Holds end in the reverse order of their start; one ended out of order is unlinked.
+    for (QLogHold **h = &currentHold; *h; h = &(*h)->outer)
+        if (*h == this) {
+            *h = outer;
+            break;
+        }
+    delete kept;
+}
+
+void QLogHold::Release()
+{
+    QLogHold *self = currentHold;
+    if (self == this)
+        currentHold = outer;
+    std::vector<Kept::Message> messages;
+    messages.swap(kept->messages);
+    for (const Kept::Message &m : messages)
+        ShowChannel(m.prefixLen, m.maskBit, m.level, m.text.c_str());
+    if (self == this)
+        currentHold = this;
+}
+
+int QLogHold::GetCount() const
+{
+    return (int)kept->messages.size();
+}
+
+struct QLogHoldAccess
+{
+    static void Keep(QLogHold *h, size_t prefixLen, int maskBit, int level, const char *text)
+    {
+        h->kept->messages.push_back({prefixLen, maskBit, level, text});
+    }
+};
+
+static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *text)
+{
+    if (currentHold) {
+        QLogHoldAccess::Keep(currentHold, prefixLen, maskBit, level, text);
+        return;
+    }
+    fputs(text, stderr);
+    if (LOG_MASK & maskBit)
+        LogText(level | QLOG_NOECHO, text + prefixLen);
+    if (listener) {
+        // The listener may log in turn; it is not told of its own messages.
+        QLogListener fn = listener;
+        listener = nullptr;
+        fn(level, text + prefixLen);
+        listener = fn;
+    }
+}
+
 static void Channel(const char *prefix, int maskBit, int level, const char *fmt, va_list ap)
 {
     if (muted)
         return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     Format(buf, prefix, true, fmt, ap);
-    fputs(buf, stderr);
-    if (LOG_MASK & maskBit)
-        LogText(level | QLOG_NOECHO, buf + strlen(prefix));
-    if (listener) {
-        // The listener may log in turn; it is not told of its own messages.
-        QLogListener fn = listener;
-        listener = nullptr;
-        fn(level, buf + strlen(prefix));
-        listener = fn;
-    }
+    ShowChannel(strlen(prefix), maskBit, level, buf);
 }
 
 void QError(const char *fmt, ...)

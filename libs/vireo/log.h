@@ -45,6 +45,27 @@ void QLogSetListener(QLogListener listener);
 // While muted (calls nest: each true needs a false), errors, warnings and debug messages are
 // dropped; for a silent second reading whose messages were given already.
 void QLogMute(bool on);
+// Keeps the errors and warnings issued while it lives instead of showing them, so that a load
+// tried again shortly (a file caught half-written) shows only the messages of the try that
+// counts. Release() shows the kept messages in order; destruction drops what was not released.
+// Holds nest: the innermost one keeps the messages, and releasing it hands them outwards.
+class QLogHold
+{
+public:
+    QLogHold();
+    ~QLogHold();
+    void Release();
+    // Messages kept so far.
+    int GetCount() const;
+
+private:
+    QLogHold(const QLogHold &) = delete;
+    QLogHold &operator=(const QLogHold &) = delete;
+    friend struct QLogHoldAccess;
+    struct Kept;
+    Kept *kept;
+    QLogHold *outer;
+};
 
 // The level text of a flag word: the highest level bit wins, "?" without one.
 const char *QLogLevelText(int flags);

@@ -164,6 +164,22 @@ struct FileDialogDesc
 // true; cancel or failure gives false. Does not change the current directory.
 bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size);
 
+// ---- Folder watching ----
+
+// Reports files written, created, renamed into or out of, or deleted in watched folders.
+// Folders are watched rather than files: editors save by writing a new file and renaming it over
+// the old one, which a watch on the old file would miss. Null where the system offers none.
+struct FolderWatch;
+FolderWatch *OpenFolderWatch();
+void CloseFolderWatch(FolderWatch *watch);
+// Adds a folder (not its sub-folders); watching a folder twice is harmless. False when it
+// cannot be watched.
+bool AddWatchedFolder(FolderWatch *watch, const char *folder);
+// Calls changed("folder/name", user) for each file event since the last call; never waits.
+// A file changed several times may be reported several times. An empty path means events were
+// lost: any file of the watched folders may have changed.
+void PollFolderWatch(FolderWatch *watch, void (*changed)(const char *path, void *user), void *user);
+
 } // namespace plat
 
 #endif

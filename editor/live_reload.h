@@ -1,0 +1,71 @@
+// Keeps the editor in step with its files on disk: the shader file, the model file and every
+// picture the shaders map are watched. A changed picture is re-read into its texture object; a
+// changed shader or model file goes to the handler the editor set. A file caught half-written
+// is retried for a second before its warning shows, and the last good state stays meanwhile.
+// While reloading is held (the document has unsaved edits) shader and model changes are kept
+// for later instead of loaded.
+#ifndef LACQUER_LIVE_RELOAD_H
+#define LACQUER_LIVE_RELOAD_H
+
+#include "vireo/filewatch.h"
+#include "vireo/retry.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class DTextureRegistry;
+
+class LiveReload
+{
+public:
+    // Answers whether the file loaded; false leaves the last good state and is retried.
+    using Handler = std::function<bool(const std::string &path)>;
+
+    explicit LiveReload(DTextureRegistry *registry, uint32_t retryMs = 1000);
+
+    bool IsAvailable() const { return watcher.IsAvailable(); }
+    void SetShaderFile(const char *path, Handler reload);
+    void SetModelFile(const char *path, Handler reload);
+    // Watches every picture the registry has loaded so far (after shaders were loaded).
+    void WatchPictures();
+
+    // Polls for changes and runs the reloads that are due. Pictures need the GL context
+    // current. Answers the number of files reloaded.
+    int Update(uint32_t nowMs);
+
+    // Holding keeps shader and model changes aside; pictures still reload.
+    void SetHold(bool on) { hold = on; }
+    bool IsHeld() const { return hold; }
+    // A shader or model change came in while held.
+    bool HasHeldChanges() const { return !heldShader.empty() || !heldModel.empty(); }
+    // Forgets the held changes (the document was reloaded or overwritten by other means).
+    void DropHeldChanges();
+    // Queues the held changes for loading now, whether held or not (ctrl+R).
+    void ReloadHeld(uint32_t nowMs);
+
+private:
+    bool Load(const std::string &path);
+
+    DTextureRegistry *registry;
+    QFileWatcher watcher;
+    QRetryQueue retries;
+    std::string shaderFile, modelFile; // as given
+    Handler shaderHandler, modelHandler;
+    bool hold = false;
+    bool forced = false; // the queued shader and model changes load even while held
+    std::string heldShader, heldModel;
+};
+
+// The editor's use of it (editor/reload_editor.cpp).
+// Gives shader map textures their owner; before the first shader file is loaded.
+void InstallTextureRegistry();
+// Starts watching the shader file, the model and the pictures loaded so far.
+void StartLiveReload(const char *shaderFile, const char *modelFile);
+// Once a frame: reloads what changed.
+void UpdateLiveReload();
+// Stops watching and releases the textures (at exit).
+void StopLiveReload();
+// The editor's reloader, or none before StartLiveReload.
+LiveReload *EditorLiveReload();
+#endif

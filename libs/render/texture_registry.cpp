@@ -1,0 +1,131 @@
+// Shader map textures owned by file: loading once, stubs for missing files, reloading in place.
+#include "render/texture_registry.h"
+
+#include "render/texture.h"
+#include "vireo/bitmap.h"
+#include "vireo/filewatch.h"
+#include "vireo/image.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The picture of a map file, and whether it has alpha (for BMP files: magenta keyed out).
+std::unique_ptr<QBitMap> ReadPicture(const char *path, bool &alpha)
+{
+    alpha = false;
+    if (!QFileExists(path))
+        return nullptr;
+    std::unique_ptr<QImage> img(new QImage(path));
+    if (!img->IsLoaded() || img->GetWidth() <= 0 || img->GetHeight() <= 0)
+        return nullptr;
+    if (strstr(path, ".bmp") || strstr(path, ".BMP"))
+        alpha = img->KeyMagenta() > 0;
+    else
+        alpha = img->HasAlpha();
+    return std::unique_ptr<QBitMap>(img.release());
+}
+
+// A one-pixel red picture standing in for a map that cannot be read.
+std::unique_ptr<QBitMap> RedStub()
+{
+    std::unique_ptr<QBitMap> bm(new QBitMap(32, 1, 1));
+    if (uint8_t *p = bm->GetBuffer())
+    {
+        p[0] = 255;
+        p[1] = 0;
+        p[2] = 0;
+        p[3] = 255;
+    }
+    return bm;
+}
+
+} // namespace
+
+DTextureRegistry::DTextureRegistry() {}
+
+DTextureRegistry::~DTextureRegistry()
+{
+    Clear();
+}
+
+void DTextureRegistry::Clear()
+{
+    for (Entry &e : entries)
+        delete e.texture;
+    entries.clear();
+}
+
+DTexture *DTextureRegistry::Acquire(const char *path, bool mipmap, GLint minFilter, GLint magFilter)
+{
+    if (!path)
+        path = "";
+    std::string key = QFileWatcher::Normalise(path);
+    for (const Entry &e : entries)
+        if (e.key == key && e.mipmap == mipmap && e.minFilter == minFilter && e.magFilter == magFilter)
+            return e.texture;
+
+    bool alpha = false;
+    std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
+    if (!bm)
+    {
+        QWarn("Can't load map '%s'; creating red stub image\n", path);
+        bm = RedStub();
+    }
+    DBitmapTexture *tex = new DBitmapTexture();
+    tex->EnableMipmap(mipmap);
+    tex->SetMinFilter(minFilter);
+    tex->SetMagFilter(magFilter);
+    tex->CreateFromBitmap(bm.get());
+    tex->SetAlpha(alpha);
+    tex->SetName(QFileNamePart(path));
+    tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+    entries.push_back({key, mipmap, minFilter, magFilter, tex});
+    return tex;
+}
+
+bool DTextureRegistry::Reload(const char *path)
+{
+    if (!Has(path))
+        return false;
+    std::string key = QFileWatcher::Normalise(path);
+    bool alpha = false;
+    std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
+    if (!bm)
+    {
+        QWarn("Can't reload map '%s'; keeping the picture it had", path);
+        return false;
+    }
+    bool ok = true;
+    for (Entry &e : entries)
+    {
+        if (e.key != key)
+            continue;
+        ok = e.texture->Reload(bm.get()) && ok;
+        e.texture->SetAlpha(alpha);
+        e.texture->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+    }
+    return ok;
+}
+
+bool DTextureRegistry::Has(const char *path) const
+{
+    std::string key = QFileWatcher::Normalise(path);
+    for (const Entry &e : entries)
+        if (e.key == key)
+            return true;
+    return false;
+}
+
+std::vector<std::string> DTextureRegistry::GetPaths() const
+{
+    std::vector<std::string> paths;
+    for (const Entry &e : entries)
+        if (std::find(paths.begin(), paths.end(), e.key) == paths.end())
+            paths.push_back(e.key);
+    return paths;
+}

@@ -1,0 +1,150 @@
+// Shader map textures owned by the registry: one picture used by two layers is read once, a
+// picture changed on disk goes into the same texture object, a broken file keeps the last good
+// picture, a missing file's stub is filled once the file appears, and nothing outlives the
+// registry.
+#include "drawing_window.h"
+
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "render/texture.h"
+#include "render/texture_registry.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+#include <string>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// Writes an uncompressed 24-bit TGA of one colour, through a temporary renamed into place as
+// editors save.
+void WriteTGA(const std::string &path, int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = (char)w;
+    t[14] = (char)h;
+    t[16] = 24;
+    for (int i = 0; i < w * h; i++)
+        t += {(char)b, (char)g, (char)r};
+    std::string temp = path + ".new";
+    FILE *f = fopen(temp.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(t.data(), 1, t.size(), f);
+    fclose(f);
+    ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
+}
+
+// The texture's first pixel as 0xRRGGBB.
+uint32_t FirstPixel(DTexture *t)
+{
+    t->Bind();
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::vector<uint8_t> px((size_t)w * h * 4 + 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return ((uint32_t)px[0] << 16) | ((uint32_t)px[1] << 8) | px[2];
+}
+
+class TextureRegistry : public DrawingWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawingWindowTest::SetUp();
+        dir = TempDir();
+    }
+    void TearDown() override
+    {
+        dlibSettings.textureRegistry = nullptr;
+        std::string cmd = "rm -rf '" + dir + "'";
+        if (system(cmd.c_str()) != 0)
+            ADD_FAILURE() << cmd;
+    }
+    std::string dir;
+};
+
+TEST_F(TextureRegistry, TwoLayersShareOneTextureThatReloadsInPlace)
+{
+    const std::string pic = dir + "/paint.tga";
+    WriteTGA(pic, 4, 4, 255, 0, 0);
+    FILE *f = fopen((dir + "/edit.shd").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("shader_a\n{\n layer0\n {\n  map=paint.tga\n }\n layer1\n {\n  map=paint.tga\n  blendfunc=add\n }\n"
+          " layer2\n {\n  map=paint.tga\n  mipmap=0\n  blendfunc=add\n }\n}\n",
+          f);
+    fclose(f);
+
+    DTextureRegistry registry;
+    dlibSettings.textureRegistry = &registry;
+    DShaderRender queue;
+    queue.LoadShaders((dir + "/edit.shd").c_str());
+    ASSERT_EQ(queue.GetShaderCount(), 1);
+    DShader *s = queue.GetShader(0);
+    ASSERT_EQ(s->layerCount, 3);
+    DTexture *t0 = s->layer[0].texture, *t2 = s->layer[2].texture;
+    EXPECT_EQ(s->layer[1].texture, t0);
+    EXPECT_NE(t2, t0); // sampled without mipmaps: its own object of the same file
+    EXPECT_EQ(registry.GetCount(), 2);
+    EXPECT_EQ(registry.GetPaths(), std::vector<std::string>({dir + "/paint.tga"}));
+    const GLuint id0 = t0->GetTexID(), id2 = t2->GetTexID();
+    EXPECT_EQ(FirstPixel(t0), 0xff0000u);
+
+    // A new picture of another size, saved by renaming: the same objects show it.
+    WriteTGA(pic, 8, 2, 0, 0, 255);
+    ASSERT_TRUE(registry.Reload((dir + "/./paint.tga").c_str()));
+    for (DTexture *t : {t0, t2})
+    {
+        EXPECT_EQ(t->GetWidth(), 8);
+        EXPECT_EQ(t->GetHeight(), 2);
+        EXPECT_EQ(FirstPixel(t), 0x0000ffu);
+    }
+    EXPECT_EQ(t0->GetTexID(), id0);
+    EXPECT_EQ(t2->GetTexID(), id2);
+    EXPECT_EQ(registry.GetCount(), 2);
+
+    // A file caught half-written is refused and the last good picture stays.
+    f = fopen(pic.c_str(), "wb");
+    fwrite("\0\0\2", 1, 3, f);
+    fclose(f);
+    CaptureStderr();
+    EXPECT_FALSE(registry.Reload(pic.c_str()));
+    EXPECT_NE(GetCapturedStderr().find("keeping the picture it had"), std::string::npos);
+    EXPECT_EQ(FirstPixel(t0), 0x0000ffu);
+    EXPECT_EQ(t0->GetWidth(), 8);
+    EXPECT_FALSE(registry.Reload((dir + "/unknown.tga").c_str()));
+}
+
+TEST_F(TextureRegistry, MissingPictureIsStubbedUntilItAppearsAndNothingOutlivesTheRegistry)
+{
+    const std::string pic = dir + "/late.tga";
+    GLuint ids[2] = {0, 0};
+    {
+        DTextureRegistry registry;
+        CaptureStderr();
+        DTexture *t = registry.Acquire(pic.c_str(), true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+        EXPECT_NE(GetCapturedStderr().find("Can't load map '" + pic + "'; creating red stub image"),
+                  std::string::npos);
+        EXPECT_EQ(FirstPixel(t), 0xff0000u);
+        EXPECT_EQ(t->GetWidth(), 1);
+        EXPECT_TRUE(registry.Has(pic.c_str()));
+
+        WriteTGA(pic, 2, 2, 0, 255, 0);
+        ASSERT_TRUE(registry.Reload(pic.c_str()));
+        EXPECT_EQ(FirstPixel(t), 0x00ff00u);
+        EXPECT_EQ(t->GetWidth(), 2);
+        ids[0] = t->GetTexID();
+        ids[1] = registry.Acquire(pic.c_str(), false, GL_NEAREST, GL_NEAREST)->GetTexID();
+        EXPECT_EQ(registry.GetCount(), 2);
+        for (GLuint id : ids)
+            EXPECT_TRUE(glIsTexture(id));
+    }
+    for (GLuint id : ids)
+        EXPECT_FALSE(glIsTexture(id));
+}
+
+} // namespace
