@@ -1,8 +1,14 @@
 # Every tests/<area>/test_*.cpp becomes one GoogleTest executable and one ctest.
 # Tests in a directory registered with the label "display" need an X display (run under Xvfb).
 function(lacquer_add_test_dir dir label)
-  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
+  # A build may leave out tests that need what it lacks (LACQUER_TEST_EXCLUDE: file names).
+  foreach(skip ${LACQUER_TEST_EXCLUDE})
+    list(FILTER tests EXCLUDE REGEX "/${skip}$")
+  endforeach()
   file(GLOB helpers CONFIGURE_DEPENDS ${dir}/helpers/*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
