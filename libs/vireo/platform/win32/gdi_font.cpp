@@ -2,6 +2,8 @@
 // context, glyphs into display lists with wglUseFontBitmapsA in the current context.
 #include "vireo/platform/win32/win32_internal.h"
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,27 @@ void SetLastErrorText(char *err, size_t errSize, const char *what)
     char text[200];
     win32::ErrorText(GetLastError(), text, sizeof text);
     snprintf(err, errSize, "%s: %s", what, text);
+}
+
+// Glyphs without ink (the space) must still move the raster position by their advance; some
+// implementations of wglUseFontBitmapsA leave their lists empty. Such lists are built again
+// with an empty bitmap and the character's advance width.
+void FixBlankGlyphs(HDC dc, int first, int count, unsigned int listBase)
+{
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (int i = 0; i < count; i++) {
+        UINT code = (UINT)(first + i);
+        GLYPHMETRICS gm;
+        DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
+        if (size != 0 && size != GDI_ERROR)
+            continue;
+        INT advance = 0;
+        if (!GetCharWidth32A(dc, code, code, &advance))
+            continue;
+        glNewList(listBase + (unsigned)i, GL_COMPILE);
+        glBitmap(0, 0, 0.0f, 0.0f, (GLfloat)advance, 0.0f, nullptr);
+        glEndList();
+    }
 }
 
 } // namespace
@@ -130,6 +153,8 @@ bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, 
         ok = wglUseFontBitmapsA(dc, (DWORD)first, (DWORD)count, listBase);
     if (!ok)
         SetLastErrorText(err, errSize, "wglUseFontBitmapsA");
+    else
+        FixBlankGlyphs(dc, first, count, listBase);
     SelectObject(dc, old);
     return ok == TRUE;
 }

@@ -191,7 +191,9 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     int x = d.x, y = d.y;
     HWND parentHwnd = nullptr;
     if (w->parent) {
-        style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+        // No WS_CLIPCHILDREN here: some window systems then clip what GL presents into the
+        // top-level window by the top-level's own GL surface, and the picture never shows.
+        style = WS_CHILD | WS_CLIPSIBLINGS;
         exStyle = 0;
         parentHwnd = w->parent->hwnd;
     } else if (w->fullScreen) {
@@ -223,6 +225,14 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         delete w;
         return nullptr;
     }
+    if (!w->parent) {
+        // A top-level window that has a child when its pixel format is set is composed with its
+        // children by the window system; some window systems would otherwise show a childless
+        // top-level's GL picture above the GL pictures of children made later. The child is an
+        // empty, hidden placeholder.
+        CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 0, 0, w->hwnd, nullptr, GetModuleHandleA(nullptr),
+                        nullptr);
+    }
     w->dc = GetDC(w->hwnd);
     if (!w->dc || !SetupPixelFormat(w, d.accum)) {
         if (w->dc)
@@ -238,6 +248,10 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     ShowWindow(w->hwnd, SW_SHOW);
     BringWindowToTop(w->hwnd);
     SetFocus(w->hwnd);
+    // The class's own device context was taken while the window was hidden; a GDI query brings
+    // its visible region up to date, so that what GL presents through it is not clipped away.
+    RECT clip;
+    GetClipBox(w->dc, &clip);
     return w;
 }
 
