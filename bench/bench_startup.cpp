@@ -13,7 +13,7 @@
 #include "vireo/info.h"
 #include "vireo/widgets.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

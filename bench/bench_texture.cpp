@@ -1,8 +1,7 @@
 // Texture upload through DBitmapTexture beside a direct glTexImage2D / gluBuild2DMipmaps of the
 // same pixels: a 1024 x 1024 picture and a 1000 x 1000 one that must be padded. Prints the ratio
 // of each pair (library time / direct time).
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "vireo/gl.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -12,8 +12,7 @@
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "vireo/gl.h"
 #include <cstdio>
 
 // Radio buttons of one group share this value.

@@ -20,7 +20,7 @@
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdio>
 
 EditorObjects editor;
@@ -89,6 +89,7 @@ void EditorInit()
     editor.fps = new DFPS(1);
     editor.queue = new DShaderRender();
     editor.renderer = new DRenderer();
+    editor.renderer->SetContext(QGLContext::GetCurrent());
     editor.pipe = new DPipe();
     editor.pipe->Dump("Setup");
     editor.renderer->SetPipe(editor.pipe);

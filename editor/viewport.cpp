@@ -19,7 +19,7 @@
 #include "vireo/trackball.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdio>
 
 static float modelAngles[3];

@@ -11,7 +11,7 @@
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,7 @@
 #include "render/pipe.h"
 #include "vireo/log.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "vireo/gl.h"
 #include <cstring>
 
 static void Identity(float *m)

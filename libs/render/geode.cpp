@@ -7,7 +7,7 @@
 #include "vireo/file.h"
 #include "vireo/log.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

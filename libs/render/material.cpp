@@ -1,7 +1,7 @@
 // Model materials: KMF reading and writing, textures, extra layers and plain-OpenGL passes.
 #include "render/material.h"
 
-#include "render/extensions.h"
+#include "vireo/gl.h"
 #include "render/geode.h"
 #include "render/kmfio.h"
 #include "render/shaderrender.h"

@@ -1,7 +1,7 @@
 // The OpenGL state cache: compare with the shadow copy, call OpenGL only on a difference.
 #include "render/pipe.h"
 
-#include "render/extensions.h"
+#include "vireo/gl.h"
 #include "vireo/log.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #ifndef RENDER_PIPE_H
 #define RENDER_PIPE_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdint>
 
 // Capability codes of DPipe::Enable and DPipe::Disable.

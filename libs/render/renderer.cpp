@@ -8,13 +8,12 @@
 #include <cstring>
 
 #include "render/camera.h"
-#include "render/extensions.h"
+#include "vireo/gl.h"
 #include "render/geode.h"
 #include "render/pipe.h"
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
-#include "vireo/app.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
 #include "vireo/info.h"
@@ -34,7 +33,7 @@ void DSetRenderer(DRenderer *renderer)
 }
 
 DRenderer::DRenderer()
-    : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr),
+    : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr), context(nullptr),
       primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr),
       normals(nullptr), texCoords(nullptr), colors(nullptr), pipe(nullptr), passUnit(0), drawStats(nullptr)
 {
@@ -75,7 +74,7 @@ void DRenderer::SetPipe(DPipe *p)
     forcedSinglePass = false;
     flags &= ~(uint32_t)DRF_SINGLE_PASS;
 
-    QGLContext *ctx = QGLContext::GetCurrent();
+    QGLContext *ctx = context ? context : QGLContext::GetCurrent();
     if (ctx)
         ctx->Select(nullptr, 0);
 
@@ -144,19 +143,8 @@ void DRenderer::EnsureDrawStats()
 void DRenderer::BeginFrame()
 {
     glShadeModel(GL_SMOOTH);
-    // The context of the application's 3D view (or of its root window), found through the
-    // window's canvas; without an application, the current context.
-    QGLContext *ctx = nullptr;
-    if (qapp)
-    {
-        QWindow *w = qapp->GetView();
-        if (!w)
-            w = qapp->GetShell();
-        QCanvas *cv = w ? w->GetCanvas() : nullptr;
-        ctx = cv ? cv->GetGLContext() : nullptr;
-    }
-    if (!ctx)
-        ctx = QGLContext::GetCurrent();
+    // The context the caller handed over; without one, the current context.
+    QGLContext *ctx = context ? context : QGLContext::GetCurrent();
     if (ctx)
         ctx->SetSeparateSpecular(true);
     if (pipe)

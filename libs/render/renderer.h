@@ -3,7 +3,7 @@
 #ifndef RENDER_RENDERER_H
 #define RENDER_RENDERER_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdint>
 
 class QInfo;
@@ -33,6 +33,8 @@ struct DDrawStats
     int renderCalls;
 };
 
+class QGLContext;
+
 class DRenderer
 {
 public:
@@ -45,6 +47,10 @@ public:
     // Stores the state cache and checks the current context's extensions; falls back to
     // single-pass drawing when multitexturing falls short.
     void SetPipe(DPipe *pipe);
+    // The GL context the renderer draws in (the caller's 3D view); null: the current one.
+    // Set it before SetPipe, whose extension check asks this context.
+    void SetContext(QGLContext *ctx) { context = ctx; }
+    QGLContext *GetContext() const { return context; }
     // Reads the options of a group ("renderer" of "gfx.ini"). Always true.
     bool ReadOptions(QInfo *info, const char *group);
     void EnsureDrawStats();
@@ -68,6 +74,7 @@ private:
     uint32_t flags;
     bool forcedSinglePass;
     DCamera *camera;
+    QGLContext *context;
 
     // The arrays of the geob being drawn.
     GLenum primitive;

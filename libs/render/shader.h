@@ -3,8 +3,7 @@
 #ifndef RENDER_SHADER_H
 #define RENDER_SHADER_H
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "vireo/gl.h"
 #include <cstdint>
 
 #include "vireo/qstring.h"

@@ -2,7 +2,7 @@
 // library's settings.
 #include "render/texture.h"
 
-#include <GL/glu.h>
+#include "vireo/gl.h"
 #include <algorithm>
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #ifndef RENDER_TEXTURE_H
 #define RENDER_TEXTURE_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdint>
 
 #include "vireo/qstring.h"

@@ -2,7 +2,7 @@
 // drawn as textured quads.
 #include "render/texturefont.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdio>
 #include <cstring>
 
@@ -105,6 +105,12 @@ int DTextureFont::GetHeight(const char *) const
     return glyphs ? glyphs[0].height : 0;
 }
 
+int DTextureFont::GetCharWidth(int code) const
+{
+    const DTextureGlyph *g = GetGlyph(code);
+    return g ? g->width : 0;
+}
+
 const DTextureGlyph *DTextureFont::GetGlyph(int code) const
 {
     if (!glyphs || code < firstChar || code > lastChar)
@@ -163,3 +169,16 @@ int DTextureFont::Draw(const char *text, int x, int y, int length)
     glDisable(GL_TEXTURE_2D);
     return x;
 }
+
+static QGlyphFont *MakeTextureFont(const char *name)
+{
+    return new DTextureFont(name);
+}
+
+void DRegisterTextureFonts()
+{
+    QSetGlyphFontMaker(MakeTextureFont);
+}
+
+// Size-0 fonts work in every program with texture fonts, with no start-up call to forget.
+[[maybe_unused]] static const bool registered = (DRegisterTextureFonts(), true);

@@ -11,7 +11,7 @@
 #include "vireo/window.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -59,13 +59,16 @@ void QApp::GetFullScreenMode(int &width, int &height, int &bits) const
 
 void QApp::CreateFonts()
 {
+    // The fonts' lists go into the shell's context, which every window of the program shares.
+    QXWindow *xw = shell ? shell->FindRealX() : nullptr;
+    QGLContext *shared = xw ? xw->GetGLContext() : nullptr;
     if (!fontArial) {
         fontArial = new QFont("arial", 16, 0, 2, 0);
-        fontArial->Create();
+        fontArial->Create(shared);
     }
     if (!fontCourier) {
         fontCourier = new QFont("courier", 8, 1, 0, 0);
-        fontCourier->Create();
+        fontCourier->Create(shared);
     }
 }
 

@@ -4,9 +4,8 @@
 #include "vireo/log.h"
 #include "vireo/xwindow.h"
 
-#include "render/extensions.h"
+#include "vireo/gl.h"
 
-#include <GL/gl.h>
 
 namespace {
 

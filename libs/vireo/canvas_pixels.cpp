@@ -3,7 +3,7 @@
 // outside its pixels.
 #include "vireo/canvas.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 
 #include "vireo/log.h"
 #include "vireo/qmem.h"

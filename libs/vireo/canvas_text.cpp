@@ -2,11 +2,11 @@
 // lines laid out in a rectangle.
 #include "vireo/canvas.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstring>
 
-#include "render/texturefont.h"
 #include "vireo/font.h"
+#include "vireo/glyphfont.h"
 #include "vireo/log.h"
 
 void QCanvas::Text(const char *text, int x, int y, int length)
@@ -20,7 +20,7 @@ void QCanvas::Text(const char *text, int x, int y, int length)
         length = (int)strnlen(text, (size_t)length);
     if (length == 0)
         return;
-    DTextureFont *tf = font->GetTextureFont();
+    QGlyphFont *tf = font->GetTextureFont();
     // A font whose lists were never built would call lists that belong to someone else.
     if (!tf && font->GetListBase() == 0)
         return;

@@ -2,11 +2,11 @@
 // texture font for size 0.
 #include "vireo/font.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstring>
 
-#include "render/texturefont.h"
 #include "vireo/app.h"
+#include "vireo/glyphfont.h"
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"
 #include "vireo/qmem.h"
@@ -35,10 +35,15 @@ int QFont::StyleWeight(int s)
     return (s >= 0 && s < 5) ? weights[s] : 0;
 }
 
-// Makes the main window's context current so that the lists land in the context every window
-// shares. Without an application window, a context the caller made current serves.
-static bool SelectMainContext()
+// Makes the caller's context current, else the main window's, so that the lists land in the
+// context every window shares. Without either, a context the caller made current serves.
+static bool SelectMainContext(QGLContext *shared)
 {
+    if (shared)
+    {
+        shared->Select(nullptr, 0);
+        return true;
+    }
     if (qapp && qapp->GetShell())
     {
         QXWindow *xw = qapp->GetShell()->FindRealX();
@@ -51,11 +56,16 @@ static bool SelectMainContext()
     return plat::HasCurrentContext();
 }
 
-bool QFont::Create()
+bool QFont::Create(QGLContext *shared)
 {
     if (size == 0)
     {
-        textureFont = new DTextureFont(faceName);
+        textureFont = QMakeGlyphFont(faceName);
+        if (!textureFont)
+        {
+            QError("QFont::Create: no texture fonts in this program for %s", faceName);
+            return false;
+        }
         return true;
     }
     if (handle)
@@ -68,7 +78,7 @@ bool QFont::Create()
         QDebug("Error (%s): %s\n", "CreateFont", err);
         return false;
     }
-    if (!SelectMainContext())
+    if (!SelectMainContext(shared))
     {
         QError("QFont::Create: no main window to build %s/%d in", faceName, size);
         plat::CloseFont(handle);
@@ -124,8 +134,7 @@ int QFont::GetWidth(int c) const
     c &= 0xFF;
     if (textureFont)
     {
-        const DTextureGlyph *g = textureFont->GetGlyph((signed char)c);
-        return g ? g->width : 0;
+        return textureFont->GetCharWidth((signed char)c);
     }
     // Only the printable codes have glyphs; other bytes draw nothing and take no room.
     if (c < QFONT_FIRST_GLYPH || c >= QFONT_FIRST_GLYPH + QFONT_GLYPHS)

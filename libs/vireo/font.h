@@ -7,7 +7,8 @@
 
 #include "vireo/object.h"
 
-class DTextureFont;
+class QGlyphFont;
+class QGLContext;
 namespace plat {
 struct Font;
 }
@@ -38,8 +39,9 @@ public:
     const char *ClassName() const override { return "font"; }
 
     // Builds the font: a texture font for size 0, otherwise the face's glyphs as display lists in
-    // the shared GL context of the application's main window.
-    bool Create();
+    // the given context, which the caller shares with every window that draws the font. Without
+    // one, the application's main window's context, else the current one.
+    bool Create(QGLContext *shared = nullptr);
 
     // Line height (cell height, or the texture font's height).
     int GetHeight() const;
@@ -52,7 +54,7 @@ public:
     // Sum of the advance widths of the first length bytes (-1: the whole string).
     int GetWidth(const char *text, int length = -1) const;
 
-    DTextureFont *GetTextureFont() const { return textureFont; }
+    QGlyphFont *GetTextureFont() const { return textureFont; }
     const char *GetFaceName() const { return faceName; }
     int GetSize() const { return size; }
     int GetStyle() const { return style; }
@@ -62,7 +64,7 @@ public:
 
 private:
     void *buffer;             // 4 bytes, allocated zeroed
-    DTextureFont *textureFont;
+    QGlyphFont *textureFont;
     plat::Font *handle;       // the rasterised face, or null
     QTextMetric tm;
     char *faceName;

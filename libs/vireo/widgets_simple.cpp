@@ -11,7 +11,7 @@
 #include "vireo/qmem.h"
 #include "vireo/platform/platform.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstring>
 
 namespace {

@@ -7,8 +7,7 @@
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "vireo/gl.h"
 #include <cstring>
 
 // ---- QXWindow ----

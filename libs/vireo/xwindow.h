@@ -123,6 +123,9 @@ public:
     void DetectExtensions();
     // Whether name is a whole token of the current context's extension string.
     static bool IsExtensionSupported(const char *name);
+    // Whether name occurs in extList as a whole space-separated token. A name that is empty or
+    // contains a space never does; a null list holds nothing.
+    static bool ExtensionInList(const char *extList, const char *name);
     // Whether every bit of mask is set in the flag word.
     bool HasExtension(uint32_t mask) const { return (extFlags & mask) == mask; }
 

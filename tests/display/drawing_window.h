@@ -4,7 +4,7 @@
 #ifndef TESTS_DISPLAY_DRAWING_WINDOW_H
 #define TESTS_DISPLAY_DRAWING_WINDOW_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,13 +1,11 @@
 // Counting OpenGL calls: the including executable defines the entry points the renderer and
 // the state cache use; each counts and forwards to the real one found with dlsym(RTLD_NEXT).
 // Entry points fetched at run time are counted by handing out counting wrappers from an
-// interposed glXGetProcAddressARB. Include this in exactly one file of an executable.
+// interposed glXGetProcAddressARB or eglGetProcAddress. Include this in exactly one file of an executable.
 #ifndef TESTS_DISPLAY_GL_INTERPOSE_H
 #define TESTS_DISPLAY_GL_INTERPOSE_H
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glx.h>
+#include "vireo/gl.h"
 #include <dlfcn.h>
 
 #include <cstring>
@@ -169,35 +167,52 @@ inline void APIENTRY Unlock()
 }
 } // namespace gli
 
-extern "C" __GLXextFuncPtr glXGetProcAddressARB(const GLubyte *name)
+namespace gli {
+// An entry point as the backends' lookups return it.
+typedef void (*Proc)();
+
+// The counting wrapper for an entry point the renderer fetches, or p itself.
+inline Proc Wrap(const char *n, Proc p)
 {
-    typedef __GLXextFuncPtr (*fn_t)(const GLubyte *);
-    static fn_t real = (fn_t)gli::Real("glXGetProcAddressARB");
-    __GLXextFuncPtr p = real(name);
-    const char *n = (const char *)name;
     if (!p)
         return p;
     if (strcmp(n, "glActiveTextureARB") == 0)
     {
-        gli::realActive = (PFNGLACTIVETEXTUREARBPROC)p;
-        return (__GLXextFuncPtr)gli::Active;
+        realActive = (PFNGLACTIVETEXTUREARBPROC)p;
+        return (Proc)Active;
     }
     if (strcmp(n, "glClientActiveTextureARB") == 0)
     {
-        gli::realClientActive = (PFNGLCLIENTACTIVETEXTUREARBPROC)p;
-        return (__GLXextFuncPtr)gli::ClientActive;
+        realClientActive = (PFNGLCLIENTACTIVETEXTUREARBPROC)p;
+        return (Proc)ClientActive;
     }
     if (strcmp(n, "glLockArraysEXT") == 0)
     {
-        gli::realLock = (PFNGLLOCKARRAYSEXTPROC)p;
-        return (__GLXextFuncPtr)gli::Lock;
+        realLock = (PFNGLLOCKARRAYSEXTPROC)p;
+        return (Proc)Lock;
     }
     if (strcmp(n, "glUnlockArraysEXT") == 0)
     {
-        gli::realUnlock = (PFNGLUNLOCKARRAYSEXTPROC)p;
-        return (__GLXextFuncPtr)gli::Unlock;
+        realUnlock = (PFNGLUNLOCKARRAYSEXTPROC)p;
+        return (Proc)Unlock;
     }
     return p;
+}
+} // namespace gli
+
+// The lookups of both backends (GLX and EGL); only the one the program uses is ever called.
+extern "C" gli::Proc glXGetProcAddressARB(const GLubyte *name)
+{
+    typedef gli::Proc (*fn_t)(const GLubyte *);
+    static fn_t real = (fn_t)gli::Real("glXGetProcAddressARB");
+    return real ? gli::Wrap((const char *)name, real(name)) : nullptr;
+}
+
+extern "C" gli::Proc eglGetProcAddress(const char *name)
+{
+    typedef gli::Proc (*fn_t)(const char *);
+    static fn_t real = (fn_t)gli::Real("eglGetProcAddress");
+    return real ? gli::Wrap(name, real(name)) : nullptr;
 }
 
 #endif

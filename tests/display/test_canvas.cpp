@@ -5,7 +5,7 @@
 #include "vireo/canvas.h"
 #include "vireo/font.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>

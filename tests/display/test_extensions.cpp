@@ -1,7 +1,7 @@
 // The extension probe against the driver's real extension string.
 #include <gtest/gtest.h>
 
-#include "render/extensions.h"
+#include "vireo/gl.h"
 #include "vireo/platform/platform.h"
 #include "vireo/xwindow.h"
 

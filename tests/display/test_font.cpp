@@ -7,7 +7,7 @@
 #include "vireo/bitmap.h"
 #include "vireo/font.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstring>
 #include <fstream>
 

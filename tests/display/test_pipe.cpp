@@ -1,7 +1,7 @@
 // The OpenGL state cache, the camera and the model's direct paint, checked by counting the real
 // OpenGL calls: this executable defines the GL entry points it counts and forwards them to the
 // driver's (dlsym RTLD_NEXT); entry points fetched at run time are wrapped through
-// glXGetProcAddressARB.
+// the backend's entry-point lookup (glXGetProcAddressARB or eglGetProcAddress).
 #include "drawing_window.h"
 
 #include "render/camera.h"
@@ -9,7 +9,6 @@
 #include "render/material.h"
 #include "render/pipe.h"
 
-#include <GL/glx.h>
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
@@ -103,21 +102,34 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void *indices
     real(mode, count, type, indices);
 }
 
-__GLXextFuncPtr glXGetProcAddressARB(const GLubyte *name)
+typedef void (*Proc)();
+
+static Proc WrapProc(const char *name, Proc p)
 {
-    static auto real = Next<__GLXextFuncPtr (*)(const GLubyte *)>("glXGetProcAddressARB");
-    __GLXextFuncPtr p = real(name);
-    if (p && strcmp((const char *)name, "glActiveTextureARB") == 0)
+    if (p && strcmp(name, "glActiveTextureARB") == 0)
     {
         realActive = (PFNGLACTIVETEXTUREARBPROC)p;
-        return (__GLXextFuncPtr)CountActive;
+        return (Proc)CountActive;
     }
-    if (p && strcmp((const char *)name, "glClientActiveTextureARB") == 0)
+    if (p && strcmp(name, "glClientActiveTextureARB") == 0)
     {
         realClientActive = (PFNGLCLIENTACTIVETEXTUREARBPROC)p;
-        return (__GLXextFuncPtr)CountClientActive;
+        return (Proc)CountClientActive;
     }
     return p;
+}
+
+// The lookups of both backends; only the one the program uses is ever called.
+Proc glXGetProcAddressARB(const GLubyte *name)
+{
+    static auto real = Next<Proc (*)(const GLubyte *)>("glXGetProcAddressARB");
+    return real ? WrapProc((const char *)name, real(name)) : nullptr;
+}
+
+Proc eglGetProcAddress(const char *name)
+{
+    static auto real = Next<Proc (*)(const char *)>("eglGetProcAddress");
+    return real ? WrapProc(name, real(name)) : nullptr;
 }
 
 } // extern "C"

@@ -5,7 +5,7 @@
 #include "render/texture.h"
 #include "vireo/bitmap.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;

@@ -8,7 +8,7 @@
 #include "vireo/window.h"
 #include "vireo/xwindow.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 
 #include <cstdlib>
 #include <memory>

@@ -9,7 +9,7 @@
 // The X headers last: their macros (KeyPress, Expose, ...) clash with window method names.
 #include "vireo/platform/x11/x11_internal.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <GL/glx.h>
 #include <dlfcn.h>
 

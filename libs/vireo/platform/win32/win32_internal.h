@@ -5,7 +5,7 @@
 
 #include "vireo/platform/platform.h"
 
-// The build defines these for the GL headers; <windows.h> defines them itself.
+// vireo/gl.h defines these for the GL headers when it comes first; <windows.h> defines them.
 #undef APIENTRY
 #undef WINGDIAPI
 #undef CALLBACK

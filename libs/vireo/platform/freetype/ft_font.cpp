@@ -1,8 +1,8 @@
-// Font rasteriser of the X11 backend: fontconfig matches a face name and weight to a font file,
-// FreeType sizes it by its cell height and renders 1-bit glyphs into glBitmap display lists.
+// Font rasteriser shared by the backends of POSIX systems: fontconfig matches a face name and weight
+// to a font file, FreeType sizes it by its cell height and renders 1-bit glyphs into glBitmap lists.
 #include "vireo/platform/platform.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H

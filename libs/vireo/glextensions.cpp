@@ -1,6 +1,5 @@
 // The extension probe of QGLContext and the process-wide extension entry points.
-#include "render/extensions.h"
-
+#include "vireo/gl.h"
 #include "vireo/platform/platform.h"
 #include "vireo/xwindow.h"
 
@@ -12,7 +11,7 @@ PFNGLBLENDCOLORPROC dglBlendColor = nullptr;
 PFNGLLOCKARRAYSEXTPROC dglLockArraysEXT = nullptr;
 PFNGLUNLOCKARRAYSEXTPROC dglUnlockArraysEXT = nullptr;
 
-bool DExtensionInList(const char *extList, const char *name)
+bool QGLContext::ExtensionInList(const char *extList, const char *name)
 {
     if (!name || !*name || strchr(name, ' '))
         return false;
@@ -36,7 +35,7 @@ bool QGLContext::IsExtensionSupported(const char *name)
         return false;
     if (!plat::HasCurrentContext())
         return false;
-    return DExtensionInList((const char *)glGetString(GL_EXTENSIONS), name);
+    return ExtensionInList((const char *)glGetString(GL_EXTENSIONS), name);
 }
 
 namespace {
@@ -80,7 +79,7 @@ void QGLContext::DetectExtensions()
     const char *list = (const char *)glGetString(GL_EXTENSIONS);
     if (list) {
         for (const ExtensionEntry &e : kExtensions) {
-            if (!DExtensionInList(list, e.name))
+            if (!ExtensionInList(list, e.name))
                 continue;
             extFlags |= e.flag;
             if (e.proc1)

@@ -1,5 +1,5 @@
 // The whole-token rule of the extension test, on given extension strings.
-#include "render/extensions.h"
+#include "vireo/xwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(ExtensionList, WholeTokensOnly)
         {"GL_A  GL_B", "GL_B", true}, // doubled separator
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DExtensionInList(c.list, c.name), c.found)
+        EXPECT_EQ(QGLContext::ExtensionInList(c.list, c.name), c.found)
             << "'" << (c.name ? c.name : "(null)") << "' in '" << (c.list ? c.list : "(null)") << "'";
 }
 
