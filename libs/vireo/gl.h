@@ -11,13 +11,17 @@
 #define VIREO_GL_H
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
+// The Windows GL headers need three words of <windows.h>; defining them here keeps that header,
+// and its macros that rename functions (GetCharWidth, DrawText, ...), out of portable code.
+#ifndef APIENTRY
+#define APIENTRY __stdcall
 #endif
-#ifndef NOMINMAX
-#define NOMINMAX
+#ifndef WINGDIAPI
+#define WINGDIAPI __declspec(dllimport)
 #endif
-#include <windows.h>
+#ifndef CALLBACK
+#define CALLBACK __stdcall
+#endif
 #endif
 
 #include <GL/gl.h>

@@ -3,12 +3,15 @@
 #ifndef TESTS_VIREO_TEMPDIR_H
 #define TESTS_VIREO_TEMPDIR_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
+#include <filesystem>
+#include <random>
 #include <string>
-#include <unistd.h>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,23 +23,30 @@ protected:
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lacquer_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        ASSERT_FALSE(ec) << ec.message();
+        std::random_device rd;
+        for (int i = 0; i < 100 && dir.empty(); i++) {
+            fs::path p = base / ("lacquer_test_" + std::to_string(rd()));
+            if (fs::create_directory(p, ec))
+                dir = p.string();
+        }
+        ASSERT_FALSE(dir.empty());
+        oldCwd = fs::current_path(ec).string();
+        ASSERT_FALSE(ec) << ec.message();
+        fs::current_path(dir, ec);
+        ASSERT_FALSE(ec) << ec.message();
     }
 
     void TearDown() override
     {
+        std::error_code ec;
         if (!oldCwd.empty())
-            (void)chdir(oldCwd.c_str());
+            std::filesystem::current_path(oldCwd, ec);
         if (!dir.empty())
-            nftw(
-                dir.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                FTW_DEPTH | FTW_PHYS);
+            std::filesystem::remove_all(dir, ec);
     }
 
 public:
@@ -66,14 +76,14 @@ protected:
     // The names in the directory, sorted, joined by blanks.
     std::string Listing() const
     {
-        std::string cmd = "ls -A " + dir;
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(dir, ec))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         std::string out;
-        if (FILE *p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (fgets(buf, sizeof buf, p))
-                out += std::string(buf, strcspn(buf, "\n")) + " ";
-            pclose(p);
-        }
+        for (const std::string &n : names)
+            out += n + " ";
         return out;
     }
 };

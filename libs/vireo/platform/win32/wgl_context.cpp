@@ -1,0 +1,88 @@
+// WGL: contexts sharing display lists and textures, binding, buffer swaps and entry points.
+#include "vireo/platform/win32/win32_internal.h"
+
+#include "vireo/log.h"
+
+namespace plat {
+
+using namespace win32;
+
+GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
+{
+    if (!w || !w->dc || !w->pixelFormat)
+        return nullptr;
+    HGLRC rc = wglCreateContext(w->dc);
+    if (!rc) {
+        char text[256];
+        ErrorText(GetLastError(), text, sizeof text);
+        QError("QGLContext: can't create an OpenGL context (%s)", text);
+        return nullptr;
+    }
+    // The new context must not hold objects yet when it joins the share group.
+    if (share && share->rc && !wglShareLists(share->rc, rc)) {
+        char text[256];
+        ErrorText(GetLastError(), text, sizeof text);
+        QError("QGLContext: can't share lists with the parent context (%s)", text);
+    }
+    GLContext *c = new GLContext;
+    c->rc = rc;
+    c->window = w;
+    w->context = c;
+    return c;
+}
+
+void DestroyGLContext(GLContext *c)
+{
+    if (!c)
+        return;
+    if (c->rc) {
+        if (wglGetCurrentContext() == c->rc)
+            wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(c->rc);
+    }
+    if (c->window && c->window->context == c)
+        c->window->context = nullptr;
+    delete c;
+}
+
+bool MakeCurrent(NativeWindow *w, GLContext *c)
+{
+    if (!w || !c)
+        return wglMakeCurrent(nullptr, nullptr) == TRUE;
+    if (!w->dc || !c->rc)
+        return false;
+    return wglMakeCurrent(w->dc, c->rc) == TRUE;
+}
+
+bool HasCurrentContext()
+{
+    return wglGetCurrentContext() != nullptr;
+}
+
+bool IsContextCurrent(const GLContext *c)
+{
+    return c && c->rc && wglGetCurrentContext() == c->rc;
+}
+
+void SwapBuffers(NativeWindow *w)
+{
+    if (w && w->dc)
+        ::SwapBuffers(w->dc);
+}
+
+void *GetProcAddress(const char *name)
+{
+    if (!name || !*name)
+        return nullptr;
+    // Extension and post-1.1 entry points come from the driver; the 1.1 ones only from
+    // opengl32.dll itself (where wglGetProcAddress gives null, or 1, 2, 3, -1 on some drivers).
+    PROC p = wglGetProcAddress(name);
+    intptr_t v = (intptr_t)p;
+    if (v == 0 || v == 1 || v == 2 || v == 3 || v == -1) {
+        HMODULE gl = GetModuleHandleA("opengl32.dll");
+        p = gl ? ::GetProcAddress(gl, name) : nullptr;
+    }
+    return (void *)p;
+}
+
+} // namespace plat

@@ -1,0 +1,416 @@
+// Native Win32 windows: the "OpenGL" window class, creation with the pixel format, full screen
+// through a display-mode change, geometry, mapping, focus and reading back what a window shows.
+#include "vireo/platform/win32/win32_internal.h"
+
+#include "vireo/log.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace plat {
+namespace win32 {
+
+const char kClassName[] = "OpenGL";
+NativeWindow *g_live = nullptr;
+
+NativeWindow *FindLive(HWND hwnd)
+{
+    for (NativeWindow *w = g_live; w; w = w->nextLive)
+        if (w->hwnd == hwnd)
+            return w;
+    return nullptr;
+}
+
+void ErrorText(DWORD code, char *buf, size_t size)
+{
+    if (!buf || !size)
+        return;
+    buf[0] = 0;
+    char *text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&text, 0,
+                             nullptr);
+    if (n && text) {
+        while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' '))
+            text[--n] = 0;
+        snprintf(buf, size, "%s", text);
+    }
+    if (text)
+        LocalFree(text);
+    if (!buf[0])
+        snprintf(buf, size, "error %lu", (unsigned long)code);
+}
+
+namespace {
+
+bool g_classTried = false;
+bool g_classReady = false;
+bool g_displayOpen = false;
+
+// Registers the window class once per process; a failed registration is not retried.
+bool RegisterWindowClass()
+{
+    if (!g_classTried) {
+        g_classTried = true;
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hIcon = LoadIconA(nullptr, (LPCSTR)IDI_WINLOGO);
+        wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        g_classReady = RegisterClassA(&wc) != 0;
+        if (!g_classReady)
+            QError("Can't register window class");
+    }
+    return g_classReady;
+}
+
+// Switches the display to width x height x bits for a full-screen window.
+bool SwitchMode(int width, int height, int bits)
+{
+    DEVMODEA dm;
+    memset(&dm, 0, sizeof dm);
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    dm.dmPelsWidth = (DWORD)width;
+    dm.dmPelsHeight = (DWORD)height;
+    dm.dmBitsPerPel = (DWORD)bits;
+    return ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+void RestoreMode(NativeWindow *w)
+{
+    if (w->modeChanged) {
+        w->modeChanged = false;
+        ChangeDisplaySettingsA(nullptr, 0);
+    }
+}
+
+// Chooses and sets the pixel format: RGBA, double-buffered, 24 colour, 24 depth and 8 stencil
+// bits, with an accumulation buffer when asked. False after reporting the failure.
+bool SetupPixelFormat(NativeWindow *w, bool accum)
+{
+    PIXELFORMATDESCRIPTOR pfd;
+    memset(&pfd, 0, sizeof pfd);
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 24;
+    pfd.cDepthBits = 24;
+    pfd.cStencilBits = 8;
+    if (accum) {
+        pfd.cAccumBits = 24;
+        pfd.cAccumRedBits = pfd.cAccumGreenBits = pfd.cAccumBlueBits = 8;
+    }
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    int format = ChoosePixelFormat(w->dc, &pfd);
+    if (!format) {
+        QError("(QXWindow) ChoosePixelFormat() failed");
+        return false;
+    }
+    PIXELFORMATDESCRIPTOR got;
+    memset(&got, 0, sizeof got);
+    DescribePixelFormat(w->dc, format, sizeof got, &got);
+    QLog(LOG_INFO, "Pixfmt %d: %d color bits, %d depthbuffer bits, %d stencil bits.", format, got.cColorBits,
+         got.cDepthBits, got.cStencilBits);
+    if ((got.dwFlags & PFD_GENERIC_FORMAT) && !(got.dwFlags & PFD_GENERIC_ACCELERATED))
+        QWarn("Pixel format (%d) uses software rendering; may be slow!", format);
+    if (!SetPixelFormat(w->dc, format, &pfd)) {
+        QError("(QXWindow) SetPixelFormat() failed");
+        return false;
+    }
+    w->pixelFormat = format;
+    return true;
+}
+
+void Unlink(NativeWindow *w)
+{
+    for (NativeWindow **p = &g_live; *p; p = &(*p)->nextLive)
+        if (*p == w) {
+            *p = w->nextLive;
+            break;
+        }
+}
+
+} // namespace
+} // namespace win32
+
+using namespace win32;
+
+// There is no display connection on Windows: the desktop is always there. The calls keep the
+// shared contract (open, closed, a name for messages).
+bool OpenDisplay(const char *)
+{
+    g_displayOpen = true;
+    return true;
+}
+
+void CloseDisplay()
+{
+    if (!g_displayOpen)
+        return;
+    // Windows still alive belong to their owners, who delete the records later.
+    for (NativeWindow *w = g_live; w; w = w->nextLive)
+        RestoreMode(w);
+    if (wglGetCurrentContext())
+        wglMakeCurrent(nullptr, nullptr);
+    g_displayOpen = false;
+}
+
+bool IsDisplayOpen()
+{
+    return g_displayOpen;
+}
+
+const char *DisplayName(const char *name)
+{
+    return name ? name : "";
+}
+
+NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
+{
+    if (!RegisterWindowClass())
+        return nullptr;
+    NativeWindow *w = new NativeWindow;
+    w->parent = d.parent && d.parent->hwnd ? d.parent : nullptr;
+    w->width = d.width > 0 ? d.width : 1;
+    w->height = d.height > 0 ? d.height : 1;
+    w->fullScreen = !w->parent && d.fullScreen;
+
+    // The outer rectangle is grown by exactly the frame the styles add, so the client area is the
+    // requested size (an estimate from system metrics would be off for other frame styles).
+    RECT r = {0, 0, w->width, w->height};
+    DWORD style, exStyle;
+    int x = d.x, y = d.y;
+    HWND parentHwnd = nullptr;
+    if (w->parent) {
+        // No WS_CLIPCHILDREN here: some window systems then clip what GL presents into the
+        // top-level window by the top-level's own GL surface, and the picture never shows.
+        style = WS_CHILD | WS_CLIPSIBLINGS;
+        exStyle = 0;
+        parentHwnd = w->parent->hwnd;
+    } else if (w->fullScreen) {
+        if (SwitchMode(d.fsWidth, d.fsHeight, d.fsBits))
+            w->modeChanged = true;
+        else
+            QWarn("QXWindow: Can't set fullscreen mode %dx%dx%d", d.fsWidth, d.fsHeight, d.fsBits);
+        ShowCursor(TRUE);
+        style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+        exStyle = WS_EX_APPWINDOW;
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+        x = 0;
+        y = 0;
+    } else {
+        // GL windows clip their children and siblings, so a parent's drawing never covers a
+        // child's GL picture.
+        style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+        exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    }
+
+    w->hwnd = CreateWindowExA(exStyle, kClassName, "Vireo", style, x, y, r.right - r.left, r.bottom - r.top,
+                              parentHwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!w->hwnd) {
+        char text[256];
+        ErrorText(GetLastError(), text, sizeof text);
+        QError("QXWindow: can't create the native window (%s)", text);
+        RestoreMode(w);
+        delete w;
+        return nullptr;
+    }
+    if (!w->parent) {
+        // A top-level window that has a child when its pixel format is set is composed with its
+        // children by the window system; some window systems would otherwise show a childless
+        // top-level's GL picture above the GL pictures of children made later. The child is an
+        // empty, hidden placeholder.
+        CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 0, 0, w->hwnd, nullptr, GetModuleHandleA(nullptr),
+                        nullptr);
+    }
+    w->dc = GetDC(w->hwnd);
+    if (!w->dc || !SetupPixelFormat(w, d.accum)) {
+        if (w->dc)
+            ReleaseDC(w->hwnd, w->dc);
+        DestroyWindow(w->hwnd);
+        RestoreMode(w);
+        delete w;
+        return nullptr;
+    }
+    w->nextLive = g_live;
+    g_live = w;
+
+    ShowWindow(w->hwnd, SW_SHOW);
+    BringWindowToTop(w->hwnd);
+    SetFocus(w->hwnd);
+    // The class's own device context was taken while the window was hidden; a GDI query brings
+    // its visible region up to date, so that what GL presents through it is not clipped away.
+    RECT clip;
+    GetClipBox(w->dc, &clip);
+    return w;
+}
+
+void DestroyNativeWindow(NativeWindow *w)
+{
+    if (!w)
+        return;
+    Unlink(w);
+    // Children go with their parent's window; forget their handles so nothing uses them.
+    for (NativeWindow *c = g_live; c; c = c->nextLive)
+        for (NativeWindow *a = c->parent; a; a = a->parent)
+            if (a == w) {
+                c->hwnd = nullptr;
+                c->dc = nullptr;
+                break;
+            }
+    for (NativeWindow *c = g_live; c; c = c->nextLive)
+        if (c->parent == w)
+            c->parent = nullptr;
+    if (w->context)
+        w->context->window = nullptr;
+    if (w->hwnd) {
+        if (w->dc)
+            ReleaseDC(w->hwnd, w->dc);
+        DestroyWindow(w->hwnd);
+    }
+    RestoreMode(w);
+    delete w;
+}
+
+uintptr_t NativeHandle(const NativeWindow *w)
+{
+    return w ? (uintptr_t)w->hwnd : 0;
+}
+
+int NativeConfigId(const NativeWindow *w)
+{
+    return w ? w->pixelFormat : 0;
+}
+
+void MoveNativeWindow(NativeWindow *w, int x, int y)
+{
+    if (w && w->hwnd)
+        SetWindowPos(w->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void ResizeNativeWindow(NativeWindow *w, int width, int height)
+{
+    if (!w || !w->hwnd || width <= 0 || height <= 0)
+        return;
+    // The size given is the client area's; the frame is added as at creation.
+    RECT r = {0, 0, width, height};
+    if (!w->parent)
+        AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrA(w->hwnd, GWL_STYLE), FALSE,
+                           (DWORD)GetWindowLongPtrA(w->hwnd, GWL_EXSTYLE));
+    SetWindowPos(w->hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    w->width = width;
+    w->height = height;
+}
+
+void MapNativeWindow(NativeWindow *w)
+{
+    if (w && w->hwnd)
+        ShowWindow(w->hwnd, SW_SHOW);
+}
+
+void UnmapNativeWindow(NativeWindow *w)
+{
+    if (w && w->hwnd)
+        ShowWindow(w->hwnd, SW_HIDE);
+}
+
+void FocusNativeWindow(NativeWindow *w)
+{
+    if (w && w->hwnd && IsWindowVisible(w->hwnd))
+        SetFocus(w->hwnd);
+}
+
+namespace {
+
+// Reads the front buffer of one window through its own context into the picture (rows
+// bottom-up, width x height) with the window's client area at (ox, oy) from the top left.
+void ReadWindow(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+{
+    if (!w->hwnd || !w->dc || !w->context || !w->context->rc)
+        return;
+    RECT cr;
+    if (!GetClientRect(w->hwnd, &cr))
+        return;
+    int cw = cr.right, ch = cr.bottom;
+    if (cw <= 0 || ch <= 0 || !wglMakeCurrent(w->dc, w->context->rc))
+        return;
+    tmp.assign((size_t)cw * (size_t)ch * 4, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    GLint oldRead = GL_BACK;
+    glGetIntegerv(GL_READ_BUFFER, &oldRead);
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    glReadPixels(0, 0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
+    glReadBuffer((GLenum)oldRead);
+    glPopClientAttrib();
+    // GL rows are bottom-up: GL row r of the window is picture row height - 1 - (oy + ch - 1 - r).
+    for (int r = 0; r < ch; r++) {
+        int py = height - 1 - (oy + ch - 1 - r);
+        if (py < 0 || py >= height)
+            continue;
+        for (int c = 0; c < cw; c++) {
+            int px = ox + c;
+            if (px < 0 || px >= width)
+                continue;
+            uint8_t *d = rgba + ((size_t)py * (size_t)width + (size_t)px) * 4;
+            const uint8_t *s = &tmp[((size_t)r * (size_t)cw + (size_t)c) * 4];
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 255;
+        }
+    }
+}
+
+// The window, then its visible children from the bottom of the z-order to the top.
+void ReadTree(NativeWindow *w, HWND root, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+{
+    POINT p = {0, 0};
+    MapWindowPoints(w->hwnd, root, &p, 1);
+    ReadWindow(w, p.x, p.y, rgba, width, height, tmp);
+    std::vector<HWND> kids;
+    for (HWND c = GetWindow(w->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        kids.push_back(c);
+    for (size_t i = kids.size(); i-- > 0;) {
+        NativeWindow *k = FindLive(kids[i]);
+        if (k && IsWindowVisible(k->hwnd))
+            ReadTree(k, root, rgba, width, height, tmp);
+    }
+}
+
+} // namespace
+
+bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
+{
+    if (!w || !w->hwnd || !rgba || width <= 0 || height <= 0 || !IsWindowVisible(w->hwnd))
+        return false;
+    memset(rgba, 0, (size_t)width * (size_t)height * 4);
+    // Each GL window keeps its own front buffer: read the window and every child window through
+    // their contexts, then put back the context that was current.
+    HGLRC oldRc = wglGetCurrentContext();
+    HDC oldDc = wglGetCurrentDC();
+    std::vector<uint8_t> tmp;
+    ReadTree(w, w->hwnd, rgba, width, height, tmp);
+    if (oldRc)
+        wglMakeCurrent(oldDc, oldRc);
+    else
+        wglMakeCurrent(nullptr, nullptr);
+    return true;
+}
+
+} // namespace plat
