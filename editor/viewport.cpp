@@ -2,7 +2,10 @@
 // the statistics, and handle the keys, drags and panel notifications no window took.
 #include "editor.h"
 #include "panels.h"
+#include "picking.h"
 #include "settings.h"
+#include "thumbnails.h"
+#include "viewcontrol.h"
 
 #include "render/fps.h"
 #include "render/pipe.h"
@@ -10,6 +13,7 @@
 #include "render/shader.h"
 #include "render/texture.h"
 #include "vireo/app.h"
+#include "vireo/window.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
 #include "vireo/event.h"
@@ -28,6 +32,11 @@ static int blurCounter = -2;
 static int blurFrames;
 static int dragButtons;
 static int lastX, lastY;
+
+static int NowMs()
+{
+    return editor.timer ? editor.timer->GetMilliSeconds() : 0;
+}
 
 DShaderLayer *EditedLayer()
 {
@@ -94,6 +103,7 @@ static void DrawModel()
     r->SetCamera(&editorCamera);
     SetFog();
     SetLight();
+    ViewApply();
     glRotatef(modelAngles[0], 1.0f, 0.0f, 0.0f);
     glRotatef(modelAngles[1], 0.0f, 1.0f, 0.0f);
     glRotatef(modelAngles[2], 0.0f, 0.0f, 1.0f);
@@ -105,71 +115,6 @@ static void SetColumn(int k, int viewW, int viewH)
 {
     editorCamera.vx = k * viewW / 3;
     editorCamera.vy = viewH - editorCamera.vh;
-}
-
-// The unit quad of a thumbnail, texture (0, 0) at the top left.
-static void ThumbnailQuad()
-{
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-75.0f, 75.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-75.0f, -75.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(75.0f, -75.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(75.0f, 75.0f);
-    glEnd();
-}
-
-static void DrawThumbnails(DShader *shader, int viewW, int viewH)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    if (qapp && qapp->GetView())
-        glOrtho(0, viewW, 0, viewH, -1000, 1000);
-    else
-        glOrtho(0, viewW, 0, viewH, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glViewport(0, 0, viewW, viewH);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
-        glDisable(GL_CULL_FACE);
-        editor.pipe->Disable(DPC_CULL_FACE);
-        glPushMatrix();
-        glTranslatef(105.0f + 180.0f * i, 105.0f, 0.0f);
-        glColor3f(1, 1, 1);
-        glDisable(GL_LIGHTING);
-        if (i == editor.editLayer) {
-            glDisable(GL_TEXTURE_2D);
-            glPushMatrix();
-            glScalef(1.1f, 1.1f, 1.0f);
-            ThumbnailQuad();
-            glPopMatrix();
-        }
-        // Each thumbnail shows its own layer's picture; cube maps and missing textures show white.
-        DTexture *tex = shader->layer[i].texture;
-        if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID()) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        ThumbnailQuad();
-        glPopMatrix();
-    }
-    glDisable(GL_TEXTURE_2D);
 }
 
 static void DrawStatistics()
@@ -184,11 +129,19 @@ static void DrawStatistics()
     cv->SetColor(255, 255, 255, 255);
     if (qapp && qapp->GetArialFont())
         cv->SetFont(qapp->GetArialFont());
-    char line[128];
+    char line[256];
     int y = 20;
+    DShader *shader = editor.shader;
+    if (shader)
+    {
+        // What is being edited, so the user never has to guess.
+        snprintf(line, sizeof line, "Shader: %s, layer %d of %d", shader->GetName(), editor.editLayer + 1,
+                 shader->layerCount);
+        cv->Text(line, 20, y);
+        y += 20;
+    }
     snprintf(line, sizeof line, "FPS: %.2f", editor.fps->GetFPS());
     cv->Text(line, 20, y);
-    DShader *shader = editor.shader;
     if (!shader)
         return;
     DShaderStats *stats = shader->GetStats();
@@ -247,7 +200,7 @@ void PaintView()
         SetColumn(2, viewW, viewH);
         DrawModel();
 
-        DrawThumbnails(shader, viewW, viewH);
+        DrawThumbnails(shader, editor.editLayer, viewW, viewH);
     }
     DrawStatistics();
 }
@@ -295,10 +248,7 @@ void EditorIdle()
     QWindow *win = ViewWindow();
     if (!win || !win->IsEnabled())
         return;
-    int t = editor.timer ? editor.timer->GetMilliSeconds() : 0;
-    modelAngles[0] = t * 0.01f;
-    modelAngles[1] = t * 0.011f;
-    modelAngles[2] = t * 0.001f;
+    ViewTurnAngles(NowMs(), modelAngles);
     PaintView();
     Present();
 }
@@ -310,19 +260,59 @@ int PickLayer(QEvent *event)
         return -1;
     int w, h;
     ViewSize(w, h);
-    for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
-        int r = 180 * (i + 1);
-        QDebug("e @%d, %d,  layer @ %d, %d\n", event->x, event->y, r - 75, h - 105);
-        if (r - 150 <= event->x && event->x <= r && h - 180 <= event->y && event->y <= h - 30)
-            return i;
+    int layer = ThumbnailAt(shader, event->x, event->y, w, h);
+    QDebug("e @%d, %d,  layer %d\n", event->x, event->y, layer);
+    return layer;
+}
+
+// ctrl+left click in a model column: the surface's shader becomes the edited one, at layer 0.
+static void PickShaderAt(int x, int y)
+{
+    int w, h;
+    ViewSize(w, h);
+    DShader *picked = PickSurface(x, y, w, h, modelAngles);
+    if (!picked)
+        return;
+    editor.shader = picked;
+    editor.editLayer = 0;
+    picked->EnsureStats();
+}
+
+// The view's own mouse handling: ctrl+left picks a surface, the left button rotates, the middle
+// button pans, the wheel zooms. True when the event was used up here.
+static bool ViewMouse(QEvent *event, QWindow *view)
+{
+    if (event->type == EV_WHEEL) {
+        if (view && event->target == view)
+            ViewZoom(event->code);
+        return true;
     }
-    return -1;
+    if (event->type == EV_BUTTONPRESS && view && event->target == view && event->code == 1 && qapp &&
+        (qapp->GetModifiers() & QMOD_CONTROL)) {
+        PickShaderAt(event->x, event->y);
+        return true;
+    }
+    if (event->type == EV_MOTION) {
+        if ((dragButtons & 7) == 1) {
+            // The trackball square is the model column the drag is in.
+            int w, h;
+            ViewSize(w, h);
+            int column = w > 0 ? lastX * 3 / w : 0;
+            column = column < 0 ? 0 : column > 2 ? 2 : column;
+            ViewRotate(nullptr, column * w / 3, 0, editorCamera.vw, lastX, lastY, event->x, event->y);
+        } else if ((dragButtons & 7) == 2) {
+            ViewPan(event->x - lastX, event->y - lastY);
+        }
+    }
+    return false;
 }
 
 bool EditorEvent(QEvent *event)
 {
     QWindow *view = qapp ? (QWindow *)qapp->GetView() : nullptr;
     DTransform &tf = editor.transform;
+    if (ViewMouse(event, view))
+        return true;
     switch (event->type) {
     case EV_BUTTONPRESS:
         if (view && event->target == view && event->code >= 1 && event->code <= 3) {
@@ -395,6 +385,12 @@ bool EditorEvent(QEvent *event)
     case 0x21: // Page Up
         if (editor.editLayer > 0)
             editor.editLayer--;
+        break;
+    case 0x20: // space
+        ViewToggleTurning(NowMs());
+        break;
+    case 0x24: // Home
+        ViewReset(NowMs());
         break;
     default:
         break;
