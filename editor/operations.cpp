@@ -6,6 +6,7 @@
 #include "chooser_number.h"
 #include "editor.h"
 #include "panels.h"
+#include "settings.h"
 #include "shaderedit.h"
 
 #include "render/geode.h"
@@ -299,7 +300,8 @@ void ChooseMap()
     else
     {
         char path[1024] = "";
-        if (!QFileDlg("Map...", nullptr, "loadmap", path, sizeof path) || !path[0])
+        if (!QFileDlgIn("Map...", EditorSettings(), "loadmap", MapFolder(shader).c_str(), path, sizeof path) ||
+            !path[0])
             return;
         map = RelativeToFolder(path, ShaderFolder(shader));
     }
