@@ -1,6 +1,8 @@
 #include "panels.h"
 
+#include "chooser_number.h"
 #include "editor.h"
+#include "operations.h"
 #include "settings.h"
 
 #include "render/shader.h"
@@ -24,9 +26,10 @@ static QRadio *radios[2];
 static QLabel *caption;
 static QButton *opButtons[PANEL_OPERATIONS];
 
-static const char *const modeLabels[2][3] = {
-    {"Culling"},
-    {"Blend function", "No blend func", "Texture env"},
+static const char *const modeLabels[2][PANEL_OPERATIONS] = {
+    {"Culling", "Fog", "Sky", "Shader...", "Add layer", "Delete layer", "Layer up", "Layer down"},
+    {"Blend function", "No blend func", "Texture env", "Map...", "Filtering", "Depth", "Alpha test", "Texgen",
+     "Texture scale", "Material"},
 };
 
 // The chooser dialogs' place on the root window.
@@ -88,7 +91,7 @@ void SetMode(int n)
         for (int j = 0; j < PANEL_OPERATIONS; j++) {
             if (!opButtons[j])
                 continue;
-            const char *label = j < 3 ? modeLabels[n][j] : nullptr;
+            const char *label = modeLabels[n][j];
             opButtons[j]->SetText(label ? label : "---");
             opButtons[j]->Invalidate(nullptr);
         }
@@ -103,8 +106,10 @@ void SetMode(int n)
 
 void GlobalOp(int n)
 {
-    if (n == 0)
-        ChooseCulling();
+    static void (*const ops[])() = {ChooseCulling, ChooseFog,   ChooseSky,     ChooseShader,
+                                    AddLayer,      DeleteLayer, MoveLayerUp,   MoveLayerDown};
+    if (n >= 0 && n < (int)(sizeof ops / sizeof ops[0]))
+        ops[n]();
     else
         QWarn("GlobalOp(%d) out of range", n);
 }
@@ -120,6 +125,27 @@ void LayerOp(int n)
         break;
     case 2:
         ChooseTextureEnvironment();
+        break;
+    case 3:
+        ChooseMap();
+        break;
+    case 4:
+        ChooseFiltering();
+        break;
+    case 5:
+        ChooseDepth();
+        break;
+    case 6:
+        ChooseAlphaTest();
+        break;
+    case 7:
+        ChooseTexgen();
+        break;
+    case 8:
+        ChooseTextureScale();
+        break;
+    case 9:
+        ChooseMaterial();
         break;
     default:
         QWarn("LayerOp(%d) out of range", n);
@@ -157,7 +183,7 @@ bool PanelNotify(QWindow *source)
 
 // ---- Chooser dialog ----
 
-ChooserColumn::ChooserColumn() : title("<column>"), count(0), preselected(0), chosen(-1) {}
+ChooserColumn::ChooserColumn() : title("<column>"), count(0), preselected(0), chosen(-1), number(nullptr) {}
 
 bool ChooserColumn::Add(const char *label, const char *key)
 {
@@ -192,6 +218,7 @@ QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *titl
     for (int i = 0; i < CHOOSER_MAX_COLUMNS; i++) {
         titles[i] = nullptr;
         lists[i] = nullptr;
+        numbers[i] = nullptr;
     }
     okButton = new QButton(this, QRect(10, r.height - 50, 100, 40), "OK");
     okButton->SetShortcut(13);
@@ -203,6 +230,11 @@ QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *titl
     for (int i = 0; i < columnCount; i++) {
         ChooserColumn *c = columns[i];
         titles[i] = new QLabel(this, QRect(10 + 114 * i, 60, 0, 0), c->title.GetText());
+        if (c->number) {
+            numbers[i] = new ChooserNumberControl(this, 10 + 114 * i, 80, c);
+            lists[i] = numbers[i]->GetList();
+            continue;
+        }
         lists[i] = new QListBox(this, QRect(10 + 114 * i, 80, 110, 200));
         lists[i]->ClearSelection();
         for (int e = 0; e < c->count; e++)
@@ -214,7 +246,10 @@ QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *titl
 QChooserDialog::~QChooserDialog()
 {
     for (int i = 0; i < CHOOSER_MAX_COLUMNS; i++) {
-        delete lists[i];
+        if (numbers[i])
+            delete numbers[i]; // owns its list
+        else
+            delete lists[i];
         delete titles[i];
     }
     delete promptLabel;
@@ -229,16 +264,34 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
         return true;
     }
     if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13)) {
-        for (int i = 0; i < columnCount; i++)
-            columns[i]->chosen = lists[i]->GetSelected();
+        TakeChoices();
         dialogResult = 1;
         return true;
     }
+    for (int i = 0; i < columnCount; i++)
+        if (numbers[i] && numbers[i]->HandleEvent(event))
+            return true;
     if (event->type == EV_KEYPRESS && event->code == 27) {
         dialogResult = 2;
         return true;
     }
     return QDialog::ProcessEvent(event);
+}
+
+void QChooserDialog::TakeChoices()
+{
+    for (int i = 0; i < columnCount; i++) {
+        columns[i]->chosen = lists[i]->GetSelected();
+        if (numbers[i])
+            numbers[i]->Commit();
+    }
+}
+
+static ChooserAutomation chooserAutomation;
+
+void SetChooserAutomation(ChooserAutomation automation)
+{
+    chooserAutomation = automation;
 }
 
 // While a chooser runs, every event that reaches the application's callback goes to it.
@@ -254,6 +307,12 @@ int QChooserDialog::Run()
     QApp *app = qapp;
     if (!app)
         return 2;
+    if (chooserAutomation) {
+        int result = chooserAutomation(this);
+        if (result == 1)
+            TakeChoices();
+        return result;
+    }
     QEventProc old = app->GetEventProc();
     QChooserDialog *outer = runningDialog;
     runningDialog = this;
@@ -269,8 +328,7 @@ int QChooserDialog::Run()
     return result;
 }
 
-// Builds, runs and destroys one chooser on the root window; true on OK.
-static bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns)
+bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns)
 {
     if (!qapp || !qapp->GetShell())
         return false;

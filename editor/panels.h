@@ -7,6 +7,7 @@
 #include "vireo/qstring.h"
 
 class QButton;
+class ChooserNumberControl;
 class QLabel;
 class QListBox;
 class QWindow;
@@ -37,6 +38,8 @@ void ShowLoadShaderDialog();
 // The operation buttons, for tests and the event callback.
 QButton *GetOperationButton(int j);
 
+struct ChooserNumber;
+
 // One list of a chooser dialog.
 struct ChooserColumn
 {
@@ -52,7 +55,18 @@ struct ChooserColumn
     const char *keys[CHOOSER_MAX_ENTRIES];
     int preselected;
     int chosen; // written on OK; -1 when nothing was selected
+    // A number column (FillNumberColumn): the list holds common values, a slider and the value
+    // as text follow it. None for a column of words.
+    ChooserNumber *number;
+    char numberTexts[CHOOSER_MAX_ENTRIES][16];
 };
+
+// Builds, runs and destroys one chooser on the root window; true on OK.
+bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns);
+// For tests: when set, a chooser calls this instead of running its modal loop; the answer is
+// the dialog's result (1 OK, 2 Cancel), and OK takes the lists' selections as usual.
+typedef int (*ChooserAutomation)(class QChooserDialog *dialog);
+void SetChooserAutomation(ChooserAutomation automation);
 
 class QChooserDialog : public QDialog
 {
@@ -67,6 +81,9 @@ public:
     QButton *GetOKButton() const { return okButton; }
     QButton *GetCancelButton() const { return cancelButton; }
     QListBox *GetList(int i) const { return (i >= 0 && i < columnCount) ? lists[i] : nullptr; }
+    // The number control of a number column, or none.
+    ChooserNumberControl *GetNumber(int i) const { return (i >= 0 && i < columnCount) ? numbers[i] : nullptr; }
+    int GetColumnCount() const { return columnCount; }
 
 private:
     QButton *okButton;
@@ -76,6 +93,9 @@ private:
     ChooserColumn **columns;
     QLabel *titles[CHOOSER_MAX_COLUMNS];
     QListBox *lists[CHOOSER_MAX_COLUMNS];
+    ChooserNumberControl *numbers[CHOOSER_MAX_COLUMNS];
+    // Reads the lists and number columns into the columns (OK).
+    void TakeChoices();
 };
 
 #endif

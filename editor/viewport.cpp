@@ -5,7 +5,10 @@
 #include "live_reload.h"
 #include "panels.h"
 #include "screenshot.h"
+#include "picking.h"
 #include "settings.h"
+#include "thumbnails.h"
+#include "viewcontrol.h"
 
 #include "render/fps.h"
 #include "render/pipe.h"
@@ -13,6 +16,7 @@
 #include "render/shader.h"
 #include "render/texture.h"
 #include "vireo/app.h"
+#include "vireo/window.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
 #include "vireo/event.h"
@@ -40,6 +44,11 @@ static int blurCounter = -2;
 static int blurFrames;
 static int dragButtons;
 static int lastX, lastY;
+
+static int NowMs()
+{
+    return editor.timer ? editor.timer->GetMilliSeconds() : 0;
+}
 
 DShaderLayer *EditedLayer()
 {
@@ -106,6 +115,7 @@ static void DrawModel()
     r->SetCamera(&editorCamera);
     SetFog();
     SetLight();
+    ViewApply();
     glRotatef(modelAngles[0], 1.0f, 0.0f, 0.0f);
     glRotatef(modelAngles[1], 0.0f, 1.0f, 0.0f);
     glRotatef(modelAngles[2], 0.0f, 0.0f, 1.0f);
@@ -117,73 +127,6 @@ static void SetColumn(int k, int viewW, int viewH)
 {
     editorCamera.vx = k * viewW / 3;
     editorCamera.vy = viewH - editorCamera.vh;
-}
-
-// The unit quad of a thumbnail, texture (0, 0) at the top left.
-static void ThumbnailQuad()
-{
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-75.0f, 75.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-75.0f, -75.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(75.0f, -75.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(75.0f, 75.0f);
-    glEnd();
-}
-
-static void DrawThumbnails(DShader *shader, int viewW, int viewH)
-{
-    // Drawn outside the state cache: everything changed here is put back by the pop at the end,
-    // so the cache stays true.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    if (qapp && qapp->GetView())
-        glOrtho(0, viewW, 0, viewH, -1000, 1000);
-    else
-        glOrtho(0, viewW, 0, viewH, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glViewport(0, 0, viewW, viewH);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
-        glDisable(GL_CULL_FACE);
-        glPushMatrix();
-        glTranslatef(105.0f + 180.0f * i, 105.0f, 0.0f);
-        glColor3f(1, 1, 1);
-        glDisable(GL_LIGHTING);
-        if (i == editor.editLayer) {
-            glDisable(GL_TEXTURE_2D);
-            glPushMatrix();
-            glScalef(1.1f, 1.1f, 1.0f);
-            ThumbnailQuad();
-            glPopMatrix();
-        }
-        // Each thumbnail shows its own layer's picture; cube maps and missing textures show white.
-        DTexture *tex = shader->layer[i].texture;
-        if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID()) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        ThumbnailQuad();
-        glPopMatrix();
-    }
-    glPopAttrib();
 }
 
 static void DrawStatistics()
@@ -198,11 +141,19 @@ static void DrawStatistics()
     cv->SetColor(255, 255, 255, 255);
     if (qapp && qapp->GetArialFont())
         cv->SetFont(qapp->GetArialFont());
-    char line[128];
+    char line[256];
     int y = 20;
+    DShader *shader = editor.shader;
+    if (shader)
+    {
+        // What is being edited, so the user never has to guess.
+        snprintf(line, sizeof line, "Shader: %s, layer %d of %d", shader->GetName(), editor.editLayer + 1,
+                 shader->layerCount);
+        cv->Text(line, 20, y);
+        y += 20;
+    }
     snprintf(line, sizeof line, "FPS: %.2f", editor.fps->GetFPS());
     cv->Text(line, 20, y);
-    DShader *shader = editor.shader;
     if (!shader)
         return;
     DShaderStats *stats = shader->GetStats();
@@ -261,7 +212,7 @@ void PaintView()
         SetColumn(2, viewW, viewH);
         DrawModel();
 
-        DrawThumbnails(shader, viewW, viewH);
+        DrawThumbnails(shader, editor.editLayer, viewW, viewH);
     }
     DrawStatistics();
 }
@@ -310,12 +261,8 @@ void EditorIdle()
     QWindow *win = ViewWindow();
     if (!win || !win->IsEnabled())
         return;
-    if (!anglesFixed) {
-        int t = editor.timer ? editor.timer->GetMilliSeconds() : 0;
-        modelAngles[0] = t * 0.01f;
-        modelAngles[1] = t * 0.011f;
-        modelAngles[2] = t * 0.001f;
-    }
+    if (!anglesFixed)
+        ViewTurnAngles(NowMs(), modelAngles);
     UpdateLiveReload();
     PaintView();
     Present();
@@ -328,19 +275,59 @@ int PickLayer(QEvent *event)
         return -1;
     int w, h;
     ViewSize(w, h);
-    for (int i = 0; i < shader->layerCount && i < DSHADER_MAX_LAYERS; i++) {
-        int r = 180 * (i + 1);
-        QDebug("e @%d, %d,  layer @ %d, %d\n", event->x, event->y, r - 75, h - 105);
-        if (r - 150 <= event->x && event->x <= r && h - 180 <= event->y && event->y <= h - 30)
-            return i;
+    int layer = ThumbnailAt(shader, event->x, event->y, w, h);
+    QDebug("e @%d, %d,  layer %d\n", event->x, event->y, layer);
+    return layer;
+}
+
+// ctrl+left click in a model column: the surface's shader becomes the edited one, at layer 0.
+static void PickShaderAt(int x, int y)
+{
+    int w, h;
+    ViewSize(w, h);
+    DShader *picked = PickSurface(x, y, w, h, modelAngles);
+    if (!picked)
+        return;
+    editor.shader = picked;
+    editor.editLayer = 0;
+    picked->EnsureStats();
+}
+
+// The view's own mouse handling: ctrl+left picks a surface, the left button rotates, the middle
+// button pans, the wheel zooms. True when the event was used up here.
+static bool ViewMouse(QEvent *event, QWindow *view)
+{
+    if (event->type == EV_WHEEL) {
+        if (view && event->target == view)
+            ViewZoom(event->code);
+        return true;
     }
-    return -1;
+    if (event->type == EV_BUTTONPRESS && view && event->target == view && event->code == 1 && qapp &&
+        (qapp->GetModifiers() & QMOD_CONTROL)) {
+        PickShaderAt(event->x, event->y);
+        return true;
+    }
+    if (event->type == EV_MOTION) {
+        if ((dragButtons & 7) == 1) {
+            // The trackball square is the model column the drag is in.
+            int w, h;
+            ViewSize(w, h);
+            int column = w > 0 ? lastX * 3 / w : 0;
+            column = column < 0 ? 0 : column > 2 ? 2 : column;
+            ViewRotate(nullptr, column * w / 3, 0, editorCamera.vw, lastX, lastY, event->x, event->y);
+        } else if ((dragButtons & 7) == 2) {
+            ViewPan(event->x - lastX, event->y - lastY);
+        }
+    }
+    return false;
 }
 
 bool EditorEvent(QEvent *event)
 {
     QWindow *view = qapp ? (QWindow *)qapp->GetView() : nullptr;
     DTransform &tf = editor.transform;
+    if (ViewMouse(event, view))
+        return true;
     switch (event->type) {
     case EV_BUTTONPRESS:
         if (view && event->target == view && event->code >= 1 && event->code <= 3) {
@@ -412,6 +399,12 @@ bool EditorEvent(QEvent *event)
     case 0x21: // Page Up
         if (editor.editLayer > 0)
             editor.editLayer--;
+        break;
+    case 0x20: // space
+        ViewToggleTurning(NowMs());
+        break;
+    case 0x24: // Home
+        ViewReset(NowMs());
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "vireo/bitmap.h"
 #include "vireo/file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -405,6 +406,97 @@ Picture MakeChassis()
     return p;
 }
 
+// ---- the cube maps ----
+
+const char *const kFaceNames[6] = {"posx", "negx", "posy", "negy", "posz", "negz"};
+
+// The unit direction a cube-map face's pixel looks along; row 0 is the face's top row, and the
+// faces follow the GL cube-map layout.
+void FaceDirection(int face, int col, int row, int side, double d[3])
+{
+    double sc = (2.0 * col + 1) / side - 1, tc = (2.0 * row + 1) / side - 1;
+    switch (face)
+    {
+    case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
+    case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
+    case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
+    case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
+    case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
+    default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
+    }
+    double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int k = 0; k < 3; k++)
+        d[k] /= len;
+}
+
+// A race track's surroundings: blue sky with soft clouds, a band of distant hills and
+// grandstands on the horizon, green grass and a grey track ring below.
+Picture MakeTrackFace(int face, int side)
+{
+    Picture p(side, side);
+    for (int row = 0; row < side; row++)
+        for (int col = 0; col < side; col++)
+        {
+            double d[3];
+            FaceDirection(face, col, row, side, d);
+            double azimuth = std::atan2(d[2], d[0]); // -pi..pi around the horizon
+            double r, g, b;
+            // Hills: a smooth ridge line a few degrees above the horizon.
+            double ridge = 0.06 + 0.05 * std::sin(azimuth * 3) + 0.03 * std::sin(azimuth * 7 + 1);
+            if (d[1] > ridge)
+            {
+                double t = std::sqrt(std::min(1.0, (d[1] - ridge) / (1 - ridge)));
+                r = 200 - 120 * t;
+                g = 220 - 80 * t;
+                b = 245 - 10 * t;
+                // Clouds from noise over the sky's projection onto a plane above.
+                double u = d[0] / (d[1] + 0.3), v = d[2] / (d[1] + 0.3);
+                double n = Noise((int)((u + 8) * 40), (int)((v + 8) * 40), 16, 1024, 7);
+                double cloud = std::max(0.0, (n - 0.55) * 3.0) * (1 - t * 0.5);
+                r += (255 - r) * cloud;
+                g += (255 - g) * cloud;
+                b += (255 - b) * cloud;
+            }
+            else if (d[1] > 0)
+            {
+                // Hills, with grandstands (pale blocks) in two stretches of the horizon.
+                bool stand = std::fmod(azimuth + 4, 1.6) < 0.35 && d[1] < ridge * 0.6;
+                r = stand ? 170 : 70;
+                g = stand ? 165 : 100;
+                b = stand ? 150 : 60;
+            }
+            else
+            {
+                // Ground: a grey track ring round the car on green grass.
+                double dist = -1.0 / std::min(-0.02, d[1]) * std::sqrt(1 - d[1] * d[1]);
+                bool track = dist > 2.5 && dist < 4.0;
+                double shade = 0.6 + 0.4 * std::min(1.0, -d[1] * 3);
+                r = (track ? 90 : 60) * shade;
+                g = (track ? 90 : 125) * shade;
+                b = (track ? 95 : 50) * shade;
+            }
+            p.Set(col, row, Clamp255(r), Clamp255(g), Clamp255(b));
+        }
+    return p;
+}
+
+// The sun's glow for specular-like highlights: black except around the sun's direction.
+Picture MakeSunFace(int face, int side)
+{
+    static const double sun[3] = {0.45, 0.75, -0.48};
+    Picture p(side, side);
+    for (int row = 0; row < side; row++)
+        for (int col = 0; col < side; col++)
+        {
+            double d[3];
+            FaceDirection(face, col, row, side, d);
+            double c = std::max(0.0, d[0] * sun[0] + d[1] * sun[1] + d[2] * sun[2]);
+            double glow = std::pow(c, 40) + 0.25 * std::pow(c, 6);
+            p.Set(col, row, Clamp255(255 * glow), Clamp255(235 * glow), Clamp255(190 * glow));
+        }
+    return p;
+}
+
 // ---- the model ----
 
 struct V3
@@ -676,6 +768,10 @@ const char *const kRendererOptions =
     "  use_array_elements=0\n"
     "  single_pass=0\n"
     "  use_envmaps=1\n"
+    "  ; The two cube maps: six face pictures each, %s standing for posx, negx, posy, negy,\n"
+    "  ; posz and negz. Without cubemap0 a built-in sky-and-ground gradient is used.\n"
+    "  cubemap0=images/track_%s.jpg\n"
+    "  cubemap1=images/sun_%s.tga\n"
     "}\n";
 
 // The first group is the one the editor edits: paint, road dirt and a reflection.
@@ -711,11 +807,11 @@ const char *const kShaders =
     "    texscale_t=1.5\n"
     "    texenv=modulate\n"
     "  }\n"
-    "  ; Layer 2: the track's environment reflected off the lacquer.\n"
+    "  ; Layer 2: the track's environment reflected off the lacquer, tinted by the paint.\n"
     "  layer2\n"
     "  {\n"
     "    map=$trackenvmap\n"
-    "    blendfunc=src_color one\n"
+    "    blendfunc=dst_color one\n"
     "    depthfunc=lequal\n"
     "    depthwrite=0\n"
     "    texgen_s=reflection_map\n"
@@ -861,6 +957,12 @@ int main(int argc, char **argv)
     ok = ok && WriteTGA("models/rim.tga", rim);
     ok = ok && WriteJPEG("models/glow.jpg", glow, 90);
     ok = ok && WriteTGA("images/chassis.tga", chassis);
+    for (int f = 0; f < 6; f++)
+    {
+        Picture track = MakeTrackFace(f, 128), sun = MakeSunFace(f, 64);
+        ok = ok && WriteJPEG(std::string("images/track_") + kFaceNames[f] + ".jpg", track, 90);
+        ok = ok && WriteTGA(std::string("images/sun_") + kFaceNames[f] + ".tga", sun);
+    }
     ok = ok && WriteModel("models/car.kmf");
     if (!ok)
     {

@@ -106,6 +106,8 @@ void DRenderer::SetPipe(DPipe *p)
 
 bool DRenderer::ReadOptions(QInfo *info, const char *group)
 {
+    // The first two cube maps get their pictures here ("cubemap0", "cubemap1" or the gradient).
+    DLoadCubeMaps(this, info, group);
     if (!info)
         return true;
     if (!group)

@@ -17,6 +17,7 @@
 
 class QBitMap;
 class QGLContext;
+class QInfo;
 class DShaderRender;
 class DTextureRegistry;
 
@@ -88,12 +89,33 @@ private:
     DTexture &operator=(const DTexture &) = delete;
 };
 
+// The six faces of a cube map, in the order of their GL targets.
+const int DCUBEMAP_FACES = 6;
+extern const char *const DCUBEMAP_FACE_NAMES[DCUBEMAP_FACES]; // "posx", "negx", ... "negz"
+
 class DCubeMap : public DTexture
 {
 public:
     DCubeMap();
     const char *ClassName() const override { return "cubemap"; }
+
+    // Uploads six 32-bit bitmaps (rows bottom-up, as the image readers make them) in the order
+    // of DCUBEMAP_FACE_NAMES. Faces are scaled to one power-of-2 square side where needed.
+    // False (with a message) when a face is missing or unusable; the map is then unchanged.
+    bool SetFaces(QBitMap *const faces[DCUBEMAP_FACES]);
+    // Reads six image files named by the pattern, "%s" standing for the face names. False with
+    // a message naming the pattern and the face when any of them cannot be used.
+    bool LoadFaces(const char *pattern);
+    // Fills the map with a sky-and-ground gradient: a bright sky over the horizon, dark ground
+    // below it, side pixels wide.
+    bool MakeGradient(int side);
 };
+
+// Loads the renderer's first two cube maps from the keys "cubemap0" and "cubemap1" of an info
+// tree (in the group, or at the top level); without a usable "cubemap0" the first map gets the
+// built-in gradient. Needs a current GL context; without one nothing is loaded.
+class DRenderer;
+void DLoadCubeMaps(DRenderer *renderer, QInfo *info, const char *group);
 
 // The texture made from a 32-bit RGBA bitmap (rows bottom-up). Sizes are padded to powers of 2
 // with the picture in the upper left corner; the texture keeps no pixels.

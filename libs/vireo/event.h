@@ -27,6 +27,7 @@ enum
     EV_EXPOSE = 12,
     EV_RESIZE = 22,
     EV_DOUBLECLICK = 50,
+    EV_WHEEL = 51,   // code: +1 a wheel step away from the user, -1 towards; x, y: the pointer
     EV_NOTIFY = 100,
     EV_FOCUSIN = 102,
     EV_FOCUSOUT = 103,

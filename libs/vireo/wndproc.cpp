@@ -98,6 +98,9 @@ void QWndProc(const plat::NativeMsg &m)
     case plat::NMSG_MOTION:
         PostInput(m, EV_MOTION);
         break;
+    case plat::NMSG_WHEEL:
+        PostInput(m, EV_WHEEL);
+        break;
     case plat::NMSG_PAINT: {
         WindowManager *wm = Manager();
         QWindow *win = wm ? wm->FindRealWindow(m.window) : nullptr;

@@ -136,7 +136,7 @@ TEST(X11Convert, KeysWithoutACodeMakeNothing)
     EXPECT_FALSE(ConvertXEvent(KeyEvent(KeyRelease, XK_ISO_Level3_Shift, Mod5Mask), m, TestLookup));
 }
 
-TEST(X11Convert, ButtonsOneToThreeAndNoWheel)
+TEST(X11Convert, ButtonsOneToThreeAndWheelSteps)
 {
     for (unsigned int b = 1; b <= 3; b++) {
         NativeMsg m;
@@ -150,7 +150,17 @@ TEST(X11Convert, ButtonsOneToThreeAndNoWheel)
         EXPECT_EQ(m.kind, plat::NMSG_BUTTONUP);
         EXPECT_EQ(m.code, (int)b);
     }
-    for (unsigned int b = 4; b <= 9; b++) {
+    // The wheel: one step per press of button 4 (away) or 5 (towards), none for the releases.
+    for (unsigned int b = 4; b <= 5; b++) {
+        NativeMsg m;
+        ASSERT_TRUE(ConvertXEvent(ButtonEvent(ButtonPress, b, 7, 8), m)) << b;
+        EXPECT_EQ(m.kind, plat::NMSG_WHEEL);
+        EXPECT_EQ(m.code, b == 4 ? 1 : -1);
+        EXPECT_EQ(m.x, 7);
+        EXPECT_EQ(m.y, 8);
+        EXPECT_FALSE(ConvertXEvent(ButtonEvent(ButtonRelease, b, 0, 0), m)) << b;
+    }
+    for (unsigned int b = 6; b <= 9; b++) {
         NativeMsg m;
         EXPECT_FALSE(ConvertXEvent(ButtonEvent(ButtonPress, b, 0, 0), m)) << b;
         EXPECT_FALSE(ConvertXEvent(ButtonEvent(ButtonRelease, b, 0, 0), m)) << b;

@@ -132,7 +132,18 @@ bool ConvertXEvent(const XEvent &ev, NativeMsg &out, KeyLookup lookup)
     case ButtonPress:
     case ButtonRelease: {
         const XButtonEvent &b = ev.xbutton;
-        // Buttons 4 to 7 are the wheel; they and any further buttons make nothing.
+        // Buttons 4 and 5 are the wheel's steps, one message per press; 6, 7 (sideways) and any
+        // further buttons make nothing.
+        if (b.button == 4 || b.button == 5) {
+            if (ev.type != ButtonPress)
+                return false;
+            out.kind = NMSG_WHEEL;
+            out.code = b.button == 4 ? 1 : -1;
+            out.x = b.x;
+            out.y = b.y;
+            out.time = (uint32_t)b.time;
+            return true;
+        }
         if (b.button < 1 || b.button > 3)
             return false;
         out.kind = ev.type == ButtonPress ? NMSG_BUTTONDOWN : NMSG_BUTTONUP;

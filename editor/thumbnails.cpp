@@ -1,0 +1,171 @@
+// Layer thumbnails: sized to fit the view's width, each showing its own layer's texture, cube
+// maps unfolded into a cross of their six faces.
+#include "thumbnails.h"
+
+#include "editor.h"
+
+#include "render/pipe.h"
+#include "render/shader.h"
+#include "render/texture.h"
+
+#include <GL/gl.h>
+
+ThumbnailLayout::ThumbnailLayout(int count, int viewW)
+{
+    // The last thumbnail's right edge at full size is 180 x count pixels from the left.
+    scale = 1.0f;
+    if (count > 0 && viewW > 0 && 180.0f * count > viewW)
+        scale = viewW / (180.0f * count);
+}
+
+namespace {
+
+// A quad from (-h, h) to (h, -h), texture (0, 0) at the top left.
+void Quad(float h)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-h, h);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-h, -h);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(h, -h);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(h, h);
+    glEnd();
+}
+
+// The direction of a cube-map face's point (sc, tc), both -1..1 with tc = -1 the face's top row.
+void FaceDirection(int face, float sc, float tc, float *d)
+{
+    switch (face)
+    {
+    case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
+    case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
+    case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
+    case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
+    case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
+    default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
+    }
+}
+
+// The six faces of a cube map as a cross four cells wide and three high inside the square
+// (-h, -h)..(h, h): the top face above and the bottom face below the front, with the side faces
+// in a row (-x, +z, +x, -z).
+void CubeCross(DTexture *cube, float h)
+{
+    struct Cell
+    {
+        int face, col, row;
+    };
+    static const Cell cells[6] = {{2, 1, 0}, {1, 0, 1}, {4, 1, 1}, {0, 2, 1}, {5, 3, 1}, {3, 1, 2}};
+    const float cell = 2 * h / 4;
+    const float top = cell * 1.5f; // three rows centred vertically
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube->GetTexID());
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glBegin(GL_QUADS);
+    for (const Cell &c : cells)
+    {
+        const float x0 = -h + c.col * cell, y0 = top - c.row * cell;
+        // Corners top left, bottom left, bottom right, top right.
+        static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const auto &k : corners)
+        {
+            float d[3];
+            FaceDirection(c.face, k[0], k[1], d);
+            glTexCoord3fv(d);
+            glVertex2f(x0 + (k[0] + 1) * 0.5f * cell, y0 - (k[1] + 1) * 0.5f * cell);
+        }
+    }
+    glEnd();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}
+
+} // namespace
+
+void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH)
+{
+    // Drawn outside the state cache: everything changed here is put back by the pop at the end,
+    // so the cache stays true.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, viewW, 0, viewH, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, viewW, viewH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+
+    const int count = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
+    const ThumbnailLayout layout(count, viewW);
+    for (int i = 0; i < count; i++)
+    {
+        glPushMatrix();
+        glTranslatef(layout.CentreX(i), layout.CentreY(), 0.0f);
+        glColor3f(1, 1, 1);
+        if (i == editLayer)
+        {
+            // The edited layer's white frame.
+            glDisable(GL_TEXTURE_2D);
+            Quad(layout.Half() * 1.1f);
+        }
+        // Each thumbnail shows its own layer's picture; missing textures show white.
+        DTexture *tex = shader->layer[i].texture;
+        if (tex && tex->GetTarget() == GL_TEXTURE_CUBE_MAP && tex->GetTexID())
+        {
+            // The cross leaves corners empty: fill the square dark so the frame stays a frame.
+            glDisable(GL_TEXTURE_2D);
+            glColor3f(0.15f, 0.15f, 0.15f);
+            Quad(layout.Half());
+            glColor3f(1, 1, 1);
+            CubeCross(tex, layout.Half());
+        }
+        else
+        {
+            if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID())
+            {
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
+            }
+            else
+                glDisable(GL_TEXTURE_2D);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            Quad(layout.Half());
+        }
+        glPopMatrix();
+    }
+    glPopAttrib();
+}
+
+int ThumbnailAt(DShader *shader, int x, int y, int viewW, int viewH)
+{
+    if (!shader)
+        return -1;
+    const int count = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
+    const ThumbnailLayout layout(count, viewW);
+    const float fromBottom = (float)(viewH - y);
+    for (int i = 0; i < count; i++)
+    {
+        const float cx = layout.CentreX(i), cy = layout.CentreY(), h = layout.Half();
+        if (cx - h <= x && x <= cx + h && cy - h <= fromBottom && fromBottom <= cy + h)
+            return i;
+    }
+    return -1;
+}
