@@ -311,7 +311,7 @@ inline Proc Wrap(const char *n, Proc p)
     if (strcmp(n, "glBindBufferARB") == 0)
     {
         gli::realBindBuffer = (PFNGLBINDBUFFERARBPROC)p;
-        return (__GLXextFuncPtr)gli::BindBuffer;
+        return (Proc)gli::BindBuffer;
     }
     if (strcmp(n, "glUnlockArraysEXT") == 0)
     {
