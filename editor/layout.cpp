@@ -91,10 +91,9 @@ void EditorFollowRootSize()
     }
     EditorSetViewRect(now);
     editorCamera.vw = editorCamera.vh = now.width / 3;
-    if (editor.trackball) {
-        delete editor.trackball;
-        editor.trackball = new QTrackball(now.width, now.height, 0, 0);
-    }
+    // The trackball spans the new view and keeps the rotation it holds.
+    if (editor.trackball)
+        editor.trackball->area.SetSize(now.width, now.height);
 
     if (QTitleBar *bar = editor.titleBar) {
         const int oldRight = bar->GetX() + bar->GetWidth();

@@ -18,6 +18,10 @@ public:
     bool Expose(int x, int y, int width, int height) override;
     // Runs the dialog modally; subclasses define it. The base answers 0.
     virtual int Run();
+    // A dialog shows no focus marker: taking or losing the focus repaints nothing (a full
+    // repaint of a dialog with many widgets takes a while on a software rasteriser).
+    bool FocusIn() override { return true; }
+    bool FocusOut() override { return true; }
 
     QTitleBar *GetTitleBar() const { return titleBar; }
     QWindow *GetPreviousFocus() const { return prevFocus; }

@@ -1,6 +1,7 @@
 // The editor's windows end to end: the chooser dialogs as drawn and as answered by the keyboard,
 // their place inside a small root window, a screenshot that cannot be written, and the root
 // window resized by the user. Pictures are read back from the X server.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
@@ -84,6 +85,25 @@ Box DialogBox(Editor &e)
 }
 
 // A chooser drawn whole: title bar, every list with entries and a selection, OK and Cancel.
+void ExpectChooserDrawn(const Shot &s, const Box &d, int lists);
+bool ChooserDrawn(const Shot &s, const Box &d, int lists)
+{
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        ExpectChooserDrawn(s, d, lists);
+    }
+    return failures.size() == 0;
+}
+// Grabs the root window until the chooser is drawn whole (a software rasteriser under load
+// paints a dialog of many widgets slowly), then checks the last picture.
+void ExpectChooserDrawnSoon(Editor &e, const Box &d, int lists)
+{
+    Shot s;
+    WaitFor([&] { return ChooserDrawn(s = e.GrabShell(), d, lists); }, 15000);
+    ExpectChooserDrawn(s, d, lists);
+}
 void ExpectChooserDrawn(const Shot &s, const Box &d, int lists)
 {
     Box title = {d.x + 4, d.y + 4, d.w - 30, 12};
@@ -174,8 +194,7 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
     Box d = DialogBox(e);
     EXPECT_EQ(d.x, kChooser.x);
     EXPECT_EQ(d.y, kChooser.y);
-    Shot s = e.GrabShell();
-    ExpectChooserDrawn(s, d, 2);
+    ExpectChooserDrawnSoon(e, d, 2);
 
     ASSERT_TRUE(e.Click(e.shell, d.x + 10 + 40, d.y + 80 + 8));  // "Zero (0)"
     ASSERT_TRUE(e.Click(e.shell, d.x + 124 + 40, d.y + 80 + 26)); // "One (1)"
@@ -203,9 +222,9 @@ TEST_F(WindowsEditor, EnterDoesNotRepeatTheLastOperation)
     e.Key("Return");
     ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
-    SleepMs(1000);
-    Shot s = e.GrabShell();
-    int y = SelectedRowY(s, DialogBox(e), 0);
+    Box d = DialogBox(e);
+    ExpectChooserDrawnSoon(e, d, 2);
+    int y = SelectedRowY(e.GrabShell(), d, 0);
     EXPECT_GT(y, 60) << "layer 1's source factor was changed";
     e.Xdo("key Escape");
     EXPECT_TRUE(WaitDialog(e, false));
@@ -227,7 +246,7 @@ TEST_F(SmallRootEditor, ChooserStaysInsideTheRootWindow)
     EXPECT_EQ(d.y, 480 - 340);
     EXPECT_EQ(d.w, 640);
     EXPECT_EQ(d.h, 340);
-    ExpectChooserDrawn(e.GrabShell(), d, 2);
+    ExpectChooserDrawnSoon(e, d, 2);
     e.Xdo("key Return");
     EXPECT_TRUE(WaitDialog(e, false));
 }
@@ -238,11 +257,13 @@ TEST_F(BlockedScreenshotEditor, UnwritableScreenshotIsReported)
 {
     e.Key("F12");
     ASSERT_TRUE(WaitDialog(e, true)) << e.Log();
-    SleepMs(1000);
     Box d = DialogBox(e);
-    Shot s = e.GrabShell();
-    EXPECT_GT(CountIn(s, {d.x + 4, d.y + 4, d.w - 30, 12}, TitleBlue), (d.w - 30) * 12 / 2);
-    EXPECT_GT(CountIn(s, {d.x + 10, d.y + 30, d.w - 20, d.h - 80}, Dark), 100) << "the message";
+    auto title = [&](const Shot &s) { return CountIn(s, {d.x + 4, d.y + 4, d.w - 30, 12}, TitleBlue); };
+    auto text = [&](const Shot &s) { return CountIn(s, {d.x + 10, d.y + 30, d.w - 20, d.h - 80}, Dark); };
+    Shot s;
+    WaitFor([&] { s = e.GrabShell(); return title(s) > (d.w - 30) * 12 / 2 && text(s) > 100; }, 15000);
+    EXPECT_GT(title(s), (d.w - 30) * 12 / 2);
+    EXPECT_GT(text(s), 100) << "the message";
     EXPECT_NE(e.Log().find("Can't write the screenshot sshot_lacquer.tga"), std::string::npos) << e.Log();
     EXPECT_NE(ReadFile(e.Path("QLOG.txt")).find("Can't write the screenshot"), std::string::npos);
     e.Xdo("key Return");
@@ -262,13 +283,16 @@ TEST_F(WindowsEditor, RootWindowFollowsTheUsersSize)
         << w << " x " << h;
     EXPECT_EQ(x, kViewX);
     EXPECT_EQ(y, kViewY);
-    SleepMs(1500);
 
-    // Drawn where the widgets now are: the first operation button's label beside the new view.
-    Shot s = e.GrabShell();
+    // Drawn where the widgets now are: the first operation button's label beside the new view,
+    // the first shader button's below it.
+    auto op = [&](const Shot &s) { return CountIn(s, {kViewX + vw + 10 + 10, kViewY + 77 + 8, 130, 20}, Dark); };
+    auto shader = [&](const Shot &s) { return CountIn(s, {kViewX + 10, kViewY + vh + 10 + 8, 110, 20}, Dark); };
+    Shot s;
+    WaitFor([&] { s = e.GrabShell(); return op(s) > 30 && shader(s) > 30; }, 15000);
     ASSERT_EQ(s.w, 1200);
-    EXPECT_GT(CountIn(s, {kViewX + vw + 10 + 10, kViewY + 77 + 8, 130, 20}, Dark), 30) << "operation button";
-    EXPECT_GT(CountIn(s, {kViewX + 10, kViewY + vh + 10 + 8, 110, 20}, Dark), 30) << "shader button";
+    EXPECT_GT(op(s), 30) << "operation button";
+    EXPECT_GT(shader(s), 30) << "shader button";
 
     std::remove(e.Path("sshot_lacquer.tga").c_str());
     e.Key("F12");
