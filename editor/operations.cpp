@@ -139,7 +139,7 @@ DTexture *MapTexture(DShader *shader, DShaderLayer &layer, const std::string &ma
 
 } // namespace
 
-void EditShader(DShader *shader)
+void SetEditedShader(DShader *shader)
 {
     if (!shader)
         return;
@@ -193,7 +193,7 @@ void ChooseShader()
     ChooserColumn *cols[1] = {&c};
     if (!RunChooser("Shader.", "Select the shader to edit.", 1, cols) || Chosen(c) < 0)
         return;
-    EditShader(shaders[(size_t)Chosen(c)]);
+    SetEditedShader(shaders[(size_t)Chosen(c)]);
 }
 
 void AddLayer()

@@ -81,7 +81,7 @@ protected:
     {
         ASSERT_NE(app, nullptr);
         ASSERT_NE(editor.shader, nullptr);
-        EditShader(editor.queue->FindShader("models/body"));
+        SetEditedShader(editor.queue->FindShader("models/body"));
         ASSERT_NE(editor.shader, nullptr);
         answer = nullptr;
         opened = 0;
@@ -159,7 +159,7 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
     for (const OperationCase &c : cases)
     {
         SCOPED_TRACE(c.name);
-        EditShader(Body());
+        SetEditedShader(Body());
         editor.editLayer = c.layer;
         SetMode(c.mode);
         Snapshot before(Body());
