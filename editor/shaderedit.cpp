@@ -115,6 +115,12 @@ bool CommitEdit(DShader *shader, const DShaderState &after, const char *what)
         QWarn("%s: the shader %s belongs to no shader file", what, shader ? shader->GetName() : "");
         return false;
     }
+    // A choice that leaves everything as it was is no step of the history.
+    bool same = after.SameAs(before) && after.layerCount == before.layerCount;
+    for (int l = 0; same && l < after.layerCount && l < DSHADER_MAX_LAYERS; l++)
+        same = after.origin[l] == before.origin[l] && after.layer[l].texture == before.layer[l].texture;
+    if (same)
+        return true;
     bool ok = EditorDocument()->Edit(EditorDocument()->IndexOf(shader), before, after, what);
     UpdateTitle();
     return ok;
