@@ -73,12 +73,6 @@ std::string QFileDlgFilter(const char *filter)
 bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result,
               size_t resultSize, int, int)
 {
-    return QFileDlgIn(title, settings, name, nullptr, result, resultSize);
-}
-
-bool QFileDlgIn(const char *title, QInfo *settings, const char *name, const char *startDir, char *result,
-                size_t resultSize)
-{
     QString dir, file, filter;
     if (settings) {
         settings->GetString(Key(name, "dir").c_str(), dir);
@@ -87,12 +81,6 @@ bool QFileDlgIn(const char *title, QInfo *settings, const char *name, const char
     }
     char savedCwd[QFILEDLG_PATH * 16];
     bool haveCwd = plat::GetCwd(savedCwd, sizeof(savedCwd));
-    // Nothing remembered: open in the caller's folder rather than wherever the system starts.
-    std::string start;
-    if (dir.IsEmpty() && startDir && *startDir) {
-        start = startDir[0] == '/' || !haveCwd ? std::string(startDir) : std::string(savedCwd) + "/" + startDir;
-        dir = start.c_str();
-    }
 
     // Split the double-zero-terminated filter list into pairs.
     std::string filterText = QFileDlgFilter(filter.GetText());
