@@ -15,6 +15,7 @@
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
+#include "vireo/app.h"
 #include "vireo/filedlg.h"
 #include "vireo/image.h"
 #include "vireo/log.h"
@@ -311,8 +312,11 @@ void ChooseMap()
     else
     {
         char path[1024] = "";
-        if (!QFileDlgIn("Map...", EditorSettings(), "loadmap", MapFolder(shader).c_str(), path, sizeof path) ||
-            !path[0])
+        QFileDlgPlace place;
+        const std::string folder = MapFolder(shader);
+        place.startDir = folder.c_str();
+        place.owner = qapp ? qapp->GetShell() : nullptr;
+        if (!QFileDlg("Map...", EditorSettings(), "loadmap", path, sizeof path, place) || !path[0])
             return;
         map = RelativeToFolder(path, ShaderFolder(shader));
     }

@@ -90,7 +90,8 @@ enum
     NMSG_MOTION = 5,
     NMSG_PAINT = 6,      // width, height: the area to repaint from (0, 0)
     NMSG_CLOSE = 7,      // the user asked to close a top-level window
-    NMSG_WHEEL = 8,      // code: +1 one step away from the user, -1 towards; x, y: the pointer
+    NMSG_RESIZE = 8,     // width, height: the size the window was given from outside
+    NMSG_WHEEL = 9,      // code: +1 one step away from the user, -1 towards; x, y: the pointer
 };
 
 // One converted native message: x and y in the client area of the native window.
