@@ -55,9 +55,11 @@ void ChooseShaderFlag(uint32_t flag, const char *column, const char *title, cons
     ChooserColumn *cols[1] = {&c};
     if (!RunChooser(title, prompt, 1, cols) || Chosen(c) < 0)
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     after.flags = Chosen(c) == 0 ? (after.flags | flag) : (after.flags & ~flag);
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, title);
 }
 
 struct Word
@@ -140,7 +142,7 @@ DTexture *MapTexture(DShader *shader, DShaderLayer &layer, const std::string &ma
 
 } // namespace
 
-void EditShader(DShader *shader)
+void SetEditedShader(DShader *shader)
 {
     if (!shader)
         return;
@@ -194,7 +196,7 @@ void ChooseShader()
     ChooserColumn *cols[1] = {&c};
     if (!RunChooser("Shader.", "Select the shader to edit.", 1, cols) || Chosen(c) < 0)
         return;
-    EditShader(shaders[(size_t)Chosen(c)]);
+    SetEditedShader(shaders[(size_t)Chosen(c)]);
 }
 
 void AddLayer()
@@ -207,13 +209,15 @@ void AddLayer()
         QWarn("Shader %s has %d layers already; no more can be added", shader->GetName(), DSHADER_MAX_LAYERS);
         return;
     }
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     const int at = editor.editLayer + 1;
     for (int i = after.layerCount; i > at; i--)
-        after.MoveLayer(i - 1, i);
-    after.CopyLayer(editor.editLayer, at);
+        MoveLayer(after, i - 1, i);
+    CopyLayer(after, editor.editLayer, at);
     after.layerCount++;
-    if (CommitEdit(shader, after))
+    if (CommitEdit(shader, after, "Add layer"))
         editor.editLayer = at;
 }
 
@@ -227,27 +231,31 @@ void DeleteLayer()
         QWarn("Shader %s has only one layer; it cannot be deleted", shader->GetName());
         return;
     }
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     for (int i = editor.editLayer; i + 1 < after.layerCount; i++)
-        after.MoveLayer(i + 1, i);
+        MoveLayer(after, i + 1, i);
     after.layerCount--;
-    if (CommitEdit(shader, after))
+    if (CommitEdit(shader, after, "Delete layer"))
         editor.editLayer = editor.editLayer > 0 ? editor.editLayer - 1 : 0;
 }
 
-static void SwapWithNext(int first)
+static void SwapWithNext(int first, const char *what)
 {
     DShader *shader = editor.shader;
-    ShaderFields after = CurrentFields(shader);
-    after.SwapLayers(first, first + 1);
-    CommitEdit(shader, after);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
+    SwapLayers(after, first, first + 1);
+    CommitEdit(shader, after, what);
 }
 
 void MoveLayerUp()
 {
     if (!editor.shader || !EditedLayer() || editor.editLayer == 0)
         return;
-    SwapWithNext(editor.editLayer - 1);
+    SwapWithNext(editor.editLayer - 1, "Layer up");
     editor.editLayer--;
 }
 
@@ -255,7 +263,7 @@ void MoveLayerDown()
 {
     if (!editor.shader || !EditedLayer() || editor.editLayer + 1 >= editor.shader->layerCount)
         return;
-    SwapWithNext(editor.editLayer);
+    SwapWithNext(editor.editLayer, "Layer down");
     editor.editLayer++;
 }
 
@@ -279,7 +287,10 @@ void ChooseMap()
         maps.resize((size_t)CHOOSER_MAX_ENTRIES - 6);
     for (const char *special : {"$cubemap0", "$trackenvmap", "$cubemap1", "$tracksunmap"})
         maps.push_back(special);
-    const std::string current = CurrentFields(shader).MapOf(editor.editLayer);
+    DShaderState now;
+    if (!ShaderStateOf(shader, now))
+        return;
+    const std::string current = MapOf(now, editor.editLayer);
     if (!current.empty() && std::find(maps.begin(), maps.end(), current) == maps.end())
         maps.insert(maps.begin(), current);
     ChooserColumn c;
@@ -301,19 +312,20 @@ void ChooseMap()
     else
     {
         char path[1024] = "";
-        const std::string folder = MapFolder(shader);
         QFileDlgPlace place;
+        const std::string folder = MapFolder(shader);
         place.startDir = folder.c_str();
         place.owner = qapp ? qapp->GetShell() : nullptr;
-        if (!QFileDlg("Map...", EditorSettings(), "loadmap", path, sizeof path, place) ||
-            !path[0])
+        if (!QFileDlg("Map...", EditorSettings(), "loadmap", path, sizeof path, place) || !path[0])
             return;
         map = RelativeToFolder(path, ShaderFolder(shader));
     }
-    ShaderFields after = CurrentFields(shader);
-    after.SetMap(editor.editLayer, map.c_str());
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
+    after.map[editor.editLayer] = map.c_str();
     after.layer[editor.editLayer].texture = MapTexture(shader, after.layer[editor.editLayer], map);
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Map");
 }
 
 void ChooseFiltering()
@@ -329,17 +341,19 @@ void ChooseFiltering()
     ChooserColumn *cols[3] = {&mip, &mag, &min};
     if (!RunChooser("Filtering.", "Select mipmaps and the magnification and minification filters.", 3, cols))
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     DShaderLayer &l = after.layer[editor.editLayer];
     if (Chosen(mip) >= 0)
         l.flags = Chosen(mip) == 0 ? (l.flags | DSL_MIPMAP) : (l.flags & ~(uint32_t)DSL_MIPMAP);
     TakeWord(mag, kMagFilters, l.magFilter);
     TakeWord(min, kMinFilters, l.minFilter);
     // Mipmaps and filters belong to the texture: make it again with the new settings.
-    const std::string map = after.MapOf(editor.editLayer);
+    const std::string map = MapOf(after, editor.editLayer);
     if (!map.empty() && map[0] != '$')
         l.texture = MapTexture(shader, l, map);
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Filtering");
 }
 
 void ChooseDepth()
@@ -356,7 +370,9 @@ void ChooseDepth()
     ChooserColumn *cols[2] = {&func, &write};
     if (!RunChooser("Depth.", "Select the depth function and whether the layer writes depth.", 2, cols))
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     DShaderLayer &l = after.layer[editor.editLayer];
     if (Chosen(func) >= 0)
     {
@@ -366,7 +382,7 @@ void ChooseDepth()
     }
     if (Chosen(write) >= 0)
         l.flags = Chosen(write) == 0 ? (l.flags | DSL_DEPTH_WRITE) : (l.flags & ~(uint32_t)DSL_DEPTH_WRITE);
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Depth");
 }
 
 void ChooseAlphaTest()
@@ -384,12 +400,14 @@ void ChooseAlphaTest()
     ChooserColumn *cols[2] = {&func, &ref};
     if (!RunChooser("Alpha test.", "Select the alpha test function and its reference (0-255).", 2, cols))
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     DShaderLayer &l = after.layer[editor.editLayer];
     TakeWord(func, kCompareFuncs, l.alphaFunc);
     if (number.changed)
         l.alphaRef = std::min(255.0f, std::max(0.0f, number.value)) / 255.0f;
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Alpha test");
 }
 
 void ChooseTexgen()
@@ -408,10 +426,12 @@ void ChooseTexgen()
     }
     if (!RunChooser("Texture coordinate generation.", "Select the generation of s, t, r and q.", 4, cols))
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     for (int k = 0; k < 4; k++)
         TakeWord(c[k], kTexGens, after.layer[editor.editLayer].texGen[k]);
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Texgen");
 }
 
 void ChooseTextureScale()
@@ -434,10 +454,12 @@ void ChooseTextureScale()
     }
     if (!RunChooser("Texture scale.", "Select the texture coordinate scales s, t, r and q.", 4, cols))
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     for (int k = 0; k < 4; k++)
         after.layer[editor.editLayer].texScale[k] = TakeNumber(n[k], layer->texScale[k]);
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Texture scale");
 }
 
 void ChooseMaterial()
@@ -470,7 +492,9 @@ void ChooseMaterial()
     }
     if (!RunChooser("Material.", "Select the shininess and the specular and emission colours.", 7, cols))
         return;
-    ShaderFields after = CurrentFields(shader);
+    DShaderState after;
+    if (!ShaderStateOf(shader, after))
+        return;
     DShaderLayer &l = after.layer[editor.editLayer];
     l.shininess = (int)std::lround(TakeNumber(n[0], (float)layer->shininess));
     for (int k = 0; k < 3; k++)
@@ -478,5 +502,5 @@ void ChooseMaterial()
         l.specular[k] = TakeNumber(n[1 + k], layer->specular[k]);
         l.emission[k] = TakeNumber(n[4 + k], layer->emission[k]);
     }
-    CommitEdit(shader, after);
+    CommitEdit(shader, after, "Material");
 }

@@ -25,6 +25,6 @@ void ChooseTextureScale();
 void ChooseMaterial();
 
 // Makes a shader the edited one, at layer 0.
-void EditShader(DShader *shader);
+void SetEditedShader(DShader *shader);
 
 #endif

@@ -1,94 +1,57 @@
-// Shader edits for the operations.
+// Shader edits for the operations, through the document.
 #include "shaderedit.h"
 
 #include "editor.h"
+#include "session.h"
 
 #include "render/geode.h"
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
 
 #include <cstring>
+#include <utility>
 
-void ShaderFields::SetMap(int i, const char *word)
-{
-    if (i >= 0 && i < DSHADER_MAX_LAYERS)
-        map[i] = word ? word : "";
-}
-
-void ShaderFields::MoveLayer(int from, int to)
+void MoveLayer(DShaderState &s, int from, int to)
 {
     if (from < 0 || to < 0 || from >= DSHADER_MAX_LAYERS || to >= DSHADER_MAX_LAYERS)
         return;
-    layer[to] = layer[from];
-    map[to] = map[from];
-    origin[to] = origin[from];
+    s.layer[to] = s.layer[from];
+    s.map[to] = s.map[from];
+    s.origin[to] = s.origin[from];
 }
 
-void ShaderFields::CopyLayer(int from, int to)
+void CopyLayer(DShaderState &s, int from, int to)
 {
-    MoveLayer(from, to);
+    MoveLayer(s, from, to);
     if (to >= 0 && to < DSHADER_MAX_LAYERS)
-        origin[to] = -1;
+        s.origin[to] = -1;
 }
 
-void ShaderFields::SwapLayers(int a, int b)
+void SwapLayers(DShaderState &s, int a, int b)
 {
     if (a < 0 || b < 0 || a >= DSHADER_MAX_LAYERS || b >= DSHADER_MAX_LAYERS)
         return;
-    std::swap(layer[a], layer[b]);
-    std::swap(map[a], map[b]);
-    std::swap(origin[a], origin[b]);
+    std::swap(s.layer[a], s.layer[b]);
+    QString m = s.map[a];
+    s.map[a] = s.map[b];
+    s.map[b] = m;
+    std::swap(s.origin[a], s.origin[b]);
 }
 
-// The map word a layer's texture stands for.
-static std::string MapWord(const DTexture *tex)
+std::string MapOf(const DShaderState &s, int i)
 {
-    if (!tex)
-        return "";
-    if (editor.renderer && tex == editor.renderer->GetCubeMap(0))
-        return "$cubemap0";
-    if (editor.renderer && tex == editor.renderer->GetCubeMap(1))
-        return "$cubemap1";
-    const char *name = tex->GetName();
-    const char *slash = name ? strrchr(name, '/') : nullptr;
-    return slash ? slash + 1 : (name ? name : "");
+    return i >= 0 && i < DSHADER_MAX_LAYERS && s.map[i].GetText() ? s.map[i].GetText() : "";
 }
 
-ShaderFields CurrentFields(DShader *shader)
+std::string ShaderFolder(DShader *)
 {
-    ShaderFields f;
-    if (!shader)
-        return f;
-    f.flags = shader->flags;
-    f.layerCount = shader->layerCount;
-    for (int i = 0; i < DSHADER_MAX_LAYERS; i++)
-    {
-        f.layer[i] = shader->layer[i];
-        f.map[i] = MapWord(shader->layer[i].texture);
-        f.origin[i] = i;
-    }
-    return f;
-}
-
-bool CommitEdit(DShader *shader, const ShaderFields &after)
-{
-    if (!shader)
-        return false;
-    shader->flags = after.flags;
-    shader->layerCount = after.layerCount;
-    for (int i = 0; i < DSHADER_MAX_LAYERS; i++)
-        shader->layer[i] = after.layer[i];
-    return true;
-}
-
-std::string ShaderFolder(DShader *shader)
-{
-    // A shader of the file is named after its folder and material ("models/body").
-    const char *name = shader ? shader->GetName() : nullptr;
-    const char *slash = name ? strrchr(name, '/') : nullptr;
-    return slash ? std::string(name, (size_t)(slash - name + 1)) : std::string();
+    std::string path = EditorDocument() ? EditorDocument()->GetPath() : "";
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string MaterialName(DShader *shader)
@@ -105,6 +68,62 @@ std::string MaterialName(DShader *shader)
             return m->name.GetText();
     }
     return "";
+}
+
+// The map word for a material's texture file, as seen from the document's folder: the name
+// when the file lies there, else the path from there to where the model found it.
+static std::string MaterialMap(DTexture *tex)
+{
+    const char *name = tex ? tex->GetName() : nullptr;
+    if (!name || !*name)
+        return "";
+    const std::string folder = ShaderFolder(nullptr);
+    const char *base = strrchr(name, '/') ? strrchr(name, '/') + 1 : name;
+    for (const std::string &candidate : {std::string(base), "../images/" + std::string(base), std::string(name)})
+        if (QFileExists((folder + candidate).c_str()))
+            return candidate;
+    return base;
+}
+
+bool ShaderStateOf(DShader *shader, DShaderState &state)
+{
+    ShaderDocument *doc = EditorDocument();
+    if (!doc || !shader)
+        return false;
+    int i = doc->IndexOf(shader);
+    if (i < 0)
+    {
+        std::string material = MaterialName(shader);
+        if (material.empty())
+            return false;
+        QString maps[DSHADER_MAX_LAYERS];
+        for (int k = 0; k < shader->layerCount && k < DSHADER_MAX_LAYERS; k++)
+            maps[k] = MaterialMap(shader->layer[k].texture).c_str();
+        i = doc->Adopt(shader, ("shader_" + material).c_str(), maps);
+    }
+    if (i < 0)
+        return false;
+    state = doc->State(i);
+    return true;
+}
+
+bool CommitEdit(DShader *shader, const DShaderState &after, const char *what)
+{
+    DShaderState before;
+    if (!ShaderStateOf(shader, before))
+    {
+        QWarn("%s: the shader %s belongs to no shader file", what, shader ? shader->GetName() : "");
+        return false;
+    }
+    // A choice that leaves everything as it was is no step of the history.
+    bool same = after.SameAs(before) && after.layerCount == before.layerCount;
+    for (int l = 0; same && l < after.layerCount && l < DSHADER_MAX_LAYERS; l++)
+        same = after.origin[l] == before.origin[l] && after.layer[l].texture == before.layer[l].texture;
+    if (same)
+        return true;
+    bool ok = EditorDocument()->Edit(EditorDocument()->IndexOf(shader), before, after, what);
+    UpdateTitle();
+    return ok;
 }
 
 std::string RelativeToFolder(const char *path, const std::string &folder)

@@ -116,6 +116,10 @@ public:
     // 0 (off) for anything but the five generation words.
     static GLenum ParseTexGen(const char *word);
 
+    // The texture of a map word: the renderer's cube map for "$cubemap0"/"$trackenvmap" and
+    // "$cubemap1"/"$tracksunmap" (none, with a warning, without a renderer), else as
+    // CreateMapTexture.
+    static DTexture *ResolveMap(const char *dir, DShaderLayer *layer, const char *map, const char *shaderName);
     // Loads "dir/map" as a repeating texture with the layer's mipmap choice and filters; a
     // file that cannot be read gives a red 1x1 stub. The texture is not owned by any shader.
     static DTexture *CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map);

@@ -275,23 +275,7 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
             break;
         }
 
-        const char *m = map.Get();
-        int cube = -1;
-        if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
-            cube = 0;
-        else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
-            cube = 1;
-        if (!loadTextures)
-            l->texture = nullptr;
-        else if (cube >= 0)
-        {
-            DRenderer *r = DGetRenderer();
-            l->texture = r ? r->GetCubeMap(cube) : nullptr;
-            if (!r)
-                QWarn("DShaderLoader: could not resolve %s (for %s)", m, shader->GetName());
-        }
-        else
-            l->texture = CreateMapTexture(dir, l, m);
+        l->texture = loadTextures ? ResolveMap(dir, l, map.Get(), shader->GetName()) : nullptr;
 
         ParseBlend(info, group, i, shader, l);
 
@@ -332,6 +316,21 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
     }
     shader->layerCount = i;
     return true;
+}
+
+DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char *m, const char *shaderName)
+{
+    int cube = -1;
+    if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
+        cube = 0;
+    else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
+        cube = 1;
+    if (cube < 0)
+        return CreateMapTexture(dir, l, m);
+    DRenderer *r = DGetRenderer();
+    if (!r)
+        QWarn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
+    return r ? r->GetCubeMap(cube) : nullptr;
 }
 
 DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map)

@@ -78,14 +78,6 @@ bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result
     return QFileDlg(title, settings, name, result, resultSize, QFileDlgPlace());
 }
 
-bool QFileDlgIn(const char *title, QInfo *settings, const char *name, const char *startDir, char *result,
-                size_t resultSize)
-{
-    QFileDlgPlace place;
-    place.startDir = startDir;
-    return QFileDlg(title, settings, name, result, resultSize, place);
-}
-
 bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result, size_t resultSize,
               const QFileDlgPlace &place)
 {

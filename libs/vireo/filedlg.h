@@ -37,11 +37,6 @@ struct QFileDlgPlace
 bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result, size_t resultSize,
               const QFileDlgPlace &place);
 
-// QFileDlg starting in startDir (relative to the current directory, or absolute) while nothing
-// is remembered for the name yet.
-bool QFileDlgIn(const char *title, QInfo *settings, const char *name, const char *startDir, char *result,
-                size_t resultSize = QFILEDLG_PATH);
-
 // The filter list the dialog offers for a remembered filter: pairs of description and pattern,
 // each zero-terminated, ending with an empty string ("TGA files (*.tga)", "*.tga",
 // "All files (*.*)", "*.*", ""). Only a filter starting with "*." gets its own entry.

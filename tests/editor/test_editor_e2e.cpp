@@ -361,14 +361,18 @@ TEST_F(SampleEditor, MSwitchesThePanelMode)
         return ink(s, kViewX + kViewW + 10, kViewY + 2 + 20 * i, kViewX + kViewW + 30, kViewY + 2 + 20 * i + 20);
     };
     Shot layer = e.GrabShell();
+    // Layer mode labels buttons 0 to 9; 10 and 11 read "---".
     EXPECT_NE(button(layer, 1), button(layer, 3));
-    EXPECT_NE(button(layer, 2), button(layer, 3));
-    EXPECT_EQ(button(layer, 4), button(layer, 11));
+    EXPECT_NE(button(layer, 9), button(layer, 10));
+    EXPECT_EQ(button(layer, 10), button(layer, 11));
     EXPECT_NE(radio(layer, 0), radio(layer, 1));
     e.Key("m");
     WaitFor([&] { return radio(e.GrabShell(), 0) == radio(layer, 1); }, 10000);
     Shot global = e.GrabShell();
-    EXPECT_EQ(button(global, 1), button(global, 3));
+    // Global mode labels buttons 0 to 7; 8 to 11 read "---".
+    EXPECT_NE(button(global, 1), button(global, 3));
+    EXPECT_NE(button(global, 7), button(global, 8));
+    EXPECT_EQ(button(global, 8), button(global, 11));
     EXPECT_NE(button(global, 0), button(layer, 0));
     EXPECT_EQ(radio(global, 0), radio(layer, 1));
     EXPECT_EQ(radio(global, 1), radio(layer, 0));

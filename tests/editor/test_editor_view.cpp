@@ -294,7 +294,7 @@ TEST_F(EightLayerEditor, ThumbnailsFitTheViewAndFollowClicks)
     auto dark = [](const unsigned char *p) { return p[0] < 60 && p[1] < 60 && p[2] < 60 && p[0] > 20; };
     const int c3 = centre(3);
     EXPECT_TRUE(dark(s.At(c3 - half + 3, cy - half + 3)));
-    EXPECT_TRUE(dark(s.At(c3 + half - 3, cy + half - 3)));
+    EXPECT_TRUE(dark(s.At(c3 + half - 3, cy - half + 3)));
     EXPECT_FALSE(dark(s.At(c3, cy)));
     EXPECT_FALSE(dark(s.At(c3 - half + 3, cy)));
 }

@@ -8,6 +8,8 @@
 #include "chooser_number.h"
 #include "operations.h"
 #include "panels.h"
+#include "session.h"
+#include "shaderedit.h"
 
 #include "render/renderer.h"
 #include "render/shader.h"
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -64,6 +68,25 @@ std::string Selected(QChooserDialog *dlg, int col)
     return i >= 0 ? list->GetItemText(i) : "";
 }
 
+std::string ReadText(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Saves the document and reads the shader's group back from the file: it must say exactly the
+// shader's state now.
+void ExpectSavedAsNow(DShader *shader, const char *group)
+{
+    ASSERT_TRUE(SaveDocument());
+    DShaderState now, read;
+    ASSERT_TRUE(ShaderStateOf(shader, now));
+    ASSERT_TRUE(DReadShaderState(ReadText(EditorDocument()->GetPath()), group, read)) << group;
+    EXPECT_TRUE(read.SameAs(now)) << ReadText(EditorDocument()->GetPath());
+}
+
 class Operations : public ::testing::Test
 {
 protected:
@@ -76,22 +99,23 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
         app = EditorStart();
         SetChooserAutomation(Automate);
+        original = ReadText("models/edit.shd");
     }
     void SetUp() override
     {
         ASSERT_NE(app, nullptr);
         ASSERT_NE(editor.shader, nullptr);
-        EditShader(editor.queue->FindShader("models/body"));
+        SetEditedShader(editor.queue->FindShader("models/body"));
         ASSERT_NE(editor.shader, nullptr);
         answer = nullptr;
         opened = 0;
     }
     static DShader *Body() { return editor.queue->FindShader("models/body"); }
 
-    static std::string dir;
+    static std::string dir, original;
     static QApp *app;
 };
-std::string Operations::dir;
+std::string Operations::dir, Operations::original;
 QApp *Operations::app;
 
 // A copy of a shader's fields to compare before and after.
@@ -103,7 +127,8 @@ struct Snapshot
     }
     bool operator==(const Snapshot &o) const
     {
-        return flags == o.flags && count == o.count && memcmp(layers, o.layers, sizeof layers) == 0;
+        // Only the drawn layers count; the places past them hold whatever was there.
+        return flags == o.flags && count == o.count && memcmp(layers, o.layers, sizeof layers[0] * count) == 0;
     }
     uint32_t flags;
     int count;
@@ -159,7 +184,7 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
     for (const OperationCase &c : cases)
     {
         SCOPED_TRACE(c.name);
-        EditShader(Body());
+        SetEditedShader(Body());
         editor.editLayer = c.layer;
         SetMode(c.mode);
         Snapshot before(Body());
@@ -180,11 +205,15 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
         };
         PanelNotify((QWindow *)GetOperationButton(c.button));
         EXPECT_TRUE(c.changed(editor.shader == Body() ? Body() : editor.shader));
-        // Put the sample's values back for the next case.
-        DShader *body = Body();
-        body->flags = before.flags;
-        body->layerCount = before.count;
-        memcpy(body->layer, before.layers, sizeof before.layers);
+        if (editor.shader != Body())
+            continue; // choosing a shader is no edit
+        EXPECT_TRUE(EditorDocument()->IsChanged());
+        ExpectSavedAsNow(Body(), "shader_body");
+        // One undo step restores the shader exactly.
+        UndoEdit();
+        EXPECT_TRUE(Snapshot(Body()) == before);
+        ASSERT_TRUE(SaveDocument());
+        EXPECT_EQ(ReadText(EditorDocument()->GetPath()), original) << "saved back to the sample";
     }
 }
 
@@ -192,7 +221,11 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
 TEST_F(Operations, UnlistedNumberIsKept)
 {
     DShader *body = Body();
-    body->layer[0].texScale[0] = 1.37f;
+    DShaderState state;
+    ASSERT_TRUE(ShaderStateOf(body, state));
+    state.layer[0].texScale[0] = 1.37f;
+    ASSERT_TRUE(CommitEdit(body, state, "test"));
+    const int steps = EditorDocument()->GetUndoCount();
     editor.editLayer = 0;
     answer = [](QChooserDialog *dlg) {
         EXPECT_EQ(Selected(dlg, 0), "");
@@ -201,7 +234,9 @@ TEST_F(Operations, UnlistedNumberIsKept)
     };
     ChooseTextureScale();
     EXPECT_EQ(body->layer[0].texScale[0], 1.37f);
-    body->layer[0].texScale[0] = 1.0f;
+    EXPECT_EQ(EditorDocument()->GetUndoCount(), steps) << "OK without a change edits nothing";
+    UndoEdit();
+    EXPECT_EQ(body->layer[0].texScale[0], 1.0f);
 }
 
 // Layer structure: add up to eight, refuse the ninth; delete the middle of three; moves at
@@ -219,6 +254,23 @@ TEST_F(Operations, LayerStructure)
     EXPECT_EQ(body->layer[0].texture, t[0]);
     EXPECT_EQ(body->layer[1].texture, t[2]);
     EXPECT_EQ(editor.editLayer, 0);
+    // The saved file renumbers the groups: the old layer2 is now layer1, and no layer2 is left.
+    ExpectSavedAsNow(body, "shader_body");
+    {
+        std::string text = ReadText(EditorDocument()->GetPath());
+        size_t body0 = text.find("shader_body"), glass = text.find("shader_glass");
+        std::string group = text.substr(body0, glass - body0);
+        EXPECT_NE(group.find("layer1"), std::string::npos);
+        EXPECT_EQ(group.find("layer2"), std::string::npos) << group;
+        EXPECT_LT(group.find("layer1"), group.find("$trackenvmap")) << group;
+    }
+    UndoEdit();
+    EXPECT_TRUE(Snapshot(body) == sample) << "undo brings the deleted layer back";
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_EQ(ReadText(EditorDocument()->GetPath()), original);
+    editor.editLayer = 1;
+    DeleteLayer();
+    editor.editLayer = 0;
 
     MoveLayerUp(); // at the top: nothing
     EXPECT_EQ(body->layer[0].texture, t[0]);
@@ -239,13 +291,46 @@ TEST_F(Operations, LayerStructure)
     AddLayer();
     EXPECT_EQ(body->layerCount, 8) << "no ninth layer";
 
+    ExpectSavedAsNow(body, "shader_body");
     while (body->layerCount > 1)
         DeleteLayer();
     EXPECT_EQ(editor.editLayer, 0);
     DeleteLayer();
     EXPECT_EQ(body->layerCount, 1) << "the only layer stays";
+    ExpectSavedAsNow(body, "shader_body");
 
-    body->flags = sample.flags;
-    body->layerCount = sample.count;
-    memcpy(body->layer, sample.layers, sizeof sample.layers);
+    // Undo all the way back to the sample, and it saves as the sample's bytes.
+    while (EditorDocument()->CanUndo())
+        UndoEdit();
+    EXPECT_TRUE(Snapshot(body) == sample);
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_EQ(ReadText(EditorDocument()->GetPath()), original);
+}
+
+// A shader made from a material (the sample's chassis) is edited like the file's and saved as
+// a new group "shader_chassis" at the end of the file, which the loader reads back.
+TEST_F(Operations, MaterialShaderIsSavedAsItsOwnGroup)
+{
+    DShader *chassis = nullptr;
+    for (int i = 0; i < editor.queue->GetItemCount(); i++)
+        if (DRenderItem *item = editor.queue->GetItem(i))
+            if (item->shader && MaterialName(item->shader) == "chassis")
+                chassis = item->shader;
+    ASSERT_NE(chassis, nullptr);
+    SetEditedShader(chassis);
+    ChooseFog(); // Cancel: nothing
+    EXPECT_FALSE(EditorDocument()->IsChanged());
+    answer = [](QChooserDialog *dlg) {
+        Pick(dlg, 0, "On");
+        return 1;
+    };
+    ChooseSky();
+    EXPECT_TRUE(chassis->flags & DSHADER_SKY);
+    ExpectSavedAsNow(chassis, "shader_chassis");
+    std::string text = ReadText(EditorDocument()->GetPath());
+    EXPECT_EQ(text.compare(0, original.size(), original), 0) << "the rest of the file stays";
+    EXPECT_GT(text.rfind("shader_chassis"), text.rfind("shader_sky"));
+    UndoEdit();
+    EXPECT_FALSE(chassis->flags & DSHADER_SKY);
+    ASSERT_TRUE(SaveDocument());
 }

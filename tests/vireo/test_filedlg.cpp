@@ -170,30 +170,6 @@ TEST_F(FileDlgTest, MissingKeysGiveEmptyStartAndPlainFilter)
     EXPECT_STREQ(s.GetText(), "/x");
 }
 
-// A start folder counts only while nothing is remembered; a relative one is made absolute.
-TEST_F(FileDlgTest, StartFolderWhenNothingIsRemembered)
-{
-    QInfo info(ini.c_str());
-    fake.answer = false;
-    char cwd[1024];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    const struct
-    {
-        const char *name, *start, *expected;
-    } cases[] = {
-        {"other", "models", nullptr}, // cwd + "/models"
-        {"other", "/abs/shaders", "/abs/shaders"},
-        {"other", nullptr, ""},
-        {"load", "models", "/old/dir"},
-    };
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(std::string(c.name) + " " + (c.start ? c.start : "(none)"));
-        EXPECT_FALSE(QFileDlgIn("t", &info, c.name, c.start, nullptr));
-        EXPECT_EQ(fake.dir, c.expected ? std::string(c.expected) : std::string(cwd) + "/models");
-    }
-}
-
 TEST_F(FileDlgTest, CancelAndNoBufferStoreNothing)
 {
     const std::string before = ReadAll(ini);
