@@ -110,6 +110,10 @@ bool QInfoPatch::SetValue(const QInfoNode *entry, const char *value)
         // a group's brace would end up inside the value.
         if (entry->kind == INFO_GROUP || entry->nameEnd - entry->nameStart >= (size_t)INFO_MAX_TOKEN)
             return false;
+        // The value would take the rest of the line: only blanks may follow the name there.
+        for (size_t i = entry->nameEnd; i < text.size() && text[i] != '\n'; i++)
+            if (!IsBlank(text[i]) && !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                return false;
         Add(entry->nameEnd, entry->nameEnd, std::string("=") + value);
         return true;
     }
