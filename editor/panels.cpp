@@ -52,6 +52,12 @@ void CreatePanels()
     caption = new QLabel(root, QRect(v.x + v.width + 10, v.y + 47, 0, 0), "Operations");
     for (int j = 0; j < PANEL_OPERATIONS; j++)
         opButtons[j] = new QButton(root, QRect(v.x + v.width + 10, v.y + 77 + 43 * j, 150, 35), "--op--");
+    // The panel buttons are for the mouse: a click leaves the keyboard with the view, so that
+    // Enter never repeats the last operation.
+    for (QButton *b : shaderButtons)
+        b->ClearTabIndex();
+    for (QButton *b : opButtons)
+        b->ClearTabIndex();
 }
 
 void DeletePanelButtons()
@@ -273,7 +279,9 @@ static bool RunChooser(const char *title, const char *prompt, int count, Chooser
 {
     if (!qapp || !qapp->GetShell())
         return false;
-    QChooserDialog *dlg = new QChooserDialog(qapp->GetShell(), CHOOSER_RECT, title, prompt, count, columns);
+    QShell *root = qapp->GetShell();
+    QRect place = QDialog::FitInside(CHOOSER_RECT, root->GetWidth(), root->GetHeight());
+    QChooserDialog *dlg = new QChooserDialog(root, place, title, prompt, count, columns);
     int result = dlg->Run();
     delete dlg;
     // The windows under the dialog repaint what it covered.
@@ -399,7 +407,10 @@ void ShowLoadShaderDialog()
 {
     char path[1024];
     path[0] = 0;
-    if (!QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path))
+    QFileDlgPlace place;
+    place.startDir = "models"; // the document's folder
+    place.owner = qapp ? qapp->GetShell() : nullptr;
+    if (!QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path, place))
         return;
     // Changes of the document open now are not dropped silently.
     if (!ConfirmCloseDocument())

@@ -39,3 +39,8 @@ const QRect &EditorViewRect()
 {
     return viewRect;
 }
+
+void EditorSetViewRect(const QRect &r)
+{
+    viewRect = r;
+}

@@ -22,5 +22,7 @@ void EditorFreeSettings();
 QInfo *EditorSettings();
 const QRect &EditorRootRect();
 const QRect &EditorViewRect();
+// Records the view's rectangle after the root window changed size (the settings keep theirs).
+void EditorSetViewRect(const QRect &r);
 
 #endif

@@ -1,7 +1,9 @@
 // What the editor does on every pass of the loop: paint the three views with the thumbnails and
 // the statistics, and handle the keys, drags and panel notifications no window took.
 #include "editor.h"
+#include "layout.h"
 #include "panels.h"
+#include "screenshot.h"
 #include "session.h"
 #include "settings.h"
 #include "statusline.h"
@@ -306,6 +308,7 @@ static void Present()
 
 void EditorIdle()
 {
+    EditorFollowRootSize();
     QWindow *win = ViewWindow();
     if (!win || !win->IsEnabled())
         return;
@@ -417,8 +420,7 @@ bool EditorEvent(QEvent *event)
             editor.renderer->ToggleFlags(DRF_PAINT_NORMALS);
         break;
     case 0x7B: // F12
-        if (qapp && qapp->GetShell())
-            qapp->GetShell()->Screenshot("sshot_lacquer.tga");
+        EditorScreenshot();
         break;
     case 0x22: // Page Down
         if (shader && editor.editLayer < shader->layerCount - 1)

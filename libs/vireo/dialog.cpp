@@ -5,6 +5,9 @@
 #include "vireo/event.h"
 #include "vireo/widgets.h"
 #include "vireo/widgets_internal.h"
+#include "vireo/info.h"
+
+#include <algorithm>
 
 QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
     : QShell(parent, r.x, r.y, r.width, r.height), prevFocus(nullptr), titleBar(nullptr)
@@ -19,6 +22,9 @@ QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
     Create();
     titleBar = new QTitleBar(this, title);
     SetEventMask(39);
+    // The keys belong to the dialog while it is open; the destructor gives the focus back.
+    if (WindowManager *wm = WM())
+        wm->SetFocus(this);
 }
 
 QDialog::~QDialog()
@@ -48,4 +54,113 @@ bool QDialog::Expose(int x, int y, int width, int height)
 int QDialog::Run()
 {
     return 0;
+}
+
+QRect QDialog::FitInside(const QRect &wanted, int pw, int ph)
+{
+    QRect r = wanted;
+    r.width = std::min(r.width, std::max(pw, 0));
+    r.height = std::min(r.height, std::max(ph, 0));
+    r.x = std::max(0, std::min(r.x, pw - r.width));
+    r.y = std::max(0, std::min(r.y, ph - r.height));
+    return r;
+}
+
+// ---- QMessageDialog ----
+
+namespace {
+
+const int MSG_MARGIN = 20;
+const int MSG_BUTTON_W = 100, MSG_BUTTON_H = 35;
+
+// The rectangle of a message box for the text, centred on the parent.
+QRect MessageRect(QWindow *parent, const char *text)
+{
+    QFont *f = DefaultFont();
+    int lines = 1, widest = 0;
+    const char *start = text ? text : "";
+    for (const char *p = start;; p++) {
+        if (*p == '\n' || *p == 0) {
+            if (f)
+                widest = std::max(widest, f->GetWidth(start, (int)(p - start)));
+            if (*p == 0)
+                break;
+            lines++;
+            start = p + 1;
+        }
+    }
+    const int fh = FontHeight(f);
+    const int w = std::max(240, widest + 2 * MSG_MARGIN);
+    const int h = (fh + 4) + MSG_MARGIN + lines * fh + MSG_MARGIN + MSG_BUTTON_H + 10;
+    const int pw = parent ? parent->GetWidth() : w, ph = parent ? parent->GetHeight() : h;
+    return QDialog::FitInside(QRect((pw - w) / 2, (ph - h) / 2, w, h), pw, ph);
+}
+
+} // namespace
+
+QMessageDialog::QMessageDialog(QWindow *parent, const char *title, const char *text)
+    : QDialog(parent, MessageRect(parent, text), title), textLabel(nullptr), okButton(nullptr), done(false)
+{
+    const int fh = FontHeight(DefaultFont());
+    textLabel = new QLabel(this, QRect(MSG_MARGIN, fh + 4 + MSG_MARGIN, 0, 0), text ? text : "");
+    okButton = new QButton(this, QRect((rect.width - MSG_BUTTON_W) / 2, rect.height - MSG_BUTTON_H - 10,
+                                       MSG_BUTTON_W, MSG_BUTTON_H),
+                           "OK");
+}
+
+QMessageDialog::~QMessageDialog()
+{
+    delete okButton;
+    delete textLabel;
+}
+
+bool QMessageDialog::ProcessEvent(QEvent *event)
+{
+    if (!event)
+        return false;
+    if ((event->type == EV_NOTIFY && event->target == okButton) || event->type == EV_CLOSE ||
+        (event->type == EV_KEYPRESS && (event->code == 13 || event->code == 27))) {
+        done = true;
+        return true;
+    }
+    return QDialog::ProcessEvent(event);
+}
+
+namespace {
+
+// While a message box runs, what no window took goes nowhere.
+bool SwallowEvent(QEvent *)
+{
+    return true;
+}
+
+} // namespace
+
+int QMessageDialog::Run()
+{
+    QApp *app = qapp;
+    if (!app)
+        return 0;
+    QEventProc old = app->GetEventProc();
+    app->SetEventProc(SwallowEvent);
+    done = false;
+    while (!done) {
+        if (app->RunOnce() == RUN_IDLE)
+            QSleep(1);
+    }
+    app->SetEventProc(old);
+    return 1;
+}
+
+void QShowMessage(QWindow *parent, const char *title, const char *text)
+{
+    if (!parent && qapp)
+        parent = qapp->GetShell();
+    if (!parent)
+        return;
+    QMessageDialog *dlg = new QMessageDialog(parent, title, text);
+    dlg->Run();
+    delete dlg;
+    // The windows under the box repaint what it covered.
+    parent->Invalidate(nullptr);
 }

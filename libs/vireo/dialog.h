@@ -1,5 +1,6 @@
-// QDialog: the base of modal dialog windows. While one exists every other window is disabled;
-// when it goes the windows are enabled again and the keyboard focus returns where it was.
+// QDialog: the base of modal dialog windows. While one exists every other window is disabled
+// and the dialog has the keyboard focus; when it goes the windows are enabled again and the
+// keyboard focus returns where it was.
 #ifndef VIREO_DIALOG_H
 #define VIREO_DIALOG_H
 
@@ -17,13 +18,49 @@ public:
     bool Expose(int x, int y, int width, int height) override;
     // Runs the dialog modally; subclasses define it. The base answers 0.
     virtual int Run();
+    // A dialog shows no focus marker: taking or losing the focus repaints nothing (a full
+    // repaint of a dialog with many widgets takes a while on a software rasteriser).
+    bool FocusIn() override { return true; }
+    bool FocusOut() override { return true; }
 
     QTitleBar *GetTitleBar() const { return titleBar; }
     QWindow *GetPreviousFocus() const { return prevFocus; }
+
+    // Where a dialog of the wanted rectangle goes inside its parent (a size of pw x ph): the
+    // wanted place when the dialog fits there, else moved up and left as far as needed; a
+    // dialog larger than the parent is cut to the parent's size at its top left corner, so that
+    // its title bar and its buttons stay on screen.
+    static QRect FitInside(const QRect &wanted, int pw, int ph);
 
 protected:
     QWindow *prevFocus;
     QTitleBar *titleBar;
 };
+
+class QButton;
+class QLabel;
+
+// A message box: a title, one or more lines of text and an "OK" button, centred on its parent.
+// Enter, Esc, OK and the close box end it.
+class QMessageDialog : public QDialog
+{
+public:
+    QMessageDialog(QWindow *parent, const char *title, const char *text);
+    ~QMessageDialog() override;
+    bool ProcessEvent(QEvent *event) override;
+    // Runs modally until the dialog is answered; every other event is swallowed meanwhile.
+    int Run() override;
+
+    QButton *GetOKButton() const { return okButton; }
+
+private:
+    QLabel *textLabel;
+    QButton *okButton;
+    bool done;
+};
+
+// Builds, runs and destroys a message box on the parent (the application's root window when
+// null). Nothing happens without a root window.
+void QShowMessage(QWindow *parent, const char *title, const char *text);
 
 #endif

@@ -329,8 +329,11 @@ bool WindowManager::Dispatch(QEvent *ev)
     if (!ev || !ev->target || !IsRegistered(ev->target))
         return false;
     int type = ev->type;
+    // A disabled window (one under a modal dialog) gets no keys, focus or not.
+    QWindow *keyFocus = nullptr;
     if (type == EV_KEYPRESS || type == EV_KEYRELEASE) {
-        if (focus && focus->ProcessEvent(ev))
+        keyFocus = focus && focus->IsEnabled() ? focus : nullptr;
+        if (keyFocus && keyFocus->ProcessEvent(ev))
             return true;
     } else if (type == EV_BUTTONPRESS || type == EV_BUTTONRELEASE || type == EV_MOTION) {
         if (grab && grab->ProcessEvent(ev))
@@ -339,10 +342,17 @@ bool WindowManager::Dispatch(QEvent *ev)
     // A handler above may have destroyed the target.
     if (!IsRegistered(ev->target))
         return false;
-    if (type == EV_KEYPRESS) {
+    // Each window sees one key press once: the focus window is not offered it again as a hook,
+    // and neither is offered it again on the way up from the target (a button with the pass-key
+    // flag would otherwise click once per step).
+    bool keyHooked = type == EV_KEYPRESS;
+    auto alreadyOffered = [&](QWindow *w) {
+        return w == keyFocus || (keyHooked && w->IsEnabled() && (w->GetEventMask() & EVM_KEYHOOK));
+    };
+    if (keyHooked) {
         for (int i = 0; i < capacity; i++) {
             QWindow *w = slots[i];
-            if (w && w->IsEnabled() && (w->GetEventMask() & EVM_KEYHOOK) &&
+            if (w && w != keyFocus && w->IsEnabled() && (w->GetEventMask() & EVM_KEYHOOK) &&
                 w->KeyPress(ev->code, ev->x, ev->y))
                 return true;
         }
@@ -355,6 +365,11 @@ bool WindowManager::Dispatch(QEvent *ev)
     for (QWindow *w = ev->target; w; w = w->GetParent()) {
         if (type != EV_EXPOSE && !w->IsEnabled())
             return false;
+        if (alreadyOffered(w)) {
+            if (!RoutedUpwards(type))
+                return false;
+            continue;
+        }
         bool wasRegistered = IsRegistered(w);
         if (w->ProcessEvent(ev))
             return true;

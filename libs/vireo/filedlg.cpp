@@ -4,6 +4,8 @@
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/qstring.h"
+#include "vireo/window.h"
+#include "vireo/xwindow.h"
 
 #include <cctype>
 #include <cstdio>
@@ -73,6 +75,12 @@ std::string QFileDlgFilter(const char *filter)
 bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result,
               size_t resultSize, int, int)
 {
+    return QFileDlg(title, settings, name, result, resultSize, QFileDlgPlace());
+}
+
+bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result, size_t resultSize,
+              const QFileDlgPlace &place)
+{
     QString dir, file, filter;
     if (settings) {
         settings->GetString(Key(name, "dir").c_str(), dir);
@@ -93,9 +101,21 @@ bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result
         pairs.push_back({desc, pattern});
     }
 
+    // With no folder remembered the dialog opens in the caller's start folder, made absolute
+    // because the toolkit takes folders from its own idea of the current directory.
+    std::string startDir;
+    if (dir.IsEmpty() && place.startDir && place.startDir[0]) {
+        startDir = place.startDir;
+        if (startDir[0] != '/' && haveCwd)
+            startDir = std::string(savedCwd) + "/" + startDir;
+    }
+
     plat::FileDialogDesc desc;
     desc.title = title ? title : "";
-    desc.initialDir = dir.GetText();
+    desc.initialDir = dir.IsEmpty() ? startDir.c_str() : dir.GetText();
+    if (place.owner)
+        if (QXWindow *x = place.owner->FindRealX())
+            desc.owner = x->GetHandle();
     desc.initialFile = file.GetText();
     desc.filters = pairs.data();
     desc.filterCount = (int)pairs.size();

@@ -22,6 +22,21 @@ const int QFILEDLG_MAX_SETTING = 255;
 bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result,
               size_t resultSize = QFILEDLG_PATH, int unused1 = 0, int unused2 = 0);
 
+class QWindow;
+
+// Where the dialog opens and whose it is. startDir: the folder it opens in when nothing is
+// remembered yet (relative to the current directory; null or empty: the toolkit's choice).
+// owner: the window the dialog stays in front of and hands the keyboard focus back to.
+struct QFileDlgPlace
+{
+    const char *startDir = nullptr;
+    QWindow *owner = nullptr;
+};
+
+// QFileDlg with a start folder and an owner window.
+bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result, size_t resultSize,
+              const QFileDlgPlace &place);
+
 // The filter list the dialog offers for a remembered filter: pairs of description and pattern,
 // each zero-terminated, ending with an empty string ("TGA files (*.tga)", "*.tga",
 // "All files (*.*)", "*.*", ""). Only a filter starting with "*." gets its own entry.

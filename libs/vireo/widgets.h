@@ -193,6 +193,9 @@ public:
     void GetItemRect(int index, QRect &out);
 
 protected:
+    // How many leading characters of the text fit into width pixels.
+    int FittingLength(const char *text, int width) const;
+
     QScrollBar *scrollBar;
     int listFlags;
     int top;
@@ -263,7 +266,8 @@ public:
 
 protected:
     int Axis(int axis) const;
-    int Clamp(int value, int axis) const;
+    // Limits a value (computed in 64 bits, so that it may lie outside int) to the axis's range.
+    int Clamp(int64_t value, int axis) const;
     // The value of the prop's own axis for its events: 0 for a two-axis prop.
     int EventCode() const;
 

@@ -145,7 +145,22 @@ void QListBox::DrawItem(int index)
     canvas->FillRect(r);
     canvas->SetFont(font);
     canvas->SetColor(sel ? PX_WHITE : PX_BLACK);
-    canvas->Text(items[index].text, r.x + items[index].indent, r.y, -1);
+    const char *text = items[index].text;
+    canvas->Text(text, r.x + items[index].indent, r.y, FittingLength(text, r.width - items[index].indent));
+}
+
+int QListBox::FittingLength(const char *text, int width) const
+{
+    if (!text || !font || width <= 0)
+        return 0;
+    // Whole characters only: the line stops before the first one that would cross the edge.
+    int n = 0, x = 0;
+    for (; text[n]; n++) {
+        x += font->GetWidth((unsigned char)text[n]);
+        if (x > width)
+            break;
+    }
+    return n;
 }
 
 void QListBox::Paint(QRect *)
@@ -238,7 +253,8 @@ bool QScrollBar::ProcessEvent(QEvent *event)
         Notify(event);
         return true;
     }
-    return false;
+    // Its own repaint and the rest: the window's handlers.
+    return QWindow::ProcessEvent(event);
 }
 
 // ---- QProp ----
@@ -269,13 +285,13 @@ int QProp::Axis(int axis) const
     return (orientation == PROP_HORIZONTAL || orientation == PROP_VERTICAL) ? orientation : 0;
 }
 
-int QProp::Clamp(int v, int axis) const
+int QProp::Clamp(int64_t v, int axis) const
 {
     if (v < minimum[axis])
-        v = minimum[axis];
+        return minimum[axis];
     if (v > maximum[axis])
-        v = maximum[axis];
-    return v;
+        return maximum[axis];
+    return (int)v;
 }
 
 int QProp::EventCode() const
@@ -316,12 +332,13 @@ void QProp::SetValue(int v, int axis)
 }
 
 // The knob's offset along one axis: the free track length scaled by where the value sits in the
-// range (measured from the minimum, so ranges that do not start at 0 work too).
+// range (measured from the minimum, so ranges that do not start at 0 work too). A range may
+// span the whole int, so the differences are taken in 64 bits.
 static int KnobOffset(int track, int knob, int v, int lo, int hi)
 {
     if (hi == lo)
         return 0;
-    return (int)((int64_t)(track - knob) * (v - lo) / (hi - lo));
+    return (int)((int64_t)(track - knob) * ((int64_t)v - lo) / ((int64_t)hi - lo));
 }
 
 void QProp::KnobRect(QRect &out)
@@ -379,9 +396,9 @@ bool QProp::ButtonPress(int button, int x, int y)
     }
     // A click on the track pages towards the pointer.
     if (orientation == PROP_VERTICAL || orientation == PROP_BOTH)
-        value[1] = Clamp(y < k.y ? value[1] - page[1] : value[1] + page[1], 1);
+        value[1] = Clamp(y < k.y ? (int64_t)value[1] - page[1] : (int64_t)value[1] + page[1], 1);
     if (orientation == PROP_HORIZONTAL || orientation == PROP_BOTH)
-        value[0] = Clamp(x < k.x ? value[0] - page[0] : value[0] + page[0], 0);
+        value[0] = Clamp(x < k.x ? (int64_t)value[0] - page[0] : (int64_t)value[0] + page[0], 0);
     dragging = 1;
     ButtonRelease(1, x, y);
     Paint(nullptr);
@@ -401,14 +418,9 @@ bool QProp::ButtonRelease(int button, int, int)
 }
 
 // The value a knob offset stands for: the inverse of KnobOffset.
-static int DragValue(int offset, int free, int lo, int hi)
+static int64_t DragValue(int offset, int free, int lo, int hi)
 {
-    int64_t v = (int64_t)offset * (hi - lo) / (free != 0 ? free : 1) + lo;
-    if (v < INT32_MIN)
-        v = INT32_MIN;
-    if (v > INT32_MAX)
-        v = INT32_MAX;
-    return (int)v;
+    return (int64_t)offset * ((int64_t)hi - lo) / (free != 0 ? free : 1) + lo;
 }
 
 bool QProp::Motion(int x, int y)

@@ -195,7 +195,9 @@ bool QButton::ButtonPress(int button, int, int)
     if (button != 1)
         return false;
     WindowManager *wm = WM();
-    if (wm)
+    // Buttons kept out of the focus order (scroll arrows, close boxes) leave the focus where it
+    // is, so that Enter still reaches the window that had it.
+    if (wm && GetTabIndex() >= 0)
         wm->SetFocus(this);
     state = BUTTON_DOWN;
     Paint(nullptr);

@@ -77,6 +77,22 @@ bool QWindow::ProcessEvent(QEvent *ev)
 {
     if (!ev)
         return false;
+    // Repaints, resizes, focus and crossing events concern their target alone: one that reaches
+    // another window (a parent, or an event callback passing everything on) is not that
+    // window's own, so a child's repaint never clears its parent.
+    switch (ev->type) {
+    case EV_EXPOSE:
+    case EV_RESIZE:
+    case EV_FOCUSIN:
+    case EV_FOCUSOUT:
+    case EV_ENTER:
+    case EV_LEAVE:
+        if (ev->target && ev->target != this)
+            return false;
+        break;
+    default:
+        break;
+    }
     switch (ev->type) {
     case EV_KEYPRESS: return KeyPress(ev->code, ev->x, ev->y);
     case EV_KEYRELEASE: return KeyRelease(ev->code, ev->x, ev->y);
@@ -268,6 +284,15 @@ bool QWindow::Size(int width, int height)
         Invalidate(nullptr);
     }
     return true;
+}
+
+void QWindow::NativeResized(int width, int height)
+{
+    if (!IsRealX() || width <= 0 || height <= 0)
+        return;
+    rect.SetSize(width, height);
+    if (xwindow)
+        xwindow->Resized(width, height);
 }
 
 void QWindow::Invalidate(const QRect *area)

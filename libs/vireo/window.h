@@ -79,6 +79,9 @@ public:
 
     bool Move(int x, int y);
     bool Size(int width, int height);
+    // A real window whose native window was resized from outside (the window manager) takes
+    // the new size without resizing the native window again.
+    void NativeResized(int width, int height);
     // Asks for a repaint of the area (null: the whole window).
     void Invalidate(const QRect *area);
     void ClearBackground();

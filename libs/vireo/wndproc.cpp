@@ -112,6 +112,23 @@ void QWndProc(const plat::NativeMsg &m)
         wm->Expose(&ev);
         break;
     }
+    case plat::NMSG_RESIZE: {
+        // The window takes its new size at once, so that whatever is drawn or picked next uses
+        // it; the event tells its handlers and the program.
+        WindowManager *wm = Manager();
+        QWindow *win = wm ? wm->FindRealWindow(m.window) : nullptr;
+        if (!win)
+            break;
+        win->NativeResized(m.width, m.height);
+        QEvent ev;
+        memset(&ev, 0, sizeof ev);
+        ev.type = EV_RESIZE;
+        ev.width = m.width;
+        ev.height = m.height;
+        ev.target = win;
+        QPostEvent(&ev);
+        break;
+    }
     case plat::NMSG_CLOSE: {
         // A close of any native window asks to close the application's root window.
         QEvent ev;

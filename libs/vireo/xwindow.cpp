@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cerrno>
 #include <cstring>
 
 // ---- QXWindow ----
@@ -144,6 +145,34 @@ void QXWindow::Size(int width, int height)
     plat::ResizeNativeWindow(native, width, height);
     rect.width = width;
     rect.height = height;
+    SetupView();
+}
+
+void QXWindow::SetupView()
+{
+    if (!glContext || !native)
+        return;
+    // The viewport and the 2D projection follow the window's size; the context that was current
+    // stays current.
+    QGLContext *previous = QGLContext::GetCurrent();
+    glContext->Select(this, GLSEL_FORCE | GLSEL_NOPROBE);
+    glContext->Setup2D();
+    // The GL drawable takes the new size at its next drawing operation and drops what that
+    // drew: spend it on the depth buffer (nothing keeps depth between frames), so that the
+    // first real drawing afterwards shows.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    if (previous && previous != glContext)
+        previous->Select();
+}
+
+void QXWindow::Resized(int width, int height)
+{
+    if (width <= 0 || height <= 0 || (width == rect.width && height == rect.height))
+        return;
+    rect.width = width;
+    rect.height = height;
+    SetupView();
 }
 
 void QXWindow::FocusKeys(int)
@@ -367,7 +396,14 @@ bool QDraw::Screenshot(const char *path)
         return false;
     if (!plat::GrabNativeWindow(x->GetNative(), bm.GetBuffer(), w, h))
         return false;
-    return bm.Write(path, QBM_WRITE_TGA32);
+    errno = 0;
+    if (bm.Write(path, QBM_WRITE_TGA32))
+        return true;
+    // errno still tells the caller why after the report.
+    int why = errno;
+    QError("QDraw::Screenshot() can't write '%s' (%s)", path, why ? strerror(why) : "write failed");
+    errno = why;
+    return false;
 }
 
 // ---- QShell ----

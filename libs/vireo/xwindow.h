@@ -40,7 +40,11 @@ public:
     virtual void Swap();
 
     void Move(int x, int y);
+    // Resizes the native window and sets the viewport and 2D projection up for the new size.
     void Size(int width, int height);
+    // Takes a size the native window was given from outside (the window manager): records it
+    // and sets the viewport and 2D projection up again.
+    void Resized(int width, int height);
     void FocusKeys(int arg);
     void Map();
     void Unmap();
@@ -61,6 +65,7 @@ public:
 
 private:
     void EnableOpenGL();
+    void SetupView();
 
     void *dc;                   // stands for the device context: set once the window has one
     plat::NativeWindow *native; // the native window
@@ -156,7 +161,8 @@ public:
     virtual void Swap();
 
     void SetPaintCallback(QDrawPaintProc proc, void *user);
-    // Writes the window's visible contents, child windows included, as a TGA file.
+    // Writes the window's visible contents, child windows included, as a TGA file. A file that
+    // cannot be written is reported; the result is false and errno tells why.
     bool Screenshot(const char *path);
 
 protected:

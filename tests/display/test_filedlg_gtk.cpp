@@ -31,11 +31,11 @@ std::string ReadAll(const std::string &path)
 
 // Starts a background helper that waits for the dialog, sends the key and, should the dialog
 // still be open later, cancels it and finally kills it so the test can never hang.
-void DriveDialog(const std::string &kTitle, const char *key)
+void DriveDialog(const std::string &kTitle, const char *key, const std::string &first = "")
 {
     std::string cmd =
         std::string("( id=$(timeout 60 xdotool search --sync --onlyvisible --name '") + kTitle +
-        "' | head -n 1); [ -n \"$id\" ] || exit 0; sleep 1; "
+        "' | head -n 1); [ -n \"$id\" ] || exit 0; sleep 1; " + (first.empty() ? "" : first + "; ") +
         "xdotool mousemove --window $id 200 150; xdotool windowfocus $id 2>/dev/null; "
         "sleep 0.5; xdotool key " + key + "; sleep 10; "
         "if xdotool search --onlyvisible --name '" + kTitle + "' >/dev/null 2>&1; then "
@@ -137,4 +137,39 @@ TEST_F(GtkFileDlg, EscapeCancelsAndWritesNothing)
     XMapWindow(plat::x11::g.dpy, (::Window)0x7ffffff0);
     XSync(plat::x11::g.dpy, False);
     EXPECT_EQ(plat::x11::g.errorCount, errors + 1);
+}
+
+// The dialog belongs to its owner window: it is transient for it, opens in the folder it is
+// given (the file typed into the location entry is looked up there) and hands the keyboard
+// focus back to the owner when it closes.
+TEST_F(GtkFileDlg, TransientForItsOwnerAndFocusGoesBack)
+{
+    plat::NativeWindowDesc nd;
+    nd.width = 200;
+    nd.height = 150;
+    plat::NativeWindow *owner = plat::CreateNativeWindow(nd);
+    ASSERT_NE(owner, nullptr);
+    const uintptr_t handle = plat::NativeHandle(owner);
+
+    const std::string kTitle = "Lacquer test open dialog owner";
+    const std::string hint = tmp + "/transient.txt";
+    DriveDialog(kTitle, "--delay 150 ctrl+l c a r period k m f Return",
+                "xprop -id $id WM_TRANSIENT_FOR > '" + hint + "'");
+    const std::string models = tmp + "/models";
+    plat::FileDialogDesc desc;
+    desc.title = kTitle.c_str();
+    desc.initialDir = models.c_str();
+    desc.owner = handle;
+    char result[1024] = "";
+    ASSERT_TRUE(plat::RunOpenFileDialog(desc, result, sizeof(result)));
+    EXPECT_EQ(std::string(result), models + "/car.kmf");
+
+    char id[32];
+    snprintf(id, sizeof id, "0x%lx", (unsigned long)handle);
+    EXPECT_NE(ReadAll(hint).find(id), std::string::npos) << ReadAll(hint);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(plat::x11::g.dpy, &focus, &revert);
+    EXPECT_EQ((uintptr_t)focus, handle);
+    plat::DestroyNativeWindow(owner);
 }

@@ -9,6 +9,9 @@
 #include "vireo/platform/platform.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
+#include "vireo/canvas.h"
+
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +162,26 @@ TEST_F(Widgets, EnterOnFocusedButtonAndShortcutKeyClick)
     EXPECT_EQ(Count(EV_NOTIFY, &b), 2);
 }
 
+// One key press clicks a pass-key button once, though the button is the focus window, a key
+// hook and the event's target at the same time.
+TEST_F(Widgets, PassKeyButtonClicksOncePerKeyPress)
+{
+    QButton ok(Root(), QRect(20, 60, 80, 24), "OK");
+    ok.SetShortcut(13);
+    ok.SetPassKey(true);
+    Drain();
+    app->GetWindowManager()->SetFocus(&ok);
+    Drain();
+    Post(EV_KEYPRESS, &ok, 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &ok), 1);
+    // Its shortcut pressed elsewhere: once as well.
+    app->GetWindowManager()->SetFocus(nullptr);
+    Post(EV_KEYPRESS, Root(), 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &ok), 2);
+}
+
 TEST_F(Widgets, RadioClickClearsOnlyItsOwnGroup)
 {
     int g1, g2;
@@ -232,6 +255,15 @@ TEST_F(Widgets, DialogDisablesOtherWindowsAndGivesFocusBack)
     EXPECT_FALSE(b.IsEnabled());
     EXPECT_FALSE(Root()->IsEnabled());
     EXPECT_TRUE(ok->IsEnabled());
+    // The dialog has the keys while it is open; a disabled window gets none, not even as the
+    // focus window.
+    EXPECT_EQ(app->GetWindowManager()->GetFocus(), dlg);
+    Post(EV_KEYPRESS, &b, 0, 0, 13);
+    Drain();
+    app->GetWindowManager()->SetFocus(&b);
+    Post(EV_KEYPRESS, &b, 0, 0, 13);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
 
     Post(EV_BUTTONPRESS, &b, 5, 5, 1);
     Post(EV_BUTTONRELEASE, &b, 5, 5, 1);
@@ -272,6 +304,116 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// The front buffer of a real window's area, RGB rows from the top.
+struct Pixels
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char *At(int x, int y) const { return &rgba[((size_t)(h - 1 - y) * w + x) * 4]; }
+    int Count(int x0, int y0, int x1, int y1, bool (*pred)(const unsigned char *)) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                n += pred(At(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+Pixels ReadFront(QWindow *real)
+{
+    Pixels p;
+    p.w = real->GetWidth();
+    p.h = real->GetHeight();
+    p.rgba.resize((size_t)p.w * p.h * 4);
+    real->GetCanvas()->Select();
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;
+}
+
+bool White(const unsigned char *p)
+{
+    return p[0] == 255 && p[1] == 255 && p[2] == 255;
+}
+
+QDialog *forwardTo = nullptr;
+
+// An event callback that hands everything nobody took to a dialog, as modal dialogs' loops do.
+bool ForwardToDialog(QEvent *ev)
+{
+    RecordEvent(ev);
+    if (forwardTo)
+        forwardTo->ProcessEvent(ev);
+    return false;
+}
+
+} // namespace
+
+// The repaint of a list's scroll bar that travels on to the dialog must not clear the dialog
+// over the list drawn before it.
+TEST_F(Widgets, ChildRepaintNeverClearsTheParent)
+{
+    QDialog *dlg = new QDialog(Root(), QRect(100, 100, 300, 260), "Lists");
+    QListBox *list = new QListBox(dlg, QRect(10, 40, 120, 200));
+    list->AddString("first");
+    list->AddString("second");
+    forwardTo = dlg;
+    app->SetEventProc(ForwardToDialog);
+    dlg->Invalidate(nullptr);
+    Drain();
+    // The scroll bar's own repaint, after the list has been drawn.
+    QEvent ev = {};
+    ev.type = EV_EXPOSE;
+    ev.width = 17;
+    ev.height = 196;
+    ev.target = list->GetScrollBar();
+    QPostEvent(&ev);
+    Drain();
+    Pixels px = ReadFront(dlg);
+    forwardTo = nullptr;
+    app->SetEventProc(RecordEvent);
+    // The list's white inside (left of its scroll bar) is there, and so is the title bar.
+    EXPECT_GT(px.Count(14, 44, 110, 236, White), 80 * 150);
+    auto titleBlue = [](const unsigned char *p) { return p[2] > p[0] + 60 && p[1] > p[0] + 15; };
+    EXPECT_GT(px.Count(4, 4, 280, 16, +titleBlue), 200 * 10);
+    delete list;
+    delete dlg;
+    Drain();
+}
+
+// An entry wider than its list stops at the list's edge instead of running over the scroll bar.
+TEST_F(Widgets, LongListEntriesStayInsideTheBox)
+{
+    const int fh = app->GetFont()->GetHeight();
+    QListBox shortOnes(Root(), QRect(20, 300, 100, 6 * fh + 8));
+    QListBox longOne(Root(), QRect(200, 300, 100, 6 * fh + 8));
+    for (QListBox *lb : {&shortOnes, &longOne}) {
+        lb->AddString("a");
+        lb->AddString(lb == &longOne ? "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW" : "b");
+        lb->AddString("c");
+    }
+    Drain();
+    for (QListBox *lb : {&shortOnes, &longOne}) {
+        QScrollBar *sb = lb->GetScrollBar();
+        sb->GetFirstButton()->Paint(nullptr);
+        sb->GetSecondButton()->Paint(nullptr);
+        sb->GetProp()->Paint(nullptr);
+        lb->Paint(nullptr);
+    }
+    Pixels px = ReadFront(Root());
+    // From the list's inner right edge to past the box: the same pixels in both.
+    int differ = 0;
+    for (int y = 300; y < 300 + 6 * fh + 8; y++)
+        for (int x = 100 - 19 - 4; x < 100; x++)
+            differ += memcmp(px.At(20 + x, y), px.At(200 + x, y), 3) != 0;
+    EXPECT_EQ(differ, 0);
+}
 
 TEST_F(Widgets, ListBoxGrowsAndSizesItsKnob)
 {
@@ -427,6 +569,35 @@ TEST_F(Widgets, PropRangeNotStartingAtZero)
     EXPECT_EQ(prop.GetValue(), 17);
     prop.KnobRect(k);
     EXPECT_EQ(k.x, 35);
+}
+
+// A range spanning the whole int: the knob's place and a drag are computed without overflow.
+TEST_F(Widgets, PropRangeWiderThanInt)
+{
+    QProp prop(Root(), QRect(700, 20, 16, 100), PROP_VERTICAL, 0); // knob 50 pixels of 100
+    prop.SetRange(INT32_MIN, INT32_MAX);
+    struct
+    {
+        int value, knobY;
+    } cases[] = {{INT32_MIN, 0}, {-1, 24}, {0, 25}, {INT32_MAX - 1, 49}, {INT32_MAX, 50}};
+    for (auto &c : cases) {
+        prop.SetValue(c.value);
+        QRect k;
+        prop.KnobRect(k);
+        EXPECT_EQ(k.y, c.knobY) << c.value;
+    }
+
+    prop.SetValue(INT32_MIN);
+    Post(EV_BUTTONPRESS, &prop, 8, 10, 1);
+    Post(EV_MOTION, &prop, 8, 35); // half the free track: the middle of the range
+    Drain();
+    EXPECT_EQ(prop.GetValue(), -1);
+    Post(EV_MOTION, &prop, 8, 900);
+    Post(EV_BUTTONRELEASE, &prop, 8, 900, 1);
+    Drain();
+    EXPECT_EQ(prop.GetValue(), INT32_MAX);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().code, INT32_MAX);
 }
 
 TEST_F(Widgets, PropProportionLimits)

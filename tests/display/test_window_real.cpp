@@ -156,6 +156,37 @@ TEST_F(RealWindows, MovingAndSizingARealWindowGoesToItsNativeWindow)
     EXPECT_EQ(view->GetCanvas()->GetOriginY(), 0);
 }
 
+// A real window the program resizes draws over its whole new area: the viewport and the 2D
+// projection follow the size.
+TEST_F(RealWindows, ResizedRealWindowDrawsOverItsNewArea)
+{
+    ASSERT_TRUE(root->Size(400, 300));
+    ASSERT_TRUE(button->Move(350, 270));
+    QGLContext *ctx = root->GetXWindow()->GetGLContext();
+    ctx->Select();
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 400);
+    EXPECT_EQ(vp[3], 300);
+
+    glDrawBuffer(GL_FRONT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    button->ClearBackground(); // covers 350..389, 270..289
+    glFinish();
+    const int W = 400, H = 300;
+    std::vector<uint8_t> px((size_t)W * H * 4);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    auto red = [&](int x, int y) { return px[((size_t)(H - 1 - y) * W + x) * 4]; };
+    EXPECT_EQ(red(360, 280), 192);
+    EXPECT_EQ(red(389, 289), 192);
+    EXPECT_EQ(red(345, 280), 0);
+    Drain();
+}
+
 TEST_F(RealWindows, PaintBackgroundFillsExactlyTheWindowsArea)
 {
     QGLContext *ctx = root->GetXWindow()->GetGLContext();

@@ -246,8 +246,9 @@ TEST_F(Routing, KeyHooksSeeKeyPressesBeforeTheTargetInSlotOrder)
     other->SetEventMask(EVM_KEYHOOK);
     panel->SetEventMask(EVM_KEYHOOK);
     EXPECT_FALSE(Dispatch(EV_KEYPRESS, button, 0, 0, 0x20));
+    // A hook that is also on the target's way up sees the key press once, as a hook.
     EXPECT_THAT(log, ElementsAre("panel:key(32,0,0)", "other:key(32,0,0)", "button:key(32,0,0)",
-                                 "panel:key(32,0,0)", "root:key(32,0,0)"));
+                                 "root:key(32,0,0)"));
 
     // A disabled hook is skipped; the first hook that takes the key ends the dispatch.
     log.clear();

@@ -239,3 +239,24 @@ TEST_F(FileDlgTest, ValuesTheReaderCannotReadBackAreNotStored)
     reread.GetString("qfiledlg.load.dir", s);
     EXPECT_EQ(std::string(s.GetText()), dir255);
 }
+
+// With nothing remembered the dialog opens in the caller's start folder (made absolute); a
+// remembered folder wins.
+TEST_F(FileDlgTest, StartFolderOnlyWhenNothingIsRemembered)
+{
+    char cwd[4096];
+    ASSERT_TRUE(plat::GetCwd(cwd, sizeof(cwd)));
+    QFileDlgPlace place;
+    place.startDir = "models";
+    fake.chosen = "/x/y.shd";
+    {
+        QInfo info(ini.c_str());
+        ASSERT_TRUE(QFileDlg("t", &info, "fresh", nullptr, 0, place));
+    }
+    EXPECT_EQ(fake.dir, std::string(cwd) + "/models");
+    {
+        QInfo info(ini.c_str());
+        ASSERT_TRUE(QFileDlg("t", &info, "load", nullptr, 0, place));
+    }
+    EXPECT_EQ(fake.dir, "/old/dir");
+}

@@ -27,6 +27,8 @@ const Shifted kShifted[] = {
     {XK_Tab, XK_ISO_Left_Tab},
     {XK_KP_Insert, XK_KP_0},
     {XK_KP_End, XK_KP_1},
+    {XK_KP_Delete, XK_KP_Decimal},
+    {XK_less, XK_greater},
     {XK_a, XK_A},
 };
 
@@ -104,6 +106,10 @@ TEST(X11Convert, KeysGiveVirtualKeyCodesWithModifierBits)
         {XK_KP_Insert, 0, 0x2D},      // keypad 0 without Num Lock
         {XK_KP_Insert, Mod2Mask, 0x60}, // keypad 0 with Num Lock
         {XK_KP_End, Mod2Mask, 0x61},
+        {XK_KP_Delete, 0, 0x2E},        // keypad "." without Num Lock
+        {XK_KP_Delete, Mod2Mask, 0x6E}, // keypad "." with Num Lock
+        {XK_less, 0, 0xE2},             // the 102nd key
+        {XK_less, ShiftMask, 0x100E2},
         {XK_KP_9, 0, 0x69},
         {XK_Caps_Lock, LockMask, 0x14}, // Caps Lock state adds no bit
     };
@@ -125,6 +131,9 @@ TEST(X11Convert, KeysWithoutACodeMakeNothing)
     NativeMsg m;
     EXPECT_FALSE(ConvertXEvent(KeyEvent(KeyPress, NoSymbol, 0), m, TestLookup));
     EXPECT_FALSE(ConvertXEvent(KeyEvent(KeyPress, XK_Hangul, 0), m, TestLookup));
+    // AltGr itself: its key events carry no alt bit, so it must not pose as Alt.
+    EXPECT_FALSE(ConvertXEvent(KeyEvent(KeyPress, XK_ISO_Level3_Shift, 0), m, TestLookup));
+    EXPECT_FALSE(ConvertXEvent(KeyEvent(KeyRelease, XK_ISO_Level3_Shift, Mod5Mask), m, TestLookup));
 }
 
 TEST(X11Convert, ButtonsOneToThreeAndNoWheel)

@@ -90,6 +90,7 @@ enum
     NMSG_MOTION = 5,
     NMSG_PAINT = 6,      // width, height: the area to repaint from (0, 0)
     NMSG_CLOSE = 7,      // the user asked to close a top-level window
+    NMSG_RESIZE = 8,     // width, height: the size the window was given from outside
 };
 
 // One converted native message: x and y in the client area of the native window.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 
 namespace plat {
 
@@ -51,6 +52,58 @@ void DrainGtk()
         gtk_main_iteration_do(FALSE);
 }
 
+// Marks the dialog as transient for the owner window (on the toolkit's connection), so that a
+// window manager keeps it in front of the owner and gives the owner the focus back.
+void MakeTransient(GtkWidget *dlg, uintptr_t owner)
+{
+    if (!owner)
+        return;
+    gtk_widget_realize(dlg);
+    GdkDisplay *display = gtk_widget_get_display(dlg);
+    GdkWindow *own = gtk_widget_get_window(dlg);
+    if (!GDK_IS_X11_DISPLAY(display) || !own)
+        return;
+    GdkWindow *foreign = gdk_x11_window_foreign_new_for_display(display, (::Window)owner);
+    if (!foreign)
+        return;
+    gdk_window_set_transient_for(own, foreign);
+    g_object_unref(foreign);
+}
+
+// The window with the keyboard focus on our connection, or 0 when none of ours has it.
+::Window FocusedWindow()
+{
+    if (!x11::g.dpy)
+        return 0;
+    ::Window w = 0;
+    int revert = 0;
+    XGetInputFocus(x11::g.dpy, &w, &revert);
+    return w == None || w == PointerRoot || w == x11::g.root ? 0 : w;
+}
+
+bool Viewable(::Window w)
+{
+    XWindowAttributes wa;
+    x11::BeginTrap();
+    bool ok = XGetWindowAttributes(x11::g.dpy, w, &wa) && wa.map_state == IsViewable;
+    return x11::EndTrap() == 0 && ok;
+}
+
+// Without a window manager the focus falls to the screen's root when the dialog goes: hand it
+// back to the window that had it, else to the owner.
+void GiveFocusBack(::Window previous, uintptr_t owner)
+{
+    if (!x11::g.dpy)
+        return;
+    ::Window target = previous && Viewable(previous) ? previous
+                      : owner && Viewable((::Window)owner) ? (::Window)owner : 0;
+    if (!target)
+        return;
+    x11::BeginTrap();
+    XSetInputFocus(x11::g.dpy, target, RevertToParent, CurrentTime);
+    x11::EndTrap();
+}
+
 } // namespace
 
 bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
@@ -61,10 +114,16 @@ bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
     if (!EnsureGtk())
         return false;
 
-    GtkFileChooserNative *dlg = gtk_file_chooser_native_new(
-        desc.title ? desc.title : "", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    // The toolkit's own dialog window (not a portal), so that it can be made transient for the
+    // program's window.
+    GtkWidget *dlg = gtk_file_chooser_dialog_new(desc.title ? desc.title : "", nullptr,
+                                                 GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                 "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser *chooser = GTK_FILE_CHOOSER(dlg);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dlg), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
+    MakeTransient(dlg, desc.owner);
+    ::Window previousFocus = FocusedWindow();
 
     for (int i = 0; i < desc.filterCount && desc.filters; i++) {
         const FileFilter &f = desc.filters[i];
@@ -86,7 +145,7 @@ bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
     }
 
     bool chosen = false;
-    gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg));
+    gint response = gtk_dialog_run(GTK_DIALOG(dlg));
     if (response == GTK_RESPONSE_ACCEPT) {
         char *name = gtk_file_chooser_get_filename(chooser);
         if (name) {
@@ -100,9 +159,9 @@ bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
             g_free(name);
         }
     }
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dlg));
-    g_object_unref(dlg);
+    gtk_widget_destroy(dlg);
     DrainGtk();
+    GiveFocusBack(previousFocus, desc.owner);
     return chosen;
 }
 

@@ -27,7 +27,7 @@ const KeyMap kKeys[] = {
     {XK_BackSpace, 0x08}, {XK_Tab, 0x09}, {XK_ISO_Left_Tab, 0x09}, {XK_Return, 0x0D},
     {XK_KP_Enter, 0x0D}, {XK_Shift_L, 0x10}, {XK_Shift_R, 0x10}, {XK_Control_L, 0x11},
     {XK_Control_R, 0x11}, {XK_Alt_L, 0x12}, {XK_Alt_R, 0x12}, {XK_Meta_L, 0x12},
-    {XK_Meta_R, 0x12}, {XK_ISO_Level3_Shift, 0x12}, {XK_Pause, 0x13}, {XK_Caps_Lock, 0x14},
+    {XK_Meta_R, 0x12}, {XK_Pause, 0x13}, {XK_Caps_Lock, 0x14},
     {XK_Escape, 0x1B}, {XK_space, 0x20}, {XK_Prior, 0x21}, {XK_Next, 0x22}, {XK_End, 0x23},
     {XK_Home, 0x24}, {XK_Left, 0x25}, {XK_Up, 0x26}, {XK_Right, 0x27}, {XK_Down, 0x28},
     {XK_Print, 0x2C}, {XK_Insert, 0x2D}, {XK_Delete, 0x2E}, {XK_Super_L, 0x5B},
@@ -40,7 +40,12 @@ const KeyMap kKeys[] = {
     {XK_comma, 0xBC}, {XK_minus, 0xBD}, {XK_period, 0xBE}, {XK_slash, 0xBF},
     {XK_grave, 0xC0}, {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC}, {XK_bracketright, 0xDD},
     {XK_apostrophe, 0xDE},
+    // The extra key beside left Shift on 102-key keyboards.
+    {XK_less, 0xE2}, {XK_greater, 0xE2},
 };
+// AltGr (ISO_Level3_Shift) is left out on purpose: it only selects the third level of other
+// keys and sets no alt bit in their events, so reporting it as Alt would leave the program
+// believing Alt is held while the keys arrive without it.
 
 KeySym DisplayLookup(const XKeyEvent *ev, int level)
 {
@@ -108,10 +113,12 @@ bool ConvertXEvent(const XEvent &ev, NativeMsg &out, KeyLookup lookup)
     case KeyRelease: {
         const XKeyEvent &k = ev.xkey;
         KeySym sym = lookup(&k, 0);
-        // With Num Lock on, the keypad keys give their digits (their second level).
+        // With Num Lock on, the keypad keys give their digits and decimal point (their second
+        // level).
         if (k.state & Mod2Mask) {
             KeySym shifted = lookup(&k, 1);
-            if (shifted >= XK_KP_0 && shifted <= XK_KP_9)
+            if ((shifted >= XK_KP_0 && shifted <= XK_KP_9) || shifted == XK_KP_Decimal ||
+                shifted == XK_KP_Separator)
                 sym = shifted;
         }
         int vk = KeysymToVirtualKey(sym);
@@ -174,12 +181,19 @@ bool ConvertXEvent(const XEvent &ev, NativeMsg &out, KeyLookup lookup)
             return true;
         }
         return false;
-    case ConfigureNotify:
-        if (NativeWindow *nw = FindLive(ev.xconfigure.window)) {
-            nw->width = ev.xconfigure.width;
-            nw->height = ev.xconfigure.height;
-        }
-        return false;
+    case ConfigureNotify: {
+        // A size the program set itself is already recorded; any other (the window manager's)
+        // is reported so that the window can follow it.
+        NativeWindow *nw = FindLive(ev.xconfigure.window);
+        if (!nw || (nw->width == ev.xconfigure.width && nw->height == ev.xconfigure.height))
+            return false;
+        nw->width = ev.xconfigure.width;
+        nw->height = ev.xconfigure.height;
+        out.kind = NMSG_RESIZE;
+        out.width = nw->width;
+        out.height = nw->height;
+        return true;
+    }
     default:
         return false;
     }

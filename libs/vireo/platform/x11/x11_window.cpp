@@ -238,6 +238,9 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height)
     if (!g.dpy || !w || !w->win || width <= 0 || height <= 0)
         return;
     XResizeWindow(g.dpy, w->win, (unsigned)width, (unsigned)height);
+    // The GL drawable takes its size from the server: the new size must be there before the
+    // next frame is drawn.
+    XSync(g.dpy, False);
     w->width = width;
     w->height = height;
 }

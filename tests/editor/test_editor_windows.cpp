@@ -1,0 +1,330 @@
+// The editor's windows end to end: the chooser dialogs as drawn and as answered by the keyboard,
+// their place inside a small root window, a screenshot that cannot be written, and the root
+// window resized by the user. Pictures are read back from the X server.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "editor_driver.h"
+#include "layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace editor_test;
+
+namespace {
+
+// The sample's layout: view (16, 32, 768, 576) in a 1000 x 800 root window.
+constexpr int kViewX = 16, kViewY = 32, kViewW = 768, kViewH = 576, kCol = kViewW / 3;
+
+struct Box
+{
+    int x, y, w, h;
+};
+// The chooser's wanted place; lists at (10 + 114 i, 80, 110, 200) inside it.
+constexpr Box kChooser = {25, 280, 950, 340};
+
+bool TitleBlue(const unsigned char *p) { return p[2] > p[0] + 60 && p[1] > p[0] + 15; }
+bool Dark(const unsigned char *p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; }
+// A selected list entry's colour (0, 0, 128); the view's clear colour is not.
+bool Navy(const unsigned char *p) { return p[0] < 15 && p[1] < 15 && p[2] > 115 && p[2] < 140; }
+
+int CountIn(const Shot &s, const Box &b, bool (*pred)(const unsigned char *))
+{
+    return s.Count(b.x, b.y, b.x + b.w, b.y + b.h, pred);
+}
+
+int Coverage(const Shot &s, int k)
+{
+    return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
+}
+// Columns 1 (layers up to the edited one) and 2 (all layers) match while layer 0 is opaque.
+double CoverageRatio(Editor &e, int frames = 4)
+{
+    double sum = 0;
+    for (int i = 0; i < frames; i++) {
+        Shot s = e.GrabView();
+        sum += (double)Coverage(s, 1) / std::max(1, Coverage(s, 2));
+        SleepMs(250);
+    }
+    return sum / frames;
+}
+
+// The native windows inside the root window: the view, and a dialog while one is open.
+std::vector<Window> Children(Editor &e)
+{
+    std::vector<Window> out;
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(e.dpy, e.shell, &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(e.dpy, kids[i], &a) && a.map_state == IsViewable)
+                out.push_back(kids[i]);
+        }
+        XFree(kids);
+    }
+    return out;
+}
+Window OpenDialog(Editor &e)
+{
+    for (Window w : Children(e))
+        if (w != e.view)
+            return w;
+    return 0;
+}
+bool WaitDialog(Editor &e, bool open)
+{
+    return WaitFor([&] { return (OpenDialog(e) != 0) == open; }, 10000);
+}
+Box DialogBox(Editor &e)
+{
+    Box b = {0, 0, 0, 0};
+    e.Geometry(OpenDialog(e), b.x, b.y, b.w, b.h);
+    return b;
+}
+
+// A chooser drawn whole: title bar, every list with entries and a selection, OK and Cancel.
+void ExpectChooserDrawn(const Shot &s, const Box &d, int lists);
+bool ChooserDrawn(const Shot &s, const Box &d, int lists)
+{
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        ExpectChooserDrawn(s, d, lists);
+    }
+    return failures.size() == 0;
+}
+// Grabs the root window until the chooser is drawn whole (a software rasteriser under load
+// paints a dialog of many widgets slowly), then checks the last picture.
+void ExpectChooserDrawnSoon(Editor &e, const Box &d, int lists)
+{
+    Shot s;
+    WaitFor([&] { return ChooserDrawn(s = e.GrabShell(), d, lists); }, 15000);
+    ExpectChooserDrawn(s, d, lists);
+}
+void ExpectChooserDrawn(const Shot &s, const Box &d, int lists)
+{
+    Box title = {d.x + 4, d.y + 4, d.w - 30, 12};
+    EXPECT_GT(CountIn(s, title, TitleBlue), title.w * title.h * 6 / 10) << "title bar";
+    for (int i = 0; i < lists; i++) {
+        Box list = {d.x + 10 + 114 * i + 4, d.y + 84, 80, 190};
+        if (list.x + list.w > d.x + d.w)
+            break;
+        EXPECT_GT(CountIn(s, list, [](const unsigned char *p) { return IsWhite(p); }), list.w * list.h / 4)
+            << "list " << i;
+        EXPECT_GT(CountIn(s, list, Dark), 30) << "entries of list " << i;
+        EXPECT_GT(CountIn(s, list, Navy), 100) << "selection of list " << i;
+    }
+    EXPECT_GT(CountIn(s, {d.x + 10, d.y + d.h - 50, 100, 40}, Dark), 20) << "OK";
+    EXPECT_GT(CountIn(s, {d.x + d.w - 110, d.y + d.h - 50, 100, 40}, Dark), 20) << "Cancel";
+}
+
+// The y of the first selected row of list i, from the list's top; -1 without one.
+int SelectedRowY(const Shot &s, const Box &d, int i)
+{
+    for (int y = d.y + 80; y < d.y + 280; y++)
+        if (Navy(s.At(d.x + 10 + 114 * i + 30, y)))
+            return y - (d.y + 80);
+    return -1;
+}
+
+// A point of operation button j for a view of the given size (root window coordinates).
+int OpX(int viewW) { return kViewX + viewW + 10 + 75; }
+int OpY(int j) { return kViewY + 77 + 43 * j + 17; }
+
+// Windows of the program may go between a query and the next look at them.
+int IgnoreXErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+class WindowsEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        XSetErrorHandler(IgnoreXErrors);
+        if (system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool missing";
+        ASSERT_NE(e.dpy, nullptr) << "no X display";
+        ASSERT_TRUE(e.CopySample());
+        Prepare();
+        ASSERT_TRUE(e.Start()) << e.Log();
+    }
+    void TearDown() override
+    {
+        if (e.Running()) {
+            e.Xdo("key Escape");
+            e.Key("shift+q");
+            e.WaitExit(10000);
+        }
+    }
+    virtual void Prepare() {}
+
+    Editor e;
+};
+
+// The sample with the program's default window sizes (640 x 480 root, 512 x 512 view).
+class SmallRootEditor : public WindowsEditor
+{
+    void Prepare() override
+    {
+        WriteFile(e.Path("lacquer.ini"), "prefs\n{\n  model=models/car.kmf\n  size=4\n}\n");
+    }
+};
+
+// A screenshot that cannot be written: its name is taken by a folder.
+class BlockedScreenshotEditor : public WindowsEditor
+{
+    void Prepare() override { ASSERT_EQ(mkdir(e.Path("sshot_lacquer.tga").c_str(), 0755), 0); }
+};
+
+} // namespace
+
+// The blend chooser shows everything at once; Esc after choosing entries with the mouse
+// changes nothing, Enter applies them.
+TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
+{
+    ASSERT_GT(CoverageRatio(e), 0.85);
+    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    SleepMs(1000);
+    Box d = DialogBox(e);
+    EXPECT_EQ(d.x, kChooser.x);
+    EXPECT_EQ(d.y, kChooser.y);
+    ExpectChooserDrawnSoon(e, d, 2);
+
+    ASSERT_TRUE(e.Click(e.shell, d.x + 10 + 40, d.y + 80 + 8));  // "Zero (0)"
+    ASSERT_TRUE(e.Click(e.shell, d.x + 124 + 40, d.y + 80 + 26)); // "One (1)"
+    e.Xdo("key Escape");
+    ASSERT_TRUE(WaitDialog(e, false)) << "Esc closes the chooser";
+    SleepMs(500);
+    EXPECT_GT(CoverageRatio(e), 0.85) << "Esc must leave the shader unchanged";
+
+    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    ASSERT_TRUE(e.Click(e.shell, d.x + 10 + 40, d.y + 80 + 8));
+    ASSERT_TRUE(e.Click(e.shell, d.x + 124 + 40, d.y + 80 + 26));
+    e.Xdo("key Return");
+    ASSERT_TRUE(WaitDialog(e, false)) << "Enter acts as OK";
+    EXPECT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) < 0.7; }, 15000)) << "Enter applies the choice";
+}
+
+// Enter in the main window after an operation does not repeat it: after "No blend func" on
+// layer 0 and Page Down, layer 1 keeps its alpha blending (its chooser preselects "Source
+// alpha", the seventh entry, not "One (1)").
+TEST_F(WindowsEditor, EnterDoesNotRepeatTheLastOperation)
+{
+    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(1))); // "No blend func"
+    e.Key("Next");
+    e.Key("Return");
+    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    Box d = DialogBox(e);
+    ExpectChooserDrawnSoon(e, d, 2);
+    int y = SelectedRowY(e.GrabShell(), d, 0);
+    EXPECT_GT(y, 60) << "layer 1's source factor was changed";
+    e.Xdo("key Escape");
+    EXPECT_TRUE(WaitDialog(e, false));
+}
+
+// In a 640 x 480 root window the 950 x 340 chooser is moved up and cut to the window's width,
+// so that its title bar, OK and Cancel are on screen.
+TEST_F(SmallRootEditor, ChooserStaysInsideTheRootWindow)
+{
+    int rx, ry, rw, rh;
+    ASSERT_TRUE(e.Geometry(e.shell, rx, ry, rw, rh));
+    ASSERT_EQ(rw, 640);
+    ASSERT_EQ(rh, 480);
+    ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 40, OpY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    SleepMs(1000);
+    Box d = DialogBox(e);
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 480 - 340);
+    EXPECT_EQ(d.w, 640);
+    EXPECT_EQ(d.h, 340);
+    ExpectChooserDrawnSoon(e, d, 2);
+    e.Xdo("key Return");
+    EXPECT_TRUE(WaitDialog(e, false));
+}
+
+// F12 with the screenshot's name taken by a folder: a message box says so, the log has it,
+// Enter closes the box and the program goes on.
+TEST_F(BlockedScreenshotEditor, UnwritableScreenshotIsReported)
+{
+    e.Key("F12");
+    ASSERT_TRUE(WaitDialog(e, true)) << e.Log();
+    Box d = DialogBox(e);
+    auto title = [&](const Shot &s) { return CountIn(s, {d.x + 4, d.y + 4, d.w - 30, 12}, TitleBlue); };
+    auto text = [&](const Shot &s) { return CountIn(s, {d.x + 10, d.y + 30, d.w - 20, d.h - 80}, Dark); };
+    Shot s;
+    WaitFor([&] { s = e.GrabShell(); return title(s) > (d.w - 30) * 12 / 2 && text(s) > 100; }, 15000);
+    EXPECT_GT(title(s), (d.w - 30) * 12 / 2);
+    EXPECT_GT(text(s), 100) << "the message";
+    EXPECT_NE(e.Log().find("Can't write the screenshot sshot_lacquer.tga"), std::string::npos) << e.Log();
+    EXPECT_NE(ReadFile(e.Path("QLOG.txt")).find("Can't write the screenshot"), std::string::npos);
+    e.Xdo("key Return");
+    EXPECT_TRUE(WaitDialog(e, false));
+    EXPECT_TRUE(e.Running());
+}
+
+// The user resizes the root window: the view keeps its margins, the panels follow its edges,
+// the screenshot has the new size and a click on an operation button at its new place opens
+// its chooser. Shrunk far, the view stays 64 x 64 at least.
+TEST_F(WindowsEditor, RootWindowFollowsTheUsersSize)
+{
+    ASSERT_TRUE(Editor::Xdo("windowsize " + std::to_string(e.shell) + " 1200 900"));
+    const int vw = 1200 - 1000 + kViewW, vh = 900 - 800 + kViewH;
+    int x, y, w, h;
+    EXPECT_TRUE(WaitFor([&] { return e.Geometry(e.view, x, y, w, h) && w == vw && h == vh; }, 10000))
+        << w << " x " << h;
+    EXPECT_EQ(x, kViewX);
+    EXPECT_EQ(y, kViewY);
+
+    // Drawn where the widgets now are: the first operation button's label beside the new view,
+    // the first shader button's below it.
+    auto op = [&](const Shot &s) { return CountIn(s, {kViewX + vw + 10 + 10, kViewY + 77 + 8, 130, 20}, Dark); };
+    auto shader = [&](const Shot &s) { return CountIn(s, {kViewX + 10, kViewY + vh + 10 + 8, 110, 20}, Dark); };
+    Shot s;
+    WaitFor([&] { s = e.GrabShell(); return op(s) > 30 && shader(s) > 30; }, 15000);
+    ASSERT_EQ(s.w, 1200);
+    EXPECT_GT(op(s), 30) << "operation button";
+    EXPECT_GT(shader(s), 30) << "shader button";
+
+    std::remove(e.Path("sshot_lacquer.tga").c_str());
+    e.Key("F12");
+    std::string tga;
+    ASSERT_TRUE(WaitFor([&] { return (tga = ReadFile(e.Path("sshot_lacquer.tga"))).size() > 18; }, 10000));
+    const unsigned char *b = (const unsigned char *)tga.data();
+    EXPECT_EQ(b[12] | b[13] << 8, 1200);
+    EXPECT_EQ(b[14] | b[15] << 8, 900);
+
+    ASSERT_TRUE(e.Click(e.shell, OpX(vw), OpY(0)));
+    EXPECT_TRUE(WaitDialog(e, true)) << "the operation button at its new place";
+    e.Xdo("key Escape");
+    ASSERT_TRUE(WaitDialog(e, false));
+
+    ASSERT_TRUE(Editor::Xdo("windowsize " + std::to_string(e.shell) + " 300 260"));
+    EXPECT_TRUE(WaitFor([&] { return e.Geometry(e.view, x, y, w, h) && w == 68 && h == 64; }, 10000))
+        << w << " x " << h;
+    EXPECT_TRUE(e.Running());
+}
+
+TEST(EditorLayout, ViewKeepsItsMarginsAndAMinimumSize)
+{
+    const QRect root(0, 0, 1000, 800), view(16, 32, 768, 576);
+    struct
+    {
+        int w, h, vw, vh;
+    } cases[] = {{1000, 800, 768, 576}, {1200, 900, 968, 676}, {500, 300, 268, 76}, {100, 100, 64, 64}};
+    for (auto &c : cases) {
+        QRect v = EditorViewForRootSize(root, view, c.w, c.h);
+        EXPECT_EQ(v.x, 16);
+        EXPECT_EQ(v.y, 32);
+        EXPECT_EQ(v.width, c.vw) << c.w << " x " << c.h;
+        EXPECT_EQ(v.height, c.vh) << c.w << " x " << c.h;
+    }
+}
