@@ -70,13 +70,13 @@ bool QInfoPatch::InsertPoint(const QInfoNode *group, size_t &at, std::string &in
     if (!ReadFromText(group, text.size()) || group->kind != INFO_GROUP || group->openBrace == INFO_NO_OFFSET ||
         group->closeBrace == INFO_NO_OFFSET || group->closeBrace >= text.size() || group->closeBrace <= group->openBrace)
         return false;
-    // A "=", "~" or "{" right after the closing brace belongs to the last entry read before it,
-    // which an added entry would become.
+    // A "=", "~" or "{" after the closing brace (and any more closing braces) belongs to the last
+    // entry read before it, which an added entry would become.
     for (size_t i = group->closeBrace + 1; i < text.size(); i++) {
         char c = text[i];
         if (c == '=' || c == '~' || c == '{')
             return false;
-        if (!IsBlank(c) && c != '\r' && c != '\n')
+        if (!IsBlank(c) && c != '\r' && c != '\n' && c != '}')
             break;
     }
     std::string outer;
