@@ -9,6 +9,7 @@
 #include "vireo/infopatch.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -155,8 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (c.path.size() > 200 || !again.GetString(c.path.c_str(), got))
                     continue;
                 // The patcher keeps the blanks the old value had around it.
-                if (Trim(got.GetText()) != Trim(c.value))
+                if (Trim(got.GetText()) != Trim(c.value)) {
+                    fprintf(stderr, "%s: '%s' read back as '%s'\n", c.path.c_str(), c.value.c_str(), got.GetText());
                     abort();
+                }
             }
         }
         // Renames and removals: only that nothing breaks.

@@ -70,6 +70,15 @@ bool QInfoPatch::InsertPoint(const QInfoNode *group, size_t &at, std::string &in
     if (!ReadFromText(group, text.size()) || group->kind != INFO_GROUP || group->openBrace == INFO_NO_OFFSET ||
         group->closeBrace == INFO_NO_OFFSET || group->closeBrace >= text.size() || group->closeBrace <= group->openBrace)
         return false;
+    // A "=", "~" or "{" after the closing brace (and any more closing braces) belongs to the last
+    // entry read before it, which an added entry would become.
+    for (size_t i = group->closeBrace + 1; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '=' || c == '~' || c == '{')
+            return false;
+        if (!IsBlank(c) && c != '\r' && c != '\n' && c != '}')
+            break;
+    }
     std::string outer;
     if (!IndentOf(group->nameStart, outer))
         outer.clear();
@@ -110,6 +119,10 @@ bool QInfoPatch::SetValue(const QInfoNode *entry, const char *value)
         // a group's brace would end up inside the value.
         if (entry->kind == INFO_GROUP || entry->nameEnd - entry->nameStart >= (size_t)INFO_MAX_TOKEN)
             return false;
+        // The value would take the rest of the line: only blanks may follow the name there.
+        for (size_t i = entry->nameEnd; i < text.size() && text[i] != '\n'; i++)
+            if (!IsBlank(text[i]) && !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                return false;
         Add(entry->nameEnd, entry->nameEnd, std::string("=") + value);
         return true;
     }

@@ -97,7 +97,10 @@ protected:
     {
         if (e.Running())
         {
+            // After a change shift+Q asks whether to save it: D discards.
             e.Key("shift+q");
+            if (e.WaitExit(3000) == -1)
+                e.Xdo("key d");
             e.WaitExit(10000);
         }
     }
