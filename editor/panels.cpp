@@ -1,8 +1,10 @@
 #include "panels.h"
 
 #include "editor.h"
+#include "session.h"
 #include "settings.h"
 
+#include "render/keywords.h"
 #include "render/shader.h"
 #include "vireo/app.h"
 #include "vireo/event.h"
@@ -130,8 +132,10 @@ bool PanelNotify(QWindow *source)
         ShowLoadShaderDialog();
         return true;
     }
-    if (source == shaderButtons[1])
-        return true; // saving the shader has no action
+    if (source == shaderButtons[1]) {
+        SaveDocument();
+        return true;
+    }
     for (int i = 0; i < 2; i++) {
         if (source == radios[i]) {
             SetMode(i);
@@ -277,157 +281,128 @@ static bool RunChooser(const char *title, const char *prompt, int count, Chooser
     return result == 1;
 }
 
-// Sets a field from the key chosen in a column; a column without a choice leaves it.
-static void TakeChoice(const ChooserColumn &c, GLenum &field, unsigned int (*value)(const char *key))
+// Fills a column with a keyword table's offered entries, the current value preselected.
+static void AddWords(ChooserColumn &c, const DKeywordTable &table, GLenum current)
 {
-    if (c.chosen >= 0 && c.chosen < c.count)
-        field = value(c.keys[c.chosen]);
+    for (int i = 0; i < table.Offered(); i++)
+        c.Add(table.OfferedEntry(i)->label, table.OfferedEntry(i)->word);
+    int at = table.Index(current);
+    c.preselected = at >= 0 ? at : 0;
 }
 
-static unsigned int BlendValue(const char *key)
+// Sets a field from the entry chosen in a column; a column without a choice leaves it.
+static void TakeChoice(const ChooserColumn &c, const DKeywordTable &table, GLenum &field)
 {
-    return DShaderLoader::ParseBlendFactor(key);
-}
-
-static unsigned int TexEnvValue(const char *key)
-{
-    return DShaderLoader::ParseTexEnv(key);
+    if (c.chosen >= 0 && c.chosen < c.count && c.chosen < table.Offered())
+        field = table.OfferedEntry(c.chosen)->value;
 }
 
 void ChooseCulling()
 {
-    DShader *shader = editor.shader;
-    if (!shader)
+    DShaderState before;
+    if (!EditedState(before))
         return;
     ChooserColumn col;
     col.title = "Culling";
-    col.Add("None", "-");
-    col.Add("Back", "back");
-    col.Add("Front", "front");
-    col.preselected = (shader->flags & DSHADER_CULL_BACK) ? 1 : (shader->flags & DSHADER_CULL_FRONT) ? 2 : 0;
+    AddWords(col, dCullModes, before.flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT));
     ChooserColumn *cols[1] = {&col};
     if (!RunChooser("Polygon culling.", "Select FRONT, BACK or no culling of polygons.", 1, cols))
         return;
-    if (col.chosen < 0 || col.chosen >= col.count)
-        return;
-    shader->flags &= ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT);
-    if (col.chosen == 1)
-        shader->flags |= DSHADER_CULL_BACK;
-    else if (col.chosen == 2)
-        shader->flags |= DSHADER_CULL_FRONT;
+    GLenum cull = before.flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT);
+    TakeChoice(col, dCullModes, cull);
+    DShaderState after = before;
+    after.flags = (after.flags & ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT)) | cull;
+    EditShader(before, after, "Culling");
 }
 
-static void AddBlendFactors(ChooserColumn &c)
+// The edited layer of a state, or none.
+static DShaderLayer *StateLayer(DShaderState &s)
 {
-    static const char *const entries[][2] = {
-        {"Zero (0)", "zero"},
-        {"One (1)", "one"},
-        {"Dest color", "dst_color"},
-        {"1-Dest color", "one_minus_dst_color"},
-        {"Source color", "src_color"},
-        {"1-Source color", "one_minus_src_color"},
-        {"Source alpha", "src_alpha"},
-        {"1-Source alpha", "one_minus_src_alpha"},
-        {"Dest alpha", "dst_alpha"},
-        {"1-Dest alpha", "one_minus_dst_alpha"},
-        {"Src alpha saturate", "src_alpha_saturate"},
-    };
-    for (const auto &e : entries)
-        c.Add(e[0], e[1]);
+    int l = editor.editLayer;
+    return l >= 0 && l < s.layerCount && l < DSHADER_MAX_LAYERS ? &s.layer[l] : nullptr;
 }
 
 void ChooseBlendFunction()
 {
-    DShaderLayer *layer = EditedLayer();
-    if (!layer)
+    DShaderState before;
+    if (!EditedState(before) || !StateLayer(before))
         return;
+    DShaderState after = before;
+    DShaderLayer *layer = StateLayer(after);
     ChooserColumn src, dst;
     src.title = "Source blend";
     dst.title = "Destination blend";
-    AddBlendFactors(src);
-    AddBlendFactors(dst);
-    src.Preselect(layer->blendSrc, BlendValue);
-    dst.Preselect(layer->blendDst, BlendValue);
+    AddWords(src, dBlendFactors, layer->blendSrc);
+    AddWords(dst, dBlendFactors, layer->blendDst);
     ChooserColumn *cols[2] = {&src, &dst};
     if (!RunChooser("Blend function.", "Select source and destination blend factors.", 2, cols))
         return;
-    TakeChoice(src, layer->blendSrc, BlendValue);
-    TakeChoice(dst, layer->blendDst, BlendValue);
+    TakeChoice(src, dBlendFactors, layer->blendSrc);
+    TakeChoice(dst, dBlendFactors, layer->blendDst);
     if (layer->blendSrc == GL_ONE && layer->blendDst == GL_ZERO)
         layer->flags &= ~(uint32_t)DSL_BLEND;
     else
         layer->flags |= DSL_BLEND;
+    EditShader(before, after, "Blend function");
 }
 
 void SetNoBlendFunction()
 {
-    DShaderLayer *layer = EditedLayer();
-    if (!layer)
+    DShaderState before;
+    if (!EditedState(before) || !StateLayer(before))
         return;
+    DShaderState after = before;
+    DShaderLayer *layer = StateLayer(after);
     layer->blendSrc = GL_ONE;
     layer->blendDst = GL_ONE;
     layer->flags &= ~(uint32_t)DSL_BLEND;
+    EditShader(before, after, "No blend func");
 }
 
 void ChooseTextureEnvironment()
 {
-    DShaderLayer *layer = EditedLayer();
-    if (!layer)
+    DShaderState before;
+    if (!EditedState(before) || !StateLayer(before))
         return;
+    DShaderState after = before;
+    DShaderLayer *layer = StateLayer(after);
     ChooserColumn env, mode, src[3], op[3];
     env.title = "Texture env";
-    env.Add("Modulate", "modulate");
-    env.Add("Add", "add");
-    env.Add("Replace", "replace");
-    env.Add("Combiner ->", "combiner");
-    env.Preselect(layer->texEnv, TexEnvValue);
-
+    AddWords(env, dTexEnvModes, layer->texEnv);
     mode.title = "Combine RGB";
-    mode.Add("Modulate", "modulate");
-    mode.Add("Add", "add");
-    mode.Add("Interpolate", "interpolate");
-    mode.Add("Dot3 RGB", "dot3_rgb");
-    mode.Add("Dot3 RGBA", "dot3_rgba");
-    mode.Preselect(layer->combineRGB, TexEnvValue);
-
-    static const char *const texLabels[8] = {"Texture0", "Texture1", "Texture2", "Texture3",
-                                             "Texture4", "Texture5", "Texture6", "Texture7"};
-    static const char *const texKeys[8] = {"texture0", "texture1", "texture2", "texture3",
-                                           "texture4", "texture5", "texture6", "texture7"};
+    AddWords(mode, dCombineModes, layer->combineRGB);
     char title[32];
     for (int k = 0; k < 3; k++) {
         snprintf(title, sizeof title, "Combiner src %d", k);
         src[k].title = title;
-        for (int n = 0; n < 8; n++)
-            src[k].Add(texLabels[n], texKeys[n]);
-        src[k].Add("Previous", "previous");
-        src[k].Add("Primary color", "primarycolor");
-        src[k].Add("Texture", "texture");
-        src[k].Add("Constant", "constant");
-        src[k].Preselect(layer->combineSrc[k], TexEnvValue);
-
+        AddWords(src[k], dCombineSources, layer->combineSrc[k]);
         snprintf(title, sizeof title, "Combiner Op %d", k);
         op[k].title = title;
-        op[k].Add("Src color", "src_color");
-        op[k].Add("1-Src color", "one_minus_src_color");
-        op[k].Add("Src alpha", "src_alpha");
-        op[k].Add("1-Src alpha", "one_minus_src_alpha");
-        op[k].Preselect(layer->combineOp[k], TexEnvValue);
+        AddWords(op[k], dCombineOperands, layer->combineOp[k]);
     }
     ChooserColumn *cols[8] = {&env, &mode, &src[0], &op[0], &src[1], &op[1], &src[2], &op[2]};
     if (!RunChooser("Texture environment.", "Select texture environment and combiner options.", 8, cols))
         return;
-    TakeChoice(env, layer->texEnv, TexEnvValue);
-    TakeChoice(mode, layer->combineRGB, TexEnvValue);
-    for (int k = 0; k < 3; k++) {
-        TakeChoice(src[k], layer->combineSrc[k], TexEnvValue);
-        TakeChoice(op[k], layer->combineOp[k], TexEnvValue);
+    TakeChoice(env, dTexEnvModes, layer->texEnv);
+    // The combine columns count with the combiner only: without it the file keeps none of them.
+    if (layer->texEnv == GL_COMBINE_ARB) {
+        TakeChoice(mode, dCombineModes, layer->combineRGB);
+        for (int k = 0; k < 3; k++) {
+            TakeChoice(src[k], dCombineSources, layer->combineSrc[k]);
+            TakeChoice(op[k], dCombineOperands, layer->combineOp[k]);
+        }
     }
+    EditShader(before, after, "Texture env");
 }
 
 void ShowLoadShaderDialog()
 {
     char path[1024];
     path[0] = 0;
-    QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path);
+    if (!QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path))
+        return;
+    // Changes of the document open now are not dropped silently.
+    if (!ConfirmCloseDocument())
+        return;
+    OpenDocument(path);
 }

@@ -2,7 +2,9 @@
 #include "editor.h"
 #include "live_reload.h"
 #include "panels.h"
+#include "session.h"
 #include "settings.h"
+#include "statusline.h"
 
 #include "render/fps.h"
 #include "render/geode.h"
@@ -80,6 +82,7 @@ void EditorInit()
     QInfo *settings = EditorSettings();
     editor.timer = new QTimer();
     editor.timer->Start();
+    StartStatusLine();
     CreatePanels();
     editor.app->Pump();
     editor.app->SetIdleProc(EditorIdle);
@@ -123,7 +126,7 @@ void EditorInit()
         return;
     SelectViewContext();
     InstallTextureRegistry();
-    editor.queue->LoadShaders(EDIT_SHADERS);
+    OpenDocument(EDIT_SHADERS);
     LoadModel(text.GetText());
     StartLiveReload(EDIT_SHADERS, text.GetText());
 }
@@ -150,7 +153,8 @@ bool LoadModel(const char *path)
     // The previous model stays in the render queue's items, so it is kept rather than freed.
     editor.model = model;
     editor.queue->Add(model);
-    editor.shader = editor.queue->GetShader(0);
+    // The edited shader is the document's first; without a document the queue's first.
+    editor.shader = EditorDocument()->GetShader(0) ? EditorDocument()->GetShader(0) : editor.queue->GetShader(0);
     editor.editLayer = 0;
     editor.renderer->EnsureDrawStats();
     if (editor.shader)

@@ -3,7 +3,9 @@
 #include "editor.h"
 #include "live_reload.h"
 #include "panels.h"
+#include "session.h"
 #include "settings.h"
+#include "statusline.h"
 
 #include "render/fps.h"
 #include "render/pipe.h"
@@ -207,6 +209,17 @@ static void DrawStatistics()
     cv->Text(line, 20, y += 20);
 }
 
+static void DrawStatus()
+{
+    QWindow *win = ViewWindow();
+    QCanvas *cv = win ? win->GetCanvas() : nullptr;
+    if (!cv)
+        return;
+    cv->Begin3D();
+    cv->End3D();
+    DrawStatusLine(cv, win->GetWidth(), win->GetHeight());
+}
+
 void PaintView()
 {
     SelectViewContext();
@@ -251,6 +264,7 @@ void PaintView()
         DrawThumbnails(shader, viewW, viewH);
     }
     DrawStatistics();
+    DrawStatus();
 }
 
 // Presents the frame, or averages it into the accumulation buffer for motion blur.
@@ -364,13 +378,34 @@ bool EditorEvent(QEvent *event)
     }
     if (event->type == EV_NOTIFY)
         PanelNotify(event->target);
+    // Closing the root window asks about unsaved changes first.
+    if (event->type == EV_CLOSE && qapp && event->target == (QWindow *)qapp->GetShell()) {
+        if (ConfirmCloseDocument())
+            qapp->Exit(0);
+        return true;
+    }
     if (event->type != EV_KEYPRESS)
         return false;
 
     DShader *shader = editor.shader;
     switch (event->code) {
     case 0x10051: // shift+Q
-        qapp->Exit(0);
+        if (ConfirmCloseDocument())
+            qapp->Exit(0);
+        break;
+    case 0x40053: // ctrl+S
+        SaveDocument();
+        break;
+    case 0x40052: // ctrl+R
+        ReloadFromDisk();
+        break;
+    case 0x4005A: // ctrl+Z
+        UndoEdit();
+        break;
+    case 0x40059: // ctrl+Y
+    case 0x5005A: // ctrl+shift+Z
+        RedoEdit();
+        break;
     case 0x52: // R
         QDebug("tf: @%f,%f,%f angle %f,%f,%f scale %f,%f,%f\n", tf.pos[0], tf.pos[1], tf.pos[2], tf.angle[0],
                tf.angle[1], tf.angle[2], tf.scale[0], tf.scale[1], tf.scale[2]);

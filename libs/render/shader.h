@@ -104,8 +104,9 @@ class DShaderLoader
 {
 public:
     // Fills the shader from the group; dir is the shader file's directory with its trailing
-    // separator, or "". False (with a warning) when the group is not a "shader_" group.
-    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir);
+    // separator, or "". False (with a warning) when the group is not a "shader_" group. Without
+    // loadTextures the layers get no texture (the fields alone, for comparing and writing).
+    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures = true);
 
     static GLenum ParseBlendFactor(const char *word);
     static GLenum ParseCompareFunc(const char *word);
@@ -116,6 +117,10 @@ public:
     // 0 (off) for anything but the five generation words.
     static GLenum ParseTexGen(const char *word);
 
+    // The texture of a map word: the renderer's cube map for "$cubemap0"/"$trackenvmap" and
+    // "$cubemap1"/"$tracksunmap" (none, with a warning, without a renderer), else as
+    // CreateMapTexture.
+    static DTexture *ResolveMap(const char *dir, DShaderLayer *layer, const char *map, const char *shaderName);
     // Loads "dir/map" as a repeating texture with the layer's mipmap choice and filters; a
     // file that cannot be read gives a red 1x1 stub. The texture is not owned by any shader.
     static DTexture *CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map);

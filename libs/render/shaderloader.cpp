@@ -113,7 +113,15 @@ void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderL
     l->flags |= DSL_BLEND;
     Words w(value);
     const char *v = w.Get(0);
-    if (w.count == 1 && strcmp(v, "filter") == 0)
+    if (w.count == 1 && strcmp(v, "none") == 0)
+    {
+        // Blending switched off, as the "No blend func" operation leaves it; on a layer past
+        // the first this differs from leaving the key out.
+        SetBit(l->flags, DSL_BLEND, false);
+        l->blendSrc = GL_ONE;
+        l->blendDst = GL_ONE;
+    }
+    else if (w.count == 1 && strcmp(v, "filter") == 0)
     {
         l->blendSrc = GL_ZERO;
         l->blendDst = GL_SRC_COLOR;
@@ -136,7 +144,13 @@ void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderL
     {
         l->blendSrc = DShaderLoader::ParseBlendFactor(w.Get(0));
         if (w.count >= 2)
+        {
             l->blendDst = DShaderLoader::ParseBlendFactor(w.Get(1));
+            // One and zero draw as without blending; the blend chooser switches blending off
+            // for this pair, and the file says the same.
+            if (l->blendSrc == GL_ONE && l->blendDst == GL_ZERO)
+                SetBit(l->flags, DSL_BLEND, false);
+        }
         else
             QWarn("Unknown blendfunc (%s=%s)", (const char *)key, value.GetText());
     }
@@ -209,7 +223,7 @@ void ParseTexEnvLine(QInfo *info, const char *group, int i, DShaderLayer *l)
 
 } // namespace
 
-bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir)
+bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures)
 {
     if (!dir)
         dir = "";
@@ -261,21 +275,7 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
             break;
         }
 
-        const char *m = map.Get();
-        int cube = -1;
-        if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
-            cube = 0;
-        else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
-            cube = 1;
-        if (cube >= 0)
-        {
-            DRenderer *r = DGetRenderer();
-            l->texture = r ? r->GetCubeMap(cube) : nullptr;
-            if (!r)
-                QWarn("DShaderLoader: could not resolve %s (for %s)", m, shader->GetName());
-        }
-        else
-            l->texture = CreateMapTexture(dir, l, m);
+        l->texture = loadTextures ? ResolveMap(dir, l, map.Get(), shader->GetName()) : nullptr;
 
         ParseBlend(info, group, i, shader, l);
 
@@ -316,6 +316,21 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
     }
     shader->layerCount = i;
     return true;
+}
+
+DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char *m, const char *shaderName)
+{
+    int cube = -1;
+    if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
+        cube = 0;
+    else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
+        cube = 1;
+    if (cube < 0)
+        return CreateMapTexture(dir, l, m);
+    DRenderer *r = DGetRenderer();
+    if (!r)
+        QWarn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
+    return r ? r->GetCubeMap(cube) : nullptr;
 }
 
 DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map)

@@ -29,6 +29,9 @@ QInfoNode *NewNode(int kind, const char *name, const char *value)
     if (!n)
         return nullptr;
     n->kind = kind;
+    n->nameStart = n->nameEnd = INFO_NO_OFFSET;
+    n->valueStart = n->valueEnd = INFO_NO_OFFSET;
+    n->openBrace = n->closeBrace = INFO_NO_OFFSET;
     n->name = QStrDup(name ? name : "");
     n->value = value ? QStrDup(value) : nullptr;
     if (!n->name || (value && !n->value)) {
@@ -152,27 +155,30 @@ float ToFloat(const char *text)
 
 // ---- Reading ----
 
-// The byte source of the reader: one byte at a time, with one byte of push-back.
+// The byte source of the reader: the text in memory, one byte at a time, with push-back. It
+// counts lines and knows the offset of every byte it hands out.
 class Reader
 {
 public:
-    explicit Reader(QFile &f) : file(f) {}
+    Reader(const char *text, size_t size) : text(text), size(size), pos(0), line(1) {}
 
-    // The next byte; false at the end of the file.
+    // The next byte; false at the end of the text.
     bool Get(int &c)
     {
-        if (file.IsEOF())
+        if (pos >= size)
             return false;
-        bool memory = file.IsMemory();
-        char ch = file.GetChar();
-        // A stream only knows it is at the end after a read ran into it; a memory file knows
-        // beforehand.
-        if (!memory && file.IsEOF())
-            return false;
-        c = (unsigned char)ch;
+        c = (unsigned char)text[pos++];
+        if (c == '\n')
+            line++;
         return true;
     }
-    void UnGet(int c) { file.UnGetChar((char)c); }
+    // Pushes back the byte Get delivered last.
+    void UnGet()
+    {
+        pos--;
+        if (text[pos] == '\n')
+            line--;
+    }
 
     enum
     {
@@ -181,7 +187,8 @@ public:
     };
 
     // Reads a token: a single-character token (its code), a symbol (SYMBOL, text in buf) or
-    // END when the end of the file came while reading.
+    // END when the end of the text came while reading. start, end and startLine tell where the
+    // token's stored characters stand.
     int Token(char *buf)
     {
         int c;
@@ -189,29 +196,34 @@ public:
             if (!Get(c))
                 return END;
         } while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+        start = pos - 1;
+        end = pos;
+        startLine = line;
         if (c == ';' || c == '=' || c == '{' || c == '}' || c == '~')
             return c;
         int n = 0;
         buf[n++] = (char)c;
         while (n < INFO_MAX_TOKEN) {
             if (!Get(c))
-                return END; // a symbol running into the end of the file is not stored
+                return END; // a symbol running into the end of the text is not stored
             if (c == ' ' || c == '\r' || c == '\n')
                 break;
             if (c == '=' || c == '~') {
-                UnGet(c);
+                UnGet();
                 break;
             }
             buf[n++] = (char)c;
         }
         buf[n] = 0;
+        end = start + (size_t)n;
         return SYMBOL;
     }
 
     // The rest of the line, verbatim, at most INFO_MAX_TOKEN characters; a CR before the line
-    // end belongs to the line end.
+    // end belongs to the line end. start and end tell where the stored characters stand.
     void RestOfLine(char *buf)
     {
+        start = pos;
         int n = 0, c;
         while (n < INFO_MAX_TOKEN && Get(c)) {
             if (c == '\n')
@@ -221,16 +233,23 @@ public:
                 if (Get(c2)) {
                     if (c2 == '\n')
                         break;
-                    UnGet(c2);
+                    UnGet();
                 }
             }
             buf[n++] = (char)c;
         }
         buf[n] = 0;
+        end = start + (size_t)n;
     }
 
+    size_t start = 0, end = 0;
+    int32_t startLine = 0;
+
 private:
-    QFile &file;
+    const char *text;
+    size_t size;
+    size_t pos;
+    int32_t line;
 };
 
 // ---- Writing ----
@@ -336,9 +355,11 @@ QInfo::QInfo(const char *name) : fileName(QStrDup(name ? name : "")), root(NewNo
     Read();
 }
 
+QInfo::QInfo() : fileName(QStrDup("")), root(NewNode(INFO_GROUP, "root", nullptr)), flags(0) {}
+
 QInfo::~QInfo()
 {
-    if (IsModified())
+    if (IsModified() && *GetFileName())
         Write();
     DestroyTree(root);
     root = nullptr;
@@ -349,12 +370,24 @@ bool QInfo::Read()
 {
     if (!root)
         return false;
-    QFile file(GetFileName(), READ_TEXT);
+    QFile file(GetFileName(), READ);
     if (!file.IsOpen()) {
         QWarn("QInfo: can't open '%s'\n", GetFileName());
         return false;
     }
-    Reader in(file);
+    std::string text;
+    char chunk[65536];
+    for (int32_t got; (got = file.Read(chunk, (int32_t)sizeof chunk)) > 0;)
+        text.append(chunk, (size_t)got);
+    ReadMemory(text.data(), text.size());
+    return true;
+}
+
+void QInfo::ReadMemory(const char *text, size_t size)
+{
+    if (!root || (!text && size))
+        return;
+    Reader in(text, size);
     QInfoNode *stack[INFO_MAX_LEVELS];
     int depth = 0;
     stack[0] = root;
@@ -380,17 +413,32 @@ bool QInfo::Read()
         for (QInfoNode *c = group->child; c; c = c->next)
             tail[at] = c;
     };
+    auto made = [&](QInfoNode *n) {
+        n->line = in.startLine;
+        n->nameStart = in.start;
+        n->nameEnd = in.end;
+        append(n);
+    };
 
     for (;;) {
         int tok = in.Token(buf);
         if (tok == Reader::END)
             break;
         switch (tok) {
-        case ';':
+        case ';': {
+            size_t at = in.start;
+            int32_t line = in.startLine;
             in.RestOfLine(buf);
-            if (QInfoNode *n = NewNode(INFO_COMMENT, ";", buf))
+            if (QInfoNode *n = NewNode(INFO_COMMENT, ";", buf)) {
+                n->line = line;
+                n->nameStart = at;
+                n->nameEnd = at + 1;
+                n->valueStart = in.start;
+                n->valueEnd = in.end;
                 append(n);
+            }
             break;
+        }
         case '=':
             if (!current) {
                 QWarn("QInfo: assign without symbol\n");
@@ -400,6 +448,8 @@ bool QInfo::Read()
             if (char *v = QStrDup(buf)) {
                 QFree(current->value);
                 current->value = v;
+                current->valueStart = in.start;
+                current->valueEnd = in.end;
             }
             break;
         case '{':
@@ -407,6 +457,8 @@ bool QInfo::Read()
                 QWarn("QInfo: { without groupname");
                 break;
             }
+            if (current->openBrace == INFO_NO_OFFSET)
+                current->openBrace = in.start;
             if (depth < INFO_MAX_LEVELS - 1) {
                 open(++depth, current);
             } else {
@@ -416,8 +468,17 @@ bool QInfo::Read()
             current->kind = INFO_GROUP;
             break;
         case '}':
-            if (depth > 0)
+            if (depth > 0) {
+                stack[depth]->closeBrace = in.start;
                 depth--;
+                // The level returned to may have grown meanwhile: a group opened twice in a row
+                // ("a { {") takes entries at both levels. Catch its tail up, so that the next
+                // entry is appended after them instead of replacing them.
+                QInfoNode *t = tail[depth] ? tail[depth] : stack[depth]->child;
+                while (t && t->next)
+                    t = t->next;
+                tail[depth] = t;
+            }
             break;
         case '~': {
             if (!current) {
@@ -438,11 +499,10 @@ bool QInfo::Read()
         }
         default:
             if (QInfoNode *n = NewNode(INFO_VALUE, buf, nullptr))
-                append(n);
+                made(n);
             break;
         }
     }
-    return true;
 }
 
 bool QInfo::Write(const char *path)

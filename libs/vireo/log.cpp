@@ -143,6 +143,19 @@ void QMessage(const char *fmt, ...)
         LogText(LOG_INFO | QLOG_NOECHO, buf);
 }
 
+static QLogListener listener;
+static int muted;
+
+void QLogSetListener(QLogListener fn)
+{
+    listener = fn;
+}
+
+void QLogMute(bool on)
+{
+    muted += on ? 1 : (muted > 0 ? -1 : 0);
+}
+
 // The innermost hold keeping messages, if any.
 static QLogHold *currentHold = nullptr;
 
@@ -211,10 +224,19 @@ static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *te
     fputs(text, stderr);
     if (LOG_MASK & maskBit)
         LogText(level | QLOG_NOECHO, text + prefixLen);
+    if (listener) {
+        // The listener may log in turn; it is not told of its own messages.
+        QLogListener fn = listener;
+        listener = nullptr;
+        fn(level, text + prefixLen);
+        listener = fn;
+    }
 }
 
 static void Channel(const char *prefix, int maskBit, int level, const char *fmt, va_list ap)
 {
+    if (muted)
+        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     Format(buf, prefix, true, fmt, ap);
     ShowChannel(strlen(prefix), maskBit, level, buf);
@@ -238,6 +260,8 @@ void QWarn(const char *fmt, ...)
 
 void QDebug(const char *fmt, ...)
 {
+    if (muted)
+        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     va_list ap;
     va_start(ap, fmt);

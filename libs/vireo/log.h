@@ -35,6 +35,13 @@ void QLog(int flags, const char *fmt, ...) QLOG_PRINTF(2, 3);
 // The source name of log lines: the application object's name while one exists (it sets and
 // clears it), otherwise "noqapp".
 void QLogSetAppName(const char *name);
+// A function told of every error and warning (level LOG_ERR or LOG_WARN, the text without its
+// prefix), e.g. to show the last one on screen; none by default.
+typedef void (*QLogListener)(int level, const char *text);
+void QLogSetListener(QLogListener listener);
+// While muted (calls nest: each true needs a false), errors, warnings and debug messages are
+// dropped; for a silent second reading whose messages were given already.
+void QLogMute(bool on);
 // Keeps the errors and warnings issued while it lives instead of showing them, so that a load
 // tried again shortly (a file caught half-written) shows only the messages of the try that
 // counts. Release() shows the kept messages in order; destruction drops what was not released.

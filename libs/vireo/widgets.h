@@ -137,7 +137,9 @@ public:
     bool ProcessEvent(QEvent *event) override;
 
     QButton *GetCloseButton() const { return closeButton; }
-    const char *GetTitle() const { return title; }
+    const char *GetTitle() const { return title ? title : ""; }
+    // Replaces the title; the caller repaints.
+    void SetTitle(const char *text);
 
 protected:
     QButton *closeButton;

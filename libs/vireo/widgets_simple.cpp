@@ -363,6 +363,13 @@ QTitleBar::~QTitleBar()
     QFree(title);
 }
 
+void QTitleBar::SetTitle(const char *text)
+{
+    char *t = text ? QStrDup(text) : nullptr;
+    QFree(title);
+    title = t;
+}
+
 void QTitleBar::Paint(QRect *)
 {
     QColor top(10, 36, 106, 255), bottom(126, 172, 220, 255);

@@ -5,6 +5,7 @@
 #include "tempdir.h"
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -121,6 +122,94 @@ TEST_F(InfoTest, ReaderWarnings)
     // The group beyond the limit takes the innermost place; after its "}" the depth is one less.
     std::unique_ptr<QInfo> info(Parse(cases[5].text));
     EXPECT_EQ(info->GetInt("a.b.c.d.e.f.g.h.i.j.k", 0), 1);
+}
+
+// Braces that open or close a group twice: every entry lands in a group (none dropped, which
+// would also leak it) and the entries after the extra braces go where the braces say.
+TEST_F(InfoTest, DoubledBraces)
+{
+    struct Case
+    {
+        const char *text, *expect; // expect: "path=value" pairs of the values read
+    } cases[] = {
+        {"a { { b=1\n} c=2\n}\nd=3\n", "a.b=1 a.c=2 d=3"},
+        {"a { { { b=1\n} } c=2\n}\n", "a.b=1 a.c=2"},
+        {"a { b { c=1\n} } } d=2\n", "a.b.c=1 d=2"},
+        {"a { x=0\n{ { b=1\n} } c=2\n} d=3\n", "a.x=0 a.x.b=1 a.c=2 d=3"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QInfo> info(Parse(c.text));
+        std::string got;
+        // Walks the whole tree in order, naming the values.
+        std::function<void(const QInfoNode *)> walk = [&](const QInfoNode *g) {
+            for (const QInfoNode *n = g->child; n; n = n->next) {
+                if (n->value && n->kind != INFO_COMMENT) {
+                    QString p;
+                    QInfo::BuildPath(n, p);
+                    got += (got.empty() ? "" : " ") + std::string(p.GetText()) + "=" + n->value;
+                }
+                if (n->kind == INFO_GROUP)
+                    walk(n);
+            }
+        };
+        walk(info->GetRoot());
+        EXPECT_EQ(got, c.expect) << c.text;
+    }
+}
+
+// Every entry read knows its line and where its name, value and braces stand in the text, and
+// the memory reader gives the same tree as the file reader.
+TEST_F(InfoTest, Offsets)
+{
+    const std::string text = "; top\r\nshader_a\r\n{\r\n\tcull = none ; c\r\n\tlayer0 {\n  map=x.tga\n }\n}\nbare\nv= 1\r";
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    auto at = [&](size_t from, size_t to) { return from <= to && to <= text.size() ? text.substr(from, to - from) : "<bad>"; };
+    struct Case
+    {
+        const char *path;
+        int line;
+        const char *name, *value;
+    } cases[] = {
+        {"shader_a", 2, "shader_a", nullptr},
+        {"shader_a.cull", 4, "cull", " none ; c"},
+        {"shader_a.layer0", 5, "layer0", nullptr},
+        {"shader_a.layer0.map", 6, "map", "x.tga"},
+        {"bare", 9, "bare", nullptr},
+        {"v", 10, "v", " 1\r"}, // a CR not followed by LF belongs to the value
+    };
+    for (const Case &c : cases) {
+        const QInfoNode *n = info.FindNode(c.path);
+        ASSERT_NE(n, nullptr) << c.path;
+        EXPECT_EQ(n->line, c.line) << c.path;
+        EXPECT_EQ(at(n->nameStart, n->nameEnd), c.name) << c.path;
+        if (c.value)
+            EXPECT_EQ(at(n->valueStart, n->valueEnd), c.value) << c.path;
+        else
+            EXPECT_EQ(n->valueStart, INFO_NO_OFFSET) << c.path;
+    }
+    const QInfoNode *comment = info.GetRoot()->child;
+    EXPECT_EQ(comment->kind, INFO_COMMENT);
+    EXPECT_EQ(at(comment->nameStart, comment->valueEnd), "; top");
+    const QInfoNode *shader = info.FindNode("shader_a"), *layer = info.FindNode("shader_a.layer0");
+    EXPECT_EQ(text[shader->openBrace], '{');
+    EXPECT_EQ(at(shader->closeBrace, shader->closeBrace + 2), "}\n");
+    EXPECT_EQ(at(layer->openBrace, layer->closeBrace + 1), "{\n  map=x.tga\n }");
+    // Entries made afterwards were not read.
+    ASSERT_TRUE(info.SetString("shader_a.fog", "0"));
+    EXPECT_EQ(info.FindNode("shader_a.fog")->line, 0);
+
+    // The file reader delivers the same offsets.
+    WriteFile("o.ini", text);
+    QInfo fromFile("o.ini");
+    const QInfoNode *m = fromFile.FindNode("shader_a.layer0.map");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(at(m->valueStart, m->valueEnd), "x.tga");
+    // Bytes after a NUL are read on.
+    const char withNul[] = "a=1\0\nb=2\n";
+    QInfo nul;
+    nul.ReadMemory(withNul, sizeof withNul - 1);
+    EXPECT_EQ(nul.GetInt("b", 0), 2);
 }
 
 TEST_F(InfoTest, LookupsFollowReferences)

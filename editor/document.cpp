@@ -1,0 +1,368 @@
+#include "document.h"
+
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "vireo/file.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool ReadWholeFile(const std::string &path, std::string &out, std::string &error)
+{
+    FILE *f = fopen(QTranslatePath(path.c_str()), "rb");
+    if (!f) {
+        error = "can't read " + path + ": " + strerror(errno);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    if (!ok)
+        error = "can't read " + path;
+    return ok;
+}
+
+// Writes data into a new temporary file beside path, synced; answers its name, or "" on failure.
+std::string WriteTemp(const std::string &path, const std::string &data, std::string &error)
+{
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        error = "can't create a file beside " + path + ": " + strerror(errno);
+        return "";
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "can't write " + path + ": " + strerror(n < 0 ? errno : ENOSPC);
+            close(fd);
+            unlink(temp.c_str());
+            return "";
+        }
+        done += (size_t)n;
+    }
+    // The permissions of the file being replaced; a new one gets the usual ones.
+    struct stat st;
+    mode_t mode;
+    if (stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
+        error = "can't write " + path + ": " + strerror(errno);
+        close(fd);
+        unlink(temp.c_str());
+        return "";
+    }
+    if (close(fd) != 0) {
+        error = "can't write " + path + ": " + strerror(errno);
+        unlink(temp.c_str());
+        return "";
+    }
+    return temp;
+}
+
+void SyncFolderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+bool WriteFileAtomic(const std::string &given, const std::string &data, std::string &error)
+{
+    std::string path = QTranslatePath(given.c_str());
+    std::string old;
+    bool hadFile = access(path.c_str(), F_OK) == 0;
+    if (hadFile && !ReadWholeFile(path, old, error))
+        return false;
+    std::string temp = WriteTemp(path, data, error);
+    if (temp.empty())
+        return false;
+    if (hadFile) {
+        std::string bakTemp = WriteTemp(path + ".bak", old, error);
+        if (bakTemp.empty() || rename(bakTemp.c_str(), (path + ".bak").c_str()) != 0) {
+            if (!bakTemp.empty()) {
+                error = "can't keep " + path + ".bak: " + strerror(errno);
+                unlink(bakTemp.c_str());
+            }
+            unlink(temp.c_str());
+            return false;
+        }
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        error = "can't replace " + path + ": " + strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+ShaderDocument::ShaderDocument() : undoAt(0), nextId(1) {}
+
+DShader *ShaderDocument::GetShader(int i) const
+{
+    return i >= 0 && i < (int)shaders.size() ? shaders[(size_t)i].shader : nullptr;
+}
+
+int ShaderDocument::IndexOf(const DShader *shader) const
+{
+    for (size_t i = 0; i < shaders.size(); i++)
+        if (shader && shaders[i].shader == shader)
+            return (int)i;
+    return -1;
+}
+
+bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error)
+{
+    std::string newText;
+    if (!file || !*file) {
+        error = "no file given";
+        return false;
+    }
+    if (!ReadWholeFile(file, newText, error))
+        return false;
+    QInfo info;
+    info.ReadMemory(newText.data(), newText.size());
+    std::vector<std::string> groups;
+    for (const QInfoNode *n = info.GetRoot()->child; n; n = n->next)
+        if (n->kind != INFO_COMMENT && strncmp(n->name, "shader_", 7) == 0 && n->kind == INFO_GROUP)
+            groups.push_back(n->name);
+    if (groups.empty()) {
+        error = std::string(file) + " holds no shader_ group";
+        return false;
+    }
+    const char *cut = strrchr(file, '/');
+    std::string newDir = cut ? std::string(file, (size_t)(cut - file + 1)) : "";
+
+    std::vector<Shader> made;
+    for (const std::string &g : groups) {
+        // A group named twice is one shader: the loader reads the first.
+        bool seen = false;
+        for (const Shader &s : made)
+            seen = seen || s.group == g;
+        if (seen)
+            continue;
+        DShader *shader = new DShader;
+        DShaderLoader::Parse(&info, g.c_str(), shader, newDir.c_str());
+        Shader s;
+        s.group = g;
+        DReadShaderState(newText, g.c_str(), s.saved);
+        for (int k = 0; k < DSHADER_MAX_LAYERS; k++) {
+            s.saved.origin[k] = nextId++;
+            s.fileIds[k] = s.saved.origin[k];
+            s.saved.layer[k].texture = shader->layer[k].texture;
+        }
+        s.now = s.saved;
+        // A queued shader of this name keeps its place and its object: it takes the new fields,
+        // so the materials, the thumbnails and the edited shader still point at a live shader.
+        DShader *queued = queue ? queue->FindShader(shader->GetName()) : nullptr;
+        if (queued) {
+            s.saved.GiveFields(*queued);
+            for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+                queued->layer[k].texture = shader->layer[k].texture;
+            delete shader;
+            s.shader = queued;
+        } else {
+            s.shader = shader;
+            if (queue) {
+                int before = queue->GetShaderCount();
+                queue->Add(shader);
+                if (queue->GetShaderCount() == before) {
+                    delete shader;
+                    continue;
+                }
+            }
+        }
+        made.push_back(s);
+    }
+    path = file;
+    dir = newDir;
+    text.swap(newText);
+    shaders.swap(made);
+    history.clear();
+    undoAt = 0;
+    snapshots.clear();
+    TakeSnapshot();
+    return true;
+}
+
+// At most this many texts are kept for a return to them.
+static const size_t MAX_SNAPSHOTS = 32;
+
+void ShaderDocument::TakeSnapshot()
+{
+    Snapshot snap;
+    snap.text = text;
+    for (const Shader &s : shaders)
+        snap.states.push_back(s.now);
+    snapshots.push_back(snap);
+    if (snapshots.size() > MAX_SNAPSHOTS)
+        snapshots.erase(snapshots.begin() + 1); // the text as read stays
+}
+
+bool ShaderDocument::SameShaders(const std::vector<DShaderState> &states) const
+{
+    if (states.size() != shaders.size())
+        return false;
+    for (size_t i = 0; i < shaders.size(); i++) {
+        const DShaderState &a = shaders[i].now, &b = states[i];
+        if (!a.SameAs(b))
+            return false;
+        for (int l = 0; l < a.layerCount; l++)
+            if (a.origin[l] != b.origin[l])
+                return false;
+    }
+    return true;
+}
+
+DShaderState ShaderDocument::State(int i) const
+{
+    if (i < 0 || i >= (int)shaders.size())
+        return DShaderState();
+    return shaders[(size_t)i].now;
+}
+
+void ShaderDocument::Apply(int i, const DShaderState &state)
+{
+    Shader &s = shaders[(size_t)i];
+    DShaderState next = state;
+    for (int l = 0; l < next.layerCount && l < DSHADER_MAX_LAYERS; l++) {
+        // A new layer, or one whose map word changed while it kept the old texture, gets the
+        // texture of its map.
+        const DShaderLayer *old = nullptr;
+        const char *oldMap = "";
+        for (int k = 0; k < s.now.layerCount; k++)
+            if (s.now.origin[k] == next.origin[l]) {
+                old = &s.now.layer[k];
+                oldMap = s.now.map[k].GetText();
+            }
+        DShaderLayer &layer = next.layer[l];
+        bool load = old ? strcmp(oldMap, next.map[l].GetText()) != 0 && layer.texture == old->texture : !layer.texture;
+        if (load && next.map[l].GetText()[0])
+            layer.texture = DShaderLoader::ResolveMap(dir.c_str(), &layer, next.map[l].GetText(),
+                                                      s.shader ? s.shader->GetName() : "");
+    }
+    s.now = next;
+    if (s.shader)
+        next.GiveFields(*s.shader);
+}
+
+bool ShaderDocument::Edit(int i, const DShaderState &before, const DShaderState &after, const char *what)
+{
+    if (i < 0 || i >= (int)shaders.size())
+        return false;
+    Step step{i, before, after, what ? what : ""};
+    for (int l = 0; l < DSHADER_MAX_LAYERS; l++)
+        if (step.after.origin[l] < 0)
+            step.after.origin[l] = nextId++;
+    if (step.after.layerCount < 0)
+        step.after.layerCount = 0;
+    if (step.after.layerCount > DSHADER_MAX_LAYERS)
+        step.after.layerCount = DSHADER_MAX_LAYERS;
+    Apply(i, step.after);
+    // The textures the new state got belong to the recorded step, so redo reuses them.
+    step.after = shaders[(size_t)i].now;
+    history.resize((size_t)undoAt);
+    history.push_back(step);
+    if ((int)history.size() > MAX_UNDO)
+        history.erase(history.begin());
+    undoAt = (int)history.size();
+    return true;
+}
+
+bool ShaderDocument::Undo()
+{
+    if (!CanUndo())
+        return false;
+    const Step &s = history[(size_t)--undoAt];
+    Apply(s.shader, s.before);
+    return true;
+}
+
+bool ShaderDocument::Redo()
+{
+    if (!CanRedo())
+        return false;
+    const Step &s = history[(size_t)undoAt++];
+    Apply(s.shader, s.after);
+    return true;
+}
+
+bool ShaderDocument::IsChanged() const
+{
+    for (const Shader &s : shaders) {
+        if (!s.now.SameAs(s.saved))
+            return true;
+        for (int l = 0; l < s.now.layerCount; l++)
+            if (s.now.origin[l] != s.saved.origin[l])
+                return true;
+    }
+    return false;
+}
+
+DShaderState ShaderDocument::ForFile(const Shader &s) const
+{
+    DShaderState out = s.now;
+    for (int l = 0; l < out.layerCount; l++) {
+        int file = -1;
+        for (int k = 0; k < s.saved.layerCount; k++)
+            if (s.fileIds[k] == s.now.origin[l])
+                file = k;
+        out.origin[l] = file;
+    }
+    return out;
+}
+
+bool ShaderDocument::Save(std::string &error)
+{
+    std::string out = text;
+    const Snapshot *back = nullptr;
+    for (const Snapshot &snap : snapshots)
+        if (SameShaders(snap.states))
+            back = &snap;
+    if (back) {
+        out = back->text;
+    } else {
+        for (const Shader &s : shaders) {
+            if (!DWriteShader(out, s.group.c_str(), ForFile(s), error))
+                return false;
+        }
+    }
+    if (!WriteFileAtomic(path, out, error))
+        return false;
+    text.swap(out);
+    for (Shader &s : shaders) {
+        s.saved = s.now;
+        for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+            s.fileIds[k] = k < s.now.layerCount ? s.now.origin[k] : nextId++;
+    }
+    if (!back)
+        TakeSnapshot();
+    return true;
+}

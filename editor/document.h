@@ -1,0 +1,117 @@
+// The shader document: one shader file being edited. It holds the file's text as read (or as
+// last saved), the shaders made from its "shader_" groups (which live in the render queue), and
+// the undo history. Every change of a shader goes through Edit, which applies it, records it for
+// undo and marks the document changed; Save writes only what changed back into the text.
+//
+// How an operation changes a shader, with one call:
+//
+//     DShaderState before = doc->State(i), after = before;
+//     after.layer[l].flags ^= DSL_MIPMAP;          // any field of the shader or its layers
+//     doc->Edit(i, before, after, "Mipmap");
+//
+// Layer structure works the same way on the layer arrays of the state: to delete layer l move
+// layer[], map[] and origin[] of the layers after it down by one and decrease layerCount; to
+// move a layer swap those three entries with its neighbour's; to add one put a DShaderLayer
+// (with the loader's defaults: texEnv GL_MODULATE, blending on with GL_SRC_ALPHA and
+// GL_ONE_MINUS_SRC_ALPHA past layer 0, minFilter GL_LINEAR_MIPMAP_LINEAR and magFilter GL_LINEAR)
+// and its map word at the new place with origin -1. A changed map word loads its texture.
+// Fields the file cannot say are not kept apart: the alpha reference is saved in 1/255 steps,
+// the combine fields only with the combiner, "always" tests without a reference.
+#ifndef LACQUER_DOCUMENT_H
+#define LACQUER_DOCUMENT_H
+
+#include "render/shaderwriter.h"
+
+#include <string>
+#include <vector>
+
+class DShader;
+class DShaderRender;
+
+class ShaderDocument
+{
+public:
+    static const int MAX_UNDO = 4096; // steps kept; older ones are dropped
+
+    ShaderDocument();
+
+    // Reads the file and makes a shader of each "shader_" group. A queued shader of the same
+    // name takes the new fields in place (whoever points at it sees the new shader); the others
+    // are added to the queue. False (nothing changed, error says why) when the file cannot be
+    // read or holds no "shader_" group.
+    bool Load(const char *path, DShaderRender *queue, std::string &error);
+
+    const char *GetPath() const { return path.c_str(); }
+    int GetShaderCount() const { return (int)shaders.size(); }
+    DShader *GetShader(int i) const;
+    // The index of a shader of this document, or -1.
+    int IndexOf(const DShader *shader) const;
+
+    // The shader's state now: its fields (textures included), map words and layer identities.
+    DShaderState State(int i) const;
+    // The one way to change a shader: before is its state now (kept for undo), after the state
+    // wanted. A layer with origin -1 is a new one. False when i is no shader of the document.
+    bool Edit(int i, const DShaderState &before, const DShaderState &after, const char *what);
+
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return undoAt > 0; }
+    bool CanRedo() const { return undoAt < (int)history.size(); }
+    int GetUndoCount() const { return undoAt; }
+
+    // True while a shader differs from what the file says.
+    bool IsChanged() const;
+
+    // Writes the changes into the file: the new text goes to a temporary file beside it, which
+    // replaces the file once written and synced; the previous file is kept as "NAME.bak". On
+    // failure the file, the .bak and the edits stay, and error says why.
+    bool Save(std::string &error);
+
+    // The text as read or last saved.
+    const std::string &GetText() const { return text; }
+
+private:
+    struct Shader
+    {
+        std::string group; // "shader_<name>"
+        DShader *shader;   // in the render queue
+        DShaderState saved; // as the file says; origins are layer ids
+        DShaderState now;
+        int fileIds[DSHADER_MAX_LAYERS]; // the layer id in each layer group of the file
+    };
+    struct Step
+    {
+        int shader;
+        DShaderState before, after;
+        std::string what;
+    };
+
+    // A text the file held (as read or saved) with the states of the shaders it says: saving
+    // those states again writes that text, so undoing back to it gives the same bytes even where
+    // the patched text would say the same another way.
+    struct Snapshot
+    {
+        std::string text;
+        std::vector<DShaderState> states;
+    };
+
+    std::string path, dir, text;
+    std::vector<Shader> shaders;
+    std::vector<Snapshot> snapshots;
+    std::vector<Step> history;
+    int undoAt;
+    int nextId;
+
+    void Apply(int i, const DShaderState &state);
+    void TakeSnapshot();
+    bool SameShaders(const std::vector<DShaderState> &states) const;
+    // The state with file group indexes as origins, for the writer.
+    DShaderState ForFile(const Shader &s) const;
+};
+
+// Writes data to path atomically: a temporary file in the same folder, every write checked,
+// fsync, then renamed over path; when path exists its bytes are first kept as path + ".bak" the
+// same way. False with the reason in error; path and the .bak are then as they were.
+bool WriteFileAtomic(const std::string &path, const std::string &data, std::string &error);
+
+#endif

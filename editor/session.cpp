@@ -1,0 +1,221 @@
+#include "session.h"
+
+#include "editor.h"
+#include "statusline.h"
+
+#include "render/shader.h"
+#include "vireo/app.h"
+#include "vireo/dialog.h"
+#include "vireo/event.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+#include "vireo/widgets.h"
+#include "vireo/xwindow.h"
+
+#include <string>
+
+static const char TITLE[] = "Lacquer shader editor v2.0";
+
+ShaderDocument *EditorDocument()
+{
+    static ShaderDocument document;
+    return &document;
+}
+
+void UpdateTitle()
+{
+    if (!editor.titleBar)
+        return;
+    ShaderDocument *doc = EditorDocument();
+    std::string t = TITLE;
+    if (*doc->GetPath())
+        t += std::string(" - ") + doc->GetPath() + (doc->IsChanged() ? " *" : "");
+    if (t != editor.titleBar->GetTitle()) {
+        editor.titleBar->SetTitle(t.c_str());
+        editor.titleBar->Invalidate(nullptr);
+    }
+}
+
+bool OpenDocument(const char *path)
+{
+    ShaderDocument *doc = EditorDocument();
+    std::string error;
+    SelectViewContext();
+    if (!doc->Load(path, editor.queue, error)) {
+        QWarn("Can't load shader file: %s", error.c_str());
+        return false;
+    }
+    editor.shader = doc->GetShader(0);
+    editor.editLayer = 0;
+    if (editor.shader)
+        editor.shader->EnsureStats();
+    UpdateTitle();
+    return true;
+}
+
+bool SaveDocument()
+{
+    ShaderDocument *doc = EditorDocument();
+    if (!*doc->GetPath())
+        return false;
+    std::string error;
+    bool ok = doc->Save(error);
+    if (ok)
+        ShowStatus((std::string("Saved ") + doc->GetPath()).c_str());
+    else
+        QError("Can't save %s: %s", doc->GetPath(), error.c_str());
+    UpdateTitle();
+    return ok;
+}
+
+// The edited layer may be gone after an undo of a layer added.
+static void KeepLayerInRange()
+{
+    if (editor.shader && editor.editLayer >= editor.shader->layerCount)
+        editor.editLayer = editor.shader->layerCount > 0 ? editor.shader->layerCount - 1 : 0;
+}
+
+void UndoEdit()
+{
+    if (EditorDocument()->Undo())
+        KeepLayerInRange();
+    UpdateTitle();
+}
+
+void RedoEdit()
+{
+    if (EditorDocument()->Redo())
+        KeepLayerInRange();
+    UpdateTitle();
+}
+
+bool EditedState(DShaderState &state)
+{
+    int i = EditorDocument()->IndexOf(editor.shader);
+    if (i < 0)
+        return false;
+    state = EditorDocument()->State(i);
+    return true;
+}
+
+bool EditShader(const DShaderState &before, const DShaderState &after, const char *what)
+{
+    int i = EditorDocument()->IndexOf(editor.shader);
+    if (i < 0)
+        return false;
+    bool ok = EditorDocument()->Edit(i, before, after, what);
+    UpdateTitle();
+    return ok;
+}
+
+// ---- The question on exit ----
+
+namespace {
+
+enum
+{
+    ANSWER_NONE = -1,
+    ANSWER_SAVE = 1,
+    ANSWER_DISCARD = 2,
+    ANSWER_CANCEL = 3,
+};
+
+class SaveChangesDialog : public QDialog
+{
+public:
+    SaveChangesDialog(QWindow *parent, const QRect &r, const char *question)
+        : QDialog(parent, r, "Unsaved changes")
+    {
+        label = new QLabel(this, QRect(12, 40, 0, 0), question);
+        int y = r.height - 50;
+        buttons[0] = new QButton(this, QRect(10, y, 100, 40), "Save");
+        buttons[1] = new QButton(this, QRect((r.width - 100) / 2, y, 100, 40), "Discard");
+        buttons[2] = new QButton(this, QRect(r.width - 110, y, 100, 40), "Cancel");
+        static const int keys[3] = {13, 0x44, 27};
+        for (int i = 0; i < 3; i++) {
+            buttons[i]->SetShortcut(keys[i]);
+            buttons[i]->SetPassKey(true);
+        }
+    }
+    ~SaveChangesDialog() override
+    {
+        for (QButton *b : buttons)
+            delete b;
+        delete label;
+    }
+
+    bool ProcessEvent(QEvent *event) override
+    {
+        if (event->type == EV_NOTIFY) {
+            for (int i = 0; i < 3; i++)
+                if (event->target == buttons[i]) {
+                    answer = ANSWER_SAVE + i;
+                    return true;
+                }
+        }
+        if (event->type == EV_KEYPRESS) {
+            int key = event->code & 0xffff;
+            if (key == 13)
+                answer = ANSWER_SAVE;
+            else if (key == 0x44 || key == 0x64)
+                answer = ANSWER_DISCARD;
+            else if (key == 27)
+                answer = ANSWER_CANCEL;
+            if (answer != ANSWER_NONE)
+                return true;
+        }
+        return QDialog::ProcessEvent(event);
+    }
+
+    int Run() override
+    {
+        QApp *app = qapp;
+        if (!app)
+            return ANSWER_CANCEL;
+        QEventProc old = app->GetEventProc();
+        running = this;
+        app->SetEventProc([](QEvent *e) {
+            if (running)
+                running->ProcessEvent(e);
+            return true;
+        });
+        answer = ANSWER_NONE;
+        while (answer == ANSWER_NONE) {
+            if (app->RunOnce() == RUN_IDLE)
+                QSleep(1);
+        }
+        app->SetEventProc(old);
+        running = nullptr;
+        return answer;
+    }
+
+private:
+    QLabel *label;
+    QButton *buttons[3];
+    static int answer;
+    static SaveChangesDialog *running;
+};
+
+int SaveChangesDialog::answer = ANSWER_NONE;
+SaveChangesDialog *SaveChangesDialog::running = nullptr;
+
+} // namespace
+
+bool ConfirmCloseDocument()
+{
+    ShaderDocument *doc = EditorDocument();
+    if (!doc->IsChanged() || !qapp || !qapp->GetShell())
+        return true;
+    std::string question = std::string("Save changes to ") + doc->GetPath() + "?";
+    // Centred on the root window.
+    QWindow *root = qapp->GetShell();
+    int w = 420, h = 140;
+    QRect r((root->GetWidth() - w) / 2, (root->GetHeight() - h) / 2, w, h);
+    SaveChangesDialog *dlg = new SaveChangesDialog(root, r, question.c_str());
+    int answer = dlg->Run();
+    delete dlg;
+    root->Invalidate(nullptr);
+    if (answer == ANSWER_SAVE)
+        return SaveDocument();
+    return answer == ANSWER_DISCARD;
+}

@@ -1,0 +1,30 @@
+// The editor's document and the commands on it: open, save, undo and redo, the edits of the
+// edited shader, the title bar's changed mark and the question on exit.
+#ifndef LACQUER_SESSION_H
+#define LACQUER_SESSION_H
+
+#include "document.h"
+
+// The document; it exists from start-up on (empty until a file is opened).
+ShaderDocument *EditorDocument();
+// Makes the file the document (see ShaderDocument::Load); the edited shader becomes its first
+// shader, at layer 0. On failure nothing changes and the reason is shown on screen.
+bool OpenDocument(const char *path);
+// Saves the document; a failure is shown on screen and keeps the edits.
+bool SaveDocument();
+void UndoEdit();
+void RedoEdit();
+
+// The edited shader's state, and the one call that changes it (see ShaderDocument::Edit).
+// False without an edited shader of the document.
+bool EditedState(DShaderState &state);
+bool EditShader(const DShaderState &before, const DShaderState &after, const char *what);
+
+// Sets the title bar: the program's name, the document's path and " *" while it is changed.
+void UpdateTitle();
+// Asks "Save changes to <file>?" when the document is changed, before the program ends or
+// another file is opened. True when the document may go:
+// nothing to save, saved, or discarded.
+bool ConfirmCloseDocument();
+
+#endif

@@ -1,0 +1,233 @@
+// The shader document: undo and redo with the changed mark, saving that keeps the file's bytes,
+// saves that fail for real, and loading over the render queue's shaders.
+#include "document.h"
+
+#include "render/shader.h"
+#include "render/shaderrender.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Maps are cube maps: no picture is read and no GL texture is made.
+const char FILE_TEXT[] = "; two shaders\n"
+                         "shader_a\n"
+                         "{\n"
+                         "\tcull=back\n"
+                         "\tlayer0\n"
+                         "\t{\n"
+                         "\t\tmap=$cubemap0\n"
+                         "\t}\n"
+                         "\tlayer1\n"
+                         "\t{\n"
+                         "\t\tmap=$cubemap1\n"
+                         "\t\tblendfunc=add\n"
+                         "\t}\n"
+                         "}\n"
+                         "shader_b\n"
+                         "{\n"
+                         "\tlayer0\n"
+                         "\t{\n"
+                         "\t\tmap=$cubemap0\n"
+                         "\t}\n"
+                         "}\n";
+
+std::string Read(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void Write(const std::string &path, const std::string &text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+class DocumentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/lacquer_doc_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/edit.shd";
+        Write(path, FILE_TEXT);
+        std::string error;
+        ASSERT_TRUE(doc.Load(path.c_str(), &queue, error)) << error;
+    }
+    void TearDown() override { (void)system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Changes the culling of shader 0 to the given bits.
+    void Cull(uint32_t bits)
+    {
+        DShaderState before = doc.State(0), after = before;
+        after.flags = (after.flags & ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT)) | bits;
+        ASSERT_TRUE(doc.Edit(0, before, after, "Culling"));
+    }
+    uint32_t CullOf() const { return doc.GetShader(0)->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT); }
+
+    std::string dir, path;
+    DShaderRender queue;
+    ShaderDocument doc;
+};
+
+TEST_F(DocumentTest, UndoRedoAndTheChangedMark)
+{
+    ASSERT_EQ(doc.GetShaderCount(), 2);
+    EXPECT_EQ(queue.GetShaderCount(), 2);
+    EXPECT_FALSE(doc.IsChanged());
+    Cull(DSHADER_CULL_FRONT);
+    Cull(0);
+    EXPECT_TRUE(doc.IsChanged());
+    EXPECT_EQ(CullOf(), 0u);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(CullOf(), (uint32_t)DSHADER_CULL_FRONT);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(CullOf(), 0u);
+    EXPECT_FALSE(doc.Redo());
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.IsChanged()) << "back to the file's state";
+    ASSERT_TRUE(doc.Redo());
+    // A new edit after an undo drops the redo steps.
+    Cull(DSHADER_CULL_BACK);
+    EXPECT_FALSE(doc.CanRedo());
+    EXPECT_FALSE(doc.IsChanged()) << "the same state as the file";
+
+    // Saved, an undo makes the document changed again and a redo unchanged.
+    Cull(0);
+    std::string error;
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_FALSE(doc.IsChanged());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsChanged());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_FALSE(doc.IsChanged());
+
+    // At least a thousand steps back.
+    for (int i = 0; i < 1200; i++)
+        Cull(i % 2 ? DSHADER_CULL_FRONT : DSHADER_CULL_BACK);
+    int steps = 0;
+    while (doc.Undo())
+        steps++;
+    EXPECT_GE(steps, 1000);
+}
+
+TEST_F(DocumentTest, SavingKeepsTheBytes)
+{
+    std::string error;
+    // Without edits: the same bytes, and the previous file as the .bak.
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_EQ(Read(path), FILE_TEXT);
+    EXPECT_EQ(Read(path + ".bak"), FILE_TEXT);
+
+    // One edit changes one line; its undo saved gives the original bytes back.
+    Cull(DSHADER_CULL_FRONT);
+    ASSERT_TRUE(doc.Save(error)) << error;
+    std::string edited = FILE_TEXT;
+    edited.replace(edited.find("cull=back"), 9, "cull=front");
+    EXPECT_EQ(Read(path), edited);
+    EXPECT_EQ(Read(path + ".bak"), FILE_TEXT);
+    // An edit that reads the same another way, undone, saved: the original again.
+    DShaderState before = doc.State(0), after = before;
+    after.layer[1].flags &= ~(uint32_t)DSL_BLEND;
+    after.layer[1].blendSrc = after.layer[1].blendDst = GL_ONE;
+    ASSERT_TRUE(doc.Edit(0, before, after, "No blend func"));
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_NE(Read(path).find("blendfunc=none"), std::string::npos);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_EQ(Read(path), FILE_TEXT);
+
+    // A layer moved and a layer removed, saved and read again.
+    before = doc.State(0);
+    after = before;
+    std::swap(after.layer[0], after.layer[1]);
+    std::swap(after.map[0], after.map[1]);
+    std::swap(after.origin[0], after.origin[1]);
+    ASSERT_TRUE(doc.Edit(0, before, after, "Layer up"));
+    ASSERT_TRUE(doc.Save(error)) << error;
+    DShaderState back;
+    ASSERT_TRUE(DReadShaderState(Read(path), "shader_a", back));
+    EXPECT_STREQ(back.map[0].GetText(), "$cubemap1");
+    EXPECT_TRUE(back.SameAs(after));
+    before = doc.State(0);
+    after = before;
+    after.layerCount = 1;
+    ASSERT_TRUE(doc.Edit(0, before, after, "Delete layer"));
+    ASSERT_TRUE(doc.Save(error)) << error;
+    ASSERT_TRUE(DReadShaderState(Read(path), "shader_a", back));
+    EXPECT_EQ(back.layerCount, 1);
+    // Undone across the saves: the layers come back as they were.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_EQ(Read(path), FILE_TEXT);
+}
+
+// A save that really fails (a file size limit holds for root too) keeps the file, the .bak and
+// the edits. Run in a child, whose limit ends with it.
+TEST_F(DocumentTest, FailedSaveKeepsEverything)
+{
+    std::string error;
+    ASSERT_TRUE(doc.Save(error)) << error; // a .bak to keep
+    Write(path + ".bak", "old backup\n");
+    Cull(DSHADER_CULL_FRONT);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {16, 16};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::string why;
+        bool saved = doc.Save(why);
+        _exit(!saved && doc.IsChanged() && !why.empty() ? 0 : 1);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+    EXPECT_EQ(Read(path), FILE_TEXT);
+    EXPECT_EQ(Read(path + ".bak"), "old backup\n");
+    // No temporary file is left behind.
+    EXPECT_EQ(system(("test $(ls -A '" + dir + "' | wc -l) -eq 2").c_str()), 0);
+    EXPECT_TRUE(doc.IsChanged());
+}
+
+TEST_F(DocumentTest, LoadReplacesQueuedShadersInPlace)
+{
+    DShader *a = doc.GetShader(0);
+    Cull(DSHADER_CULL_FRONT);
+    std::string other = dir + "/other.shd";
+    Write(other, "shader_a\n{\ncull=none\nlayer0\n{\nmap=$cubemap1\n}\n}\nshader_c\n{\nlayer0\n{\nmap=$cubemap0\n}\n}\n");
+    std::string error;
+    ASSERT_TRUE(doc.Load(other.c_str(), &queue, error)) << error;
+    // The same object, with the new fields; the new shader is added.
+    EXPECT_EQ(doc.GetShader(0), a);
+    EXPECT_EQ(a->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT), 0u);
+    EXPECT_EQ(a->layerCount, 1);
+    EXPECT_EQ(queue.GetShaderCount(), 3);
+    EXPECT_FALSE(doc.IsChanged());
+    EXPECT_FALSE(doc.CanUndo());
+
+    // Files that can't be read or hold no shader change nothing.
+    Write(dir + "/none.shd", "settings\n{\nx=1\n}\n");
+    for (std::string bad : {dir + "/missing.shd", dir + "/none.shd", dir})
+        EXPECT_FALSE(doc.Load(bad.c_str(), &queue, error)) << bad;
+    EXPECT_STREQ(doc.GetPath(), other.c_str());
+    EXPECT_EQ(queue.GetShaderCount(), 3);
+}
+
+} // namespace
