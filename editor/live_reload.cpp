@@ -51,6 +51,14 @@ void LiveReload::ReloadHeld(uint32_t nowMs)
     forced = true;
 }
 
+void LiveReload::ReloadShaderFile(uint32_t nowMs)
+{
+    if (shaderFile.empty())
+        return;
+    heldShader = shaderFile;
+    ReloadHeld(nowMs);
+}
+
 bool LiveReload::Load(const std::string &path)
 {
     std::string norm = QFileWatcher::Normalise(path.c_str());

@@ -41,8 +41,10 @@ public:
     bool HasHeldChanges() const { return !heldShader.empty() || !heldModel.empty(); }
     // Forgets the held changes (the document was reloaded or overwritten by other means).
     void DropHeldChanges();
-    // Queues the held changes for loading now, whether held or not (ctrl+R).
+    // Queues the held changes for loading now, whether held or not.
     void ReloadHeld(uint32_t nowMs);
+    // Queues the shader file (and a held model change) for loading now, whether held or not.
+    void ReloadShaderFile(uint32_t nowMs);
 
 private:
     bool Load(const std::string &path);
@@ -66,6 +68,8 @@ void StartLiveReload(const char *shaderFile, const char *modelFile);
 void UpdateLiveReload();
 // Stops watching and releases the textures (at exit).
 void StopLiveReload();
+// ctrl+R: reads the shader file again, discarding unsaved edits, and a held model change.
+void ReloadFromDisk();
 // The editor's reloader, or none before StartLiveReload.
 LiveReload *EditorLiveReload();
 #endif

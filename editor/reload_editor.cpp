@@ -1,9 +1,12 @@
 // The editor's live reload: which files are watched and what a change does to the editor.
 #include "editor.h"
 #include "live_reload.h"
+#include "session.h"
+#include "statusline.h"
 
 #include "render/fps.h"
 #include "render/geode.h"
+#include "render/shader.h"
 #include "render/texture.h"
 #include "render/texture_registry.h"
 #include "vireo/file.h"
@@ -11,12 +14,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 DTextureRegistry *registry = nullptr;
 LiveReload *reloader = nullptr;
 QTimer clock;
+std::string watchedShaders; // the document's file being watched
 
 // A KMF file whose outer chunk is longer than the file was caught while being written.
 bool KmfIsComplete(const std::string &path)
@@ -65,7 +70,103 @@ bool ReloadModel(const std::string &path)
     return true;
 }
 
+// The file's bytes; false when it cannot be read.
+bool ReadAll(const std::string &path, std::string &out)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// The file on disk says what the document says (as read or last saved): nothing to reload, as
+// after the editor's own save.
+bool DiskMatchesDocument()
+{
+    ShaderDocument *doc = EditorDocument();
+    std::string disk;
+    return ReadAll(doc->GetPath(), disk) && disk == doc->GetText();
+}
+
+// Reads the shader file again through the document: shaders of the same name change in place,
+// the edited shader and layer stay while they exist.
+bool ReloadShaders(const std::string &)
+{
+    ShaderDocument *doc = EditorDocument();
+    if (!*doc->GetPath() || (DiskMatchesDocument() && !doc->IsChanged()))
+        return true;
+    std::string name = editor.shader ? editor.shader->GetName() : "";
+    int layer = editor.editLayer;
+    std::string error;
+    SelectViewContext();
+    if (!doc->Load(doc->GetPath(), editor.queue, error)) {
+        QWarn("Can't reload shader file: %s", error.c_str());
+        return false;
+    }
+    DShader *kept = name.empty() ? nullptr : editor.queue->FindShader(name.c_str());
+    if (kept && doc->IndexOf(kept) >= 0) {
+        editor.shader = kept;
+        editor.editLayer = layer < kept->layerCount ? layer : (kept->layerCount > 0 ? kept->layerCount - 1 : 0);
+    } else {
+        editor.shader = doc->GetShader(0);
+        editor.editLayer = 0;
+    }
+    if (editor.shader)
+        editor.shader->EnsureStats();
+    UpdateTitle();
+    ShowStatus((std::string("Reloaded ") + doc->GetPath()).c_str());
+    if (reloader)
+        reloader->WatchPictures(); // the file may map new pictures
+    return true;
+}
+
+// While the document has unsaved edits, changes on disk wait; the status line says so until
+// ctrl+R reloads or ctrl+S overwrites.
+void UpdateHold()
+{
+    static int lastNotice = -100000, lastPictures = 0;
+    ShaderDocument *doc = EditorDocument();
+    // Another file opened as the document, or pictures mapped since: watch them too.
+    if (*doc->GetPath() && watchedShaders != doc->GetPath()) {
+        watchedShaders = doc->GetPath();
+        reloader->SetShaderFile(watchedShaders.c_str(), ReloadShaders);
+    }
+    if (clock.GetMilliSeconds() - lastPictures > 1000) {
+        lastPictures = clock.GetMilliSeconds();
+        reloader->WatchPictures();
+    }
+    bool changed = doc->IsChanged();
+    if (!changed && reloader->HasHeldChanges()) {
+        // Saved (the file is the document's now) or undone back to the file as read.
+        if (DiskMatchesDocument())
+            reloader->DropHeldChanges();
+        else
+            reloader->ReloadHeld((uint32_t)clock.GetMilliSeconds());
+    }
+    reloader->SetHold(changed);
+    int now = clock.GetMilliSeconds();
+    if (changed && reloader->HasHeldChanges() && now - lastNotice > STATUS_SHOW_MS - 500) {
+        lastNotice = now;
+        ShowStatus((std::string(doc->GetPath()) +
+                    " changed on disk: ctrl+R reloads it (dropping your edits), ctrl+S overwrites it")
+                       .c_str());
+    }
+}
+
 } // namespace
+
+void ReloadFromDisk()
+{
+    if (reloader)
+        reloader->ReloadShaderFile((uint32_t)clock.GetMilliSeconds());
+}
 
 void InstallTextureRegistry()
 {
@@ -83,12 +184,8 @@ void StartLiveReload(const char *shaderFile, const char *modelFile)
         return;
     }
     clock.Start();
-    // Shader files reload through the shader document; until it is there a change is only
-    // reported.
-    reloader->SetShaderFile(shaderFile, [](const std::string &path) {
-        QMessage("Shader file '%s' changed on disk\n", path.c_str());
-        return true;
-    });
+    watchedShaders = shaderFile ? shaderFile : "";
+    reloader->SetShaderFile(shaderFile, ReloadShaders);
     if (modelFile && modelFile[0])
         reloader->SetModelFile(modelFile, ReloadModel);
     reloader->WatchPictures();
@@ -98,9 +195,9 @@ void UpdateLiveReload()
 {
     if (!reloader)
         return;
+    UpdateHold();
     SelectViewContext();
-    if (reloader->Update((uint32_t)clock.GetMilliSeconds()) > 0)
-        reloader->WatchPictures(); // a reloaded shader file may map new pictures
+    reloader->Update((uint32_t)clock.GetMilliSeconds());
 }
 
 void StopLiveReload()

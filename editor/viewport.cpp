@@ -399,6 +399,9 @@ bool EditorEvent(QEvent *event)
     case 0x40053: // ctrl+S
         SaveDocument();
         break;
+    case 0x40052: // ctrl+R
+        ReloadFromDisk();
+        break;
     case 0x4005A: // ctrl+Z
         UndoEdit();
         break;

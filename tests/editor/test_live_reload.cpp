@@ -99,4 +99,44 @@ TEST_F(LiveReloadEditor, PicturesAndModelFollowTheFilesOnDisk)
     EXPECT_TRUE(e.Running());
 }
 
+bool IsPaintRed(const unsigned char *p)
+{
+    return p[0] > p[1] + 60 && p[0] > p[2] + 40;
+}
+
+std::string Replace(std::string text, const std::string &from, const std::string &to)
+{
+    size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(LiveReloadEditor, ShaderFileReloadsThroughTheDocumentUnlessEditsAreUnsaved)
+{
+    const int all = 130 * 130;
+    const std::string shd = e.Path("models/edit.shd");
+    const std::string original = ReadFile(shd);
+    ASSERT_NE(original.find("map=paint.tga"), std::string::npos);
+    WriteFile(e.Path("models/green.tga"), SolidTGA(32, 30, 200, 40));
+
+    // Saved by another program: the body's first layer now maps a new picture.
+    Save(shd, Replace(original, "map=paint.tga", "map=green.tga"));
+    ASSERT_TRUE(WaitFor([&] { return InThumbnail(e.GrabView(), IsGreen) > all * 9 / 10; }, 5000)) << e.Log();
+
+    // An unsaved edit: blending off for layer 1 (Page Down, then "No blend func").
+    e.Key("Next");
+    ASSERT_TRUE(e.Click(e.shell, 16 + 768 + 10 + 75, 32 + 77 + 43 + 17));
+    // Changed on disk meanwhile: nothing reloads, the status line says so.
+    Save(shd, original);
+    SleepMs(1500);
+    EXPECT_GT(InThumbnail(e.GrabView(), IsGreen), all * 9 / 10);
+    if (getenv("LACQUER_SHOT"))
+        system(("import -window root " + std::string(getenv("LACQUER_SHOT"))).c_str());
+    // ctrl+R reloads, dropping the edit.
+    e.Key("ctrl+r");
+    EXPECT_TRUE(WaitFor([&] { return InThumbnail(e.GrabView(), IsPaintRed) > all / 2; }, 5000)) << e.Log();
+    EXPECT_TRUE(e.Running());
+}
+
 } // namespace

@@ -116,7 +116,6 @@ protected:
     {
         std::string dir = shd.substr(0, shd.find_last_of('/') + 1);
         std::string text = ReadFile(shd);
-        std::vector<std::unique_ptr<DTexture>> standIns;
         for (size_t at = text.find("map="); at != std::string::npos; at = text.find("map=", at + 1))
         {
             std::string map = text.substr(at + 4, text.find('\n', at) - at - 4);
@@ -154,6 +153,7 @@ protected:
     }
 
     std::string report, problems;
+    std::vector<std::unique_ptr<DTexture>> standIns; // outlive the shaders that map them
     DRenderer renderer;
     DShaderRender queue;
     DGeode geode{"out/car.kmf"};
