@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace plat {
 
@@ -19,6 +20,11 @@ void SleepMs(uint32_t ms);
 // The current directory into buf (size bytes); false when it does not fit or cannot be read.
 bool GetCwd(char *buf, size_t size);
 bool ChDir(const char *path);
+// The process id, as log lines show it.
+int ProcessId();
+// Whether an open stream is a regular file (not a directory, pipe or device); false when it
+// cannot be told.
+bool IsRegularFile(FILE *f);
 
 
 // ---- Display connection ----
