@@ -12,10 +12,16 @@ static const int LOG_MASK = 6; // errors and warnings are copied into the log fi
 static bool separatorPending = true;
 static std::string appName;
 static bool haveAppName = false;
+static bool fileOutput = true;
 
 // A rotation that fails to make the file smaller is tried this often before the line is
 // written to the oversized file anyway.
 static const int MAX_ROTATIONS = 3;
+
+void QLogSetFileOutput(bool on)
+{
+    fileOutput = on;
+}
 
 void QLogSetAppName(const char *name)
 {
@@ -110,7 +116,8 @@ static void LogText(int flags, const char *text)
     }
     if (!(flags & QLOG_NOECHO))
         fputs(text, stderr);
-    WriteLine(flags, text);
+    if (fileOutput)
+        WriteLine(flags, text);
 }
 
 void QLog(int flags, const char *fmt, ...)
@@ -142,13 +149,35 @@ void QMessage(const char *fmt, ...)
         LogText(LOG_INFO | QLOG_NOECHO, buf);
 }
 
+static QLogListener listener;
+static int muted;
+
+void QLogSetListener(QLogListener fn)
+{
+    listener = fn;
+}
+
+void QLogMute(bool on)
+{
+    muted += on ? 1 : (muted > 0 ? -1 : 0);
+}
+
 static void Channel(const char *prefix, int maskBit, int level, const char *fmt, va_list ap)
 {
+    if (muted)
+        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     Format(buf, prefix, true, fmt, ap);
     fputs(buf, stderr);
     if (LOG_MASK & maskBit)
         LogText(level | QLOG_NOECHO, buf + strlen(prefix));
+    if (listener) {
+        // The listener may log in turn; it is not told of its own messages.
+        QLogListener fn = listener;
+        listener = nullptr;
+        fn(level, buf + strlen(prefix));
+        listener = fn;
+    }
 }
 
 void QError(const char *fmt, ...)
@@ -169,6 +198,8 @@ void QWarn(const char *fmt, ...)
 
 void QDebug(const char *fmt, ...)
 {
+    if (muted)
+        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     va_list ap;
     va_start(ap, fmt);
