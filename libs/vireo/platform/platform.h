@@ -25,6 +25,9 @@ int ProcessId();
 // Whether an open stream is a regular file (not a directory, pipe or device); false when it
 // cannot be told.
 bool IsRegularFile(FILE *f);
+// Makes size bytes the contents of the file path names, without changing what the name is:
+// the contract of QSaveFile (vireo/savefile.h). False with errno set when not all was written.
+bool SaveFile(const char *path, const void *data, size_t size);
 
 
 // ---- Display connection ----
