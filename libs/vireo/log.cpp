@@ -1,13 +1,13 @@
 #include "vireo/log.h"
 
 #include "vireo/info.h"
+#include "vireo/platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 static const int LOG_MASK = 6; // errors and warnings are copied into the log file
 static bool separatorPending = true;
@@ -84,7 +84,7 @@ static void WriteLine(int flags, const char *text)
     const char *path = QTranslatePath("QLOG.txt");
     FILE *f = fopen(path, "a");
     if (!f) {
-        fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), (int)getpid());
+        fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), plat::ProcessId());
         return;
     }
     for (int attempt = 0;; attempt++) {
@@ -95,7 +95,7 @@ static void WriteLine(int flags, const char *text)
         Rotate();
         f = fopen(path, "a");
         if (!f) {
-            fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), (int)getpid());
+            fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), plat::ProcessId());
             return;
         }
     }
@@ -105,7 +105,7 @@ static void WriteLine(int flags, const char *text)
     char date[80];
     if (strftime(date, sizeof date, "%a %b %d %H:%M:%S", &tmv) == 0)
         date[0] = 0;
-    fprintf(f, "%s (%-4s) : [%s/%d] %s", date, QLogLevelText(flags), SourceName(), (int)getpid(), text);
+    fprintf(f, "%s (%-4s) : [%s/%d] %s", date, QLogLevelText(flags), SourceName(), plat::ProcessId(), text);
     fclose(f);
 }
 
