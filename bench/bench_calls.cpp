@@ -535,6 +535,18 @@ int main(int argc, char **argv)
     for (DShader *s : shaders)
         passes += s->stats->passes;
 
+    // One side alone (for a profiler): bench_calls ROUNDS reference|renderer.
+    if (argc > 2)
+    {
+        bool ren = strcmp(argv[2], "renderer") == 0;
+        double t0 = bench::NowMs();
+        for (int i = 0; i < rounds * FRAMES; i++)
+            ren ? rendererFrame() : referenceFrame();
+        glFinish();
+        printf("%s alone: %.2f ms/frame\n", ren ? "renderer" : "reference", (bench::NowMs() - t0) / (rounds * FRAMES));
+        return 0;
+    }
+
     bench::Interleaved t = bench::TimeInterleaved(referenceFrame, rendererFrame, rounds, FRAMES);
     printf("scene: %zu geobs of 12 triangles, %d shaders (%d passes in all), %d render calls a frame\n", geobs.size(),
            SHADERS, passes, renderer.GetDrawStats()->renderCalls);
