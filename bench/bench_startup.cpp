@@ -258,6 +258,7 @@ int main(int argc, char **argv)
     std::string selfBin = self + "/bench_startup";
 
     printf("bench_startup: %s\n", LoadText().c_str());
+    fflush(stdout); // before any fork, or the children print it again
     std::vector<double> ed, gl, ratios;
     for (int i = 0; i < runs; i++)
     {
