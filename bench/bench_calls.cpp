@@ -271,7 +271,8 @@ int main(int argc, char **argv)
         shaders.push_back(sh);
 
         // The reference packs by hand: a layer that blends or tests alpha differently from
-        // the pass's first layer starts a pass; at most 4 units.
+        // the pass's first layer starts a pass; at most 4 units; a pass of several layers does
+        // not blend.
         RefShader &r = ref[s];
         r.maxUnits = 0;
         r.normals = false;
@@ -294,6 +295,8 @@ int main(int argc, char **argv)
                 r.passes.push_back(np);
                 p = &r.passes.back();
             }
+            else
+                p->blend = false; // a pass of several layers does not blend
             p->units.push_back(RefUnit{l.texture->GetTexID(), cubeLayer, l.texEnv});
             r.maxUnits = std::max(r.maxUnits, (int)p->units.size());
         }
