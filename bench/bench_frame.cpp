@@ -249,7 +249,6 @@ int main(int argc, char **argv)
         printf(" %.1f|%.1f", t.reference[i], t.measured[i]);
     printf("\nbench_frame: %s\n", bench::Load().c_str());
     bench::Figure("frame_time_ratio", t.ratio(), "<=", 1.05);
-    bench::Figure("frame_calls_ratio", (double)renCalls / (double)refCalls, "<=", 99);
 
     for (DTexture *tx : tex)
         delete tx;

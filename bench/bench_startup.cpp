@@ -127,6 +127,22 @@ std::vector<Window> TopLevels(Display *dpy)
 
 int XIgnore(Display *, XErrorEvent *) { return 0; }
 
+// The machine's load averages, printed beside the figures.
+std::string LoadText()
+{
+    double l1 = -1, l5 = -1, l15 = -1;
+    FILE *f = fopen("/proc/loadavg", "r");
+    if (f)
+    {
+        if (fscanf(f, "%lf %lf %lf", &l1, &l5, &l15) != 3)
+            l1 = l5 = l15 = -1;
+        fclose(f);
+    }
+    char buf[96];
+    snprintf(buf, sizeof buf, "load %.2f %.2f %.2f on %ld cores", l1, l5, l15, sysconf(_SC_NPROCESSORS_ONLN));
+    return buf;
+}
+
 // Milliseconds from fork+exec of the command to its first frame on screen, or -1.
 double TimeToFirstFrame(Display *dpy, const std::string &cwd, const std::vector<std::string> &argv)
 {
@@ -241,18 +257,32 @@ int main(int argc, char **argv)
     std::string editorBin = self + "/../editor/lacquer";
     std::string selfBin = self + "/bench_startup";
 
-    std::vector<double> ed, gl;
+    printf("bench_startup: %s\n", LoadText().c_str());
+    fflush(stdout); // before any fork, or the children print it again
+    std::vector<double> ed, gl, ratios;
     for (int i = 0; i < runs; i++)
     {
-        gl.push_back(TimeToFirstFrame(dpy, dir, {selfBin, "--glx-child"}));
-        ed.push_back(TimeToFirstFrame(dpy, dir, {editorBin}));
+        // Interleaved, the side that goes first alternating.
+        double a, b;
+        if (i % 2 == 0)
+            a = TimeToFirstFrame(dpy, dir, {selfBin, "--glx-child"}), b = TimeToFirstFrame(dpy, dir, {editorBin});
+        else
+            b = TimeToFirstFrame(dpy, dir, {editorBin}), a = TimeToFirstFrame(dpy, dir, {selfBin, "--glx-child"});
+        gl.push_back(a);
+        ed.push_back(b);
+        if (a > 0 && b > 0)
+            ratios.push_back(b / a);
     }
     double e = Median(ed), g = Median(gl);
     printf("start-up to first presented frame, median of %d runs:\n", runs);
     printf("  minimal GLX program: %8.1f ms\n", g);
     printf("  editor on the sample: %7.1f ms\n", e);
+    printf("  runs (ms, minimal | editor):");
+    for (size_t i = 0; i < gl.size(); i++)
+        printf(" %.0f|%.0f", gl[i], ed[i]);
+    printf("\nbench_startup: %s\n", LoadText().c_str());
     if (e > 0 && g > 0)
-        printf("  ratio editor / minimal: %.2f\n", e / g);
+        printf("figure: startup_ratio = %.3f (goal <= 1.50)\n", Median(ratios));
     fflush(stdout);
     XCloseDisplay(dpy);
 

@@ -87,7 +87,12 @@ void DPlanPasses(const DShader &shader, int units, bool singlePass, DPassPlan &p
         DJoinRefusal why =
             singlePass ? DJR_SINGLE_PASS : DCheckJoin(shader.layer[cur.first], shader.layer[i], cur.units, units);
         if (why == DJR_NONE)
+        {
+            // A pass of several layers is drawn without framebuffer blending: the joiner
+            // combines with the units below it instead. A pass of one layer blends as it says.
             cur.units++;
+            cur.blend = false;
+        }
         else
             BeginPass(plan, shader, i, why);
     }

@@ -20,7 +20,7 @@ enum DJoinRefusal
 };
 
 // One pass: layers first .. first + units - 1 on units 0 .. units - 1, drawn with the
-// framebuffer state of layer first.
+// framebuffer state of layer first, except that a pass of several layers does not blend.
 struct DPass
 {
     int first;

@@ -342,10 +342,10 @@ void DPipe::BindTexture(GLenum target, GLuint id)
     DPipeUnit &u = units[curTexUnit];
     bool cube = target == GL_TEXTURE_CUBE_MAP;
     GLuint &bound = cube ? u.boundCube : u.bound2D;
-    ApplyServerUnit();
     bool &known = cube ? u.boundCubeKnown : u.bound2DKnown;
     if (!known)
     {
+        ApplyServerUnit();
         GLint v = 0;
         glGetIntegerv(cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &v);
         bound = (GLuint)v;
@@ -353,6 +353,7 @@ void DPipe::BindTexture(GLenum target, GLuint id)
     }
     if (known && bound == id)
         return;
+    ApplyServerUnit();
     glBindTexture(target, id);
     bound = id;
     known = true;
@@ -427,15 +428,16 @@ void DPipe::TexGenMode(int coord, GLenum mode)
     if (coord < 0 || coord > 3)
         return;
     GLenum &cached = units[curTexUnit].texGen[coord];
-    ApplyServerUnit();
     if (cached == 0)
     {
+        ApplyServerUnit();
         GLint v = 0;
         glGetTexGeniv(GL_S + coord, GL_TEXTURE_GEN_MODE, &v);
         cached = (GLenum)v;
     }
     if (cached == mode)
         return;
+    ApplyServerUnit();
     glTexGeni(GL_S + coord, GL_TEXTURE_GEN_MODE, (GLint)mode);
     cached = mode;
 }
@@ -443,15 +445,16 @@ void DPipe::TexGenMode(int coord, GLenum mode)
 void DPipe::LoadTextureMatrix(const float m[16])
 {
     DPipeUnit &u = units[curTexUnit];
-    ApplyServerUnit();
     if (!u.texMatrixKnown)
     {
+        ApplyServerUnit();
         MatrixMode(GL_TEXTURE);
         glGetFloatv(GL_TEXTURE_MATRIX, u.texMatrix);
         u.texMatrixKnown = true;
     }
     if (memcmp(u.texMatrix, m, sizeof(u.texMatrix)) == 0)
         return;
+    ApplyServerUnit();
     MatrixMode(GL_TEXTURE);
     glLoadMatrixf(m);
     memcpy(u.texMatrix, m, sizeof(u.texMatrix));
@@ -546,9 +549,9 @@ void DPipe::ColorPointer(GLuint buffer, const void *p)
 void DPipe::TexCoordPointer(GLuint buffer, const void *p)
 {
     DPipeUnit &u = units[curTexUnit];
-    ApplyClientUnit();
     if (!u.texCoordKnown)
     {
+        ApplyClientUnit();
         ArraySource src;
         ReadSource(src, GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING_ARB);
         u.texCoordBuffer = src.buffer;
@@ -558,6 +561,7 @@ void DPipe::TexCoordPointer(GLuint buffer, const void *p)
     if (u.texCoordKnown && u.texCoordBuffer == buffer && u.texCoordPointer == p)
         return;
     BindArrayBuffer(buffer);
+    ApplyClientUnit();
     glTexCoordPointer(2, GL_FLOAT, 0, p);
     u.texCoordBuffer = buffer;
     u.texCoordPointer = p;

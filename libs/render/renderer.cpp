@@ -426,7 +426,7 @@ void DRenderer::SetupUnit(const DShaderLayer *l)
     }
     else
     {
-        pipe->EnableTexture2D();
+        // A cube map takes precedence over the unit's 2D texture, which is left as it is.
         if (cube)
         {
             pipe->EnableCubeMap();
@@ -435,6 +435,7 @@ void DRenderer::SetupUnit(const DShaderLayer *l)
         }
         else
         {
+            pipe->EnableTexture2D();
             pipe->DisableCubeMap();
             pipe->BindTexture(tex->GetTarget(), tex->GetTexID());
         }
@@ -518,6 +519,21 @@ void DRenderer::RenderPasses(DShader *shader)
     if (locked)
         dglLockArraysEXT(0, vertexCount);
 
+    // Coordinates once for the geob, on every unit a pass of it uses; none above.
+    int used = 0;
+    for (int p = 0; p < plan.passCount; p++)
+        used = plan.passes[p].units > used ? plan.passes[p].units : used;
+    for (int u = 0; u < units; u++)
+    {
+        if (u >= used && !(pipe->GetUnitFlags(u) & DPU_TEXCOORD_ARRAY))
+            continue;
+        pipe->SelectUnit(u);
+        if (u < used)
+            SetTexCoordArray();
+        else
+            pipe->DisableTexCoordArray();
+    }
+
     for (int p = 0; p < plan.passCount; p++)
     {
         const DPass &pass = plan.passes[p];
@@ -526,18 +542,16 @@ void DRenderer::RenderPasses(DShader *shader)
         {
             pipe->SelectUnit(u);
             SetupUnit(&shader->layer[pass.first + u]);
-            SetTexCoordArray();
         }
-        // Units above the pass's last add nothing: no texture and no coordinates left on
-        // from an earlier pass or geob.
+        // Units above the pass's last add nothing: no texture left on from an earlier pass or
+        // geob.
         for (int u = pass.units; u < units; u++)
         {
-            if (pipe->GetUnitFlags(u) & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE | DPU_TEXCOORD_ARRAY))
+            if (pipe->GetUnitFlags(u) & (DPU_TEXTURE_2D | DPU_TEXTURE_CUBE))
             {
                 pipe->SelectUnit(u);
                 pipe->DisableTexture2D();
                 pipe->DisableCubeMap();
-                pipe->DisableTexCoordArray();
             }
         }
         DrawElements();

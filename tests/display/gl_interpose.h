@@ -39,11 +39,28 @@ inline bool probeDraws = false;
 inline bool checkRedundant = false;
 inline std::vector<const char *> redundant;
 
+// Calls by entry point while countByName is on (for finding where calls come from).
+inline bool countByName = false;
+inline std::vector<std::pair<const char *, long>> byName;
+inline void CountName(const char *name)
+{
+    if (!countByName)
+        return;
+    for (auto &e : byName)
+        if (e.first == name || strcmp(e.first, name) == 0)
+        {
+            e.second++;
+            return;
+        }
+    byName.push_back({name, 1});
+}
+
 inline void Reset()
 {
     total = drawElements = arrayElement = enableCalls = texEnvCalls = blendFuncCalls = 0;
     draws.clear();
     redundant.clear();
+    byName.clear();
 }
 
 inline void *Real(const char *name)
@@ -113,6 +130,7 @@ inline void Note(const char *name, bool same)
         typedef void(*fn_t) params;                                                          \
         static fn_t real = (fn_t)gli::Real(#name);                                           \
         gli::total++;                                                                        \
+        gli::CountName(#name);                                                               \
         if (gli::checkRedundant)                                                             \
             gli::Note(#name, same);                                                          \
         real args;                                                                           \
@@ -124,6 +142,7 @@ inline void Note(const char *name, bool same)
         typedef ret(*fn_t) params;                                                           \
         static fn_t real = (fn_t)gli::Real(#name);                                           \
         gli::total++;                                                                        \
+        gli::CountName(#name);                                                               \
         return real args;                                                                    \
     }
 
@@ -164,11 +183,20 @@ GLI_WRAP(void, glPopAttrib, (void), ())
 GLI_WRAP(void, glPolygonMode, (GLenum f, GLenum m), (f, m))
 GLI_WRAP(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
 GLI_WRAP(void, glLightModeli, (GLenum p, GLint v), (p, v))
+GLI_WRAP(void, glGetTexEnviv, (GLenum t, GLenum p, GLint *v), (t, p, v))
+GLI_WRAP(void, glGetTexEnvfv, (GLenum t, GLenum p, GLfloat *v), (t, p, v))
+GLI_WRAP(void, glGetTexGeniv, (GLenum c, GLenum p, GLint *v), (c, p, v))
+GLI_WRAP(void, glGetPointerv, (GLenum p, void **v), (p, v))
+GLI_WRAP(void, glClear, (GLbitfield m), (m))
+GLI_WRAP(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
+GLI_WRAP(void, glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f), (l, r, b, t, n, f))
+GLI_WRAP(void, glLightModelfv, (GLenum p, const GLfloat *v), (p, v))
 
 extern "C" void glEnable(GLenum c)
 {
     static void (*real)(GLenum) = (void (*)(GLenum))gli::Real("glEnable");
     gli::total++;
+    gli::CountName("glEnable");
     gli::enableCalls++;
     gli::Note("glEnable", gli::checkRedundant && gli::IsOn(c));
     real(c);
@@ -178,6 +206,7 @@ extern "C" void glTexEnvi(GLenum t, GLenum p, GLint v)
 {
     static void (*real)(GLenum, GLenum, GLint) = (void (*)(GLenum, GLenum, GLint))gli::Real("glTexEnvi");
     gli::total++;
+    gli::CountName("glTexEnvi");
     gli::texEnvCalls++;
     gli::Note("glTexEnvi", gli::checkRedundant && gli::GetTexEnv(p) == v);
     real(t, p, v);
@@ -187,6 +216,7 @@ extern "C" void glBlendFunc(GLenum s, GLenum d)
 {
     static void (*real)(GLenum, GLenum) = (void (*)(GLenum, GLenum))gli::Real("glBlendFunc");
     gli::total++;
+    gli::CountName("glBlendFunc");
     gli::blendFuncCalls++;
     gli::Note("glBlendFunc", gli::checkRedundant && gli::GetI(GL_BLEND_SRC) == (GLint)s && gli::GetI(GL_BLEND_DST) == (GLint)d);
     gli::lastBlendSrc = s;
@@ -207,6 +237,7 @@ extern "C" void glDrawElements(GLenum m, GLsizei n, GLenum t, const void *i)
     static getBool_t getBool = (getBool_t)gli::Real("glGetBooleanv");
     static getFloat_t getFloat = (getFloat_t)gli::Real("glGetFloatv");
     gli::total++;
+    gli::CountName("glDrawElements");
     gli::drawElements++;
     if (!gli::probeDraws)
         return real(m, n, t, i);
@@ -230,6 +261,7 @@ extern "C" void glArrayElement(GLint i)
 {
     static void (*real)(GLint) = (void (*)(GLint))gli::Real("glArrayElement");
     gli::total++;
+    gli::CountName("glArrayElement");
     gli::arrayElement++;
     real(i);
 }
@@ -238,6 +270,7 @@ extern "C" void glGetIntegerv(GLenum p, GLint *v)
 {
     static void (*real)(GLenum, GLint *) = (void (*)(GLenum, GLint *))gli::Real("glGetIntegerv");
     gli::total++;
+    gli::CountName("glGetIntegerv");
     if (p == GL_MAX_TEXTURE_UNITS_ARB && gli::fakeTextureUnits > 0)
     {
         *v = gli::fakeTextureUnits;
@@ -255,18 +288,21 @@ inline PFNGLUNLOCKARRAYSEXTPROC realUnlock = nullptr;
 inline void APIENTRY Active(GLenum u)
 {
     total++;
+    CountName("glActiveTextureARB");
     Note("glActiveTextureARB", checkRedundant && GetI(GL_ACTIVE_TEXTURE) == (GLint)u);
     realActive(u);
 }
 inline void APIENTRY ClientActive(GLenum u)
 {
     total++;
+    CountName("glClientActiveTextureARB");
     Note("glClientActiveTextureARB", checkRedundant && GetI(GL_CLIENT_ACTIVE_TEXTURE) == (GLint)u);
     realClientActive(u);
 }
 inline void APIENTRY Lock(GLint f, GLsizei n)
 {
     total++;
+    CountName("glLockArraysEXT");
     realLock(f, n);
 }
 inline PFNGLBINDBUFFERARBPROC realBindBuffer = nullptr;
@@ -274,12 +310,14 @@ inline long bindBufferCalls = 0;
 inline void APIENTRY BindBuffer(GLenum target, GLuint id)
 {
     total++;
+    CountName("glBindBufferARB");
     bindBufferCalls++;
     realBindBuffer(target, id);
 }
 inline void APIENTRY Unlock()
 {
     total++;
+    CountName("glUnlockArraysEXT");
     realUnlock();
 }
 } // namespace gli

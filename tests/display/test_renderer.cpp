@@ -715,6 +715,125 @@ TEST_F(Renderer, FallbackWithoutBufferObjects)
     EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
 }
 
+// A cube-map layer turns the generated eye-space normals back into the world's orientation
+// (the view's rotation inverted, mirrored in x): the same picture as the texture matrix built
+// step by step in OpenGL, under a turned view, for the first geob and a later one alike.
+TEST_F(Renderer, CubeMapFollowsTheViewLikeTheStepwiseTextureMatrix)
+{
+    DCubeMap *cube = new DCubeMap;
+    textures.push_back(cube);
+    cube->SetSize(1, 1);
+    cube->EnableMipmap(false);
+    cube->SetMinFilter(GL_NEAREST);
+    cube->SetMagFilter(GL_NEAREST);
+    cube->Create();
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube->GetTexID());
+    static const uint8_t faces[6][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                                        {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    for (int f = 0; f < 6; f++)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[f]);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
+    DShader *s = new DShader;
+    s->name = "cube";
+    s->flags = 0;
+    s->layerCount = 1;
+    s->layer[0].texture = cube;
+    s->layer[0].texGen[0] = s->layer[0].texGen[1] = s->layer[0].texGen[2] = GL_NORMAL_MAP;
+    // Two squares, their normals fanned out so several faces show.
+    for (int k = 0; k < 2; k++)
+    {
+        DGeob *g = Square(geode.get());
+        for (int v = 0; v < 4; v++)
+        {
+            g->vertices[3 * v] = g->vertices[3 * v] * 0.9f + (k ? 0.5f : -0.5f);
+            g->normals[3 * v] = (v % 2) ? 0.9f : -0.9f;
+            g->normals[3 * v + 1] = (v / 2) ? 0.9f : -0.9f;
+        }
+        Queue(g, s);
+    }
+    auto view = []() {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(35, 0, 1, 0);
+        glRotatef(-20, 1, 0, 0);
+        glTranslatef(0.05f, 0, 0);
+    };
+    for (int turned = 0; turned < 2; turned++)
+    {
+        SCOPED_TRACE(turned);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        renderer->BeginFrame();
+        if (turned)
+            view();
+        renderer->Render(queue.get());
+        renderer->EndFrame();
+        std::vector<uint8_t> got = Grab();
+
+        // The same squares drawn step by step.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (turned)
+            view();
+        float mv[16], m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+        for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 4; c++)
+                m[c * 4 + r] = mv[r * 4 + c];
+        m[3] = m[7] = m[11] = 0.0f;
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMultMatrixf(m);
+        glScalef(-1, 1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube->GetTexID());
+        glEnable(GL_TEXTURE_CUBE_MAP);
+        for (GLenum c : {GL_S, GL_T, GL_R})
+            glTexGeni(c, GL_TEXTURE_GEN_MODE, GL_NORMAL_MAP);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        glEnable(GL_TEXTURE_GEN_R);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        for (int k = 1; k <= 2; k++)
+        {
+            DGeob *g = geode->GetGeob(k == 1 ? 0 : geode->GetGeobCount() - 1);
+            glBegin(GL_TRIANGLES);
+            for (int i = 0; i < 6; i++)
+            {
+                int v = g->indices[i];
+                glNormal3fv(g->normals + 3 * v);
+                glVertex3fv(g->vertices + 3 * v);
+            }
+            glEnd();
+        }
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_R);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        std::vector<uint8_t> want = Grab();
+        size_t differ = 0, drawn = 0;
+        for (size_t i = 0; i < want.size(); i += 4)
+        {
+            differ += memcmp(&want[i], &got[i], 3) != 0;
+            drawn += (want[i] | want[i + 1] | want[i + 2]) != 0;
+        }
+        EXPECT_GT(drawn, 1000u);
+        EXPECT_LE(differ, drawn / 100) << "of " << drawn; // edges may round apart
+    }
+}
+
 TEST_F(Renderer, NothingDrawnWithoutAPipe)
 {
     DRenderer bare;

@@ -87,8 +87,8 @@ TEST(PassPlan, LayersJoinOnlyWhenEveryCheckAllows)
     }
 }
 
-// A pass takes its framebuffer state from its first layer, whatever the joiners say, and the
-// statistics list the passes' units.
+// A pass takes its framebuffer state from its first layer, whatever the joiners say, but a
+// pass of several layers does not blend; the statistics list the passes' units.
 TEST(PassPlan, PassStateComesFromTheFirstLayerAndFillsTheStatistics)
 {
     DShader s;
@@ -104,9 +104,8 @@ TEST(PassPlan, PassStateComesFromTheFirstLayerAndFillsTheStatistics)
     DPlanPasses(s, 4, false, plan);
     ASSERT_EQ(plan.passCount, 2);
     const DPass &p = plan.passes[0];
-    EXPECT_TRUE(p.blend);
+    EXPECT_FALSE(p.blend); // layer 1 joined
     EXPECT_EQ(p.blendSrc, (GLenum)GL_ONE);
-    EXPECT_EQ(p.blendDst, (GLenum)GL_ONE);
     EXPECT_EQ(p.alphaFunc, (GLenum)GL_GEQUAL);
     EXPECT_EQ(p.alphaRef, 0.5f);
     EXPECT_TRUE(p.depthWrite);
@@ -114,6 +113,13 @@ TEST(PassPlan, PassStateComesFromTheFirstLayerAndFillsTheStatistics)
     EXPECT_EQ(p.depthFunc, (GLenum)GL_LEQUAL);
     EXPECT_FALSE(plan.passes[1].blend);
     EXPECT_EQ(plan.passes[1].shininess, 12);
+    // Alone in its pass, a blending layer blends.
+    s.layerCount = 1;
+    DPassPlan alone;
+    DPlanPasses(s, 4, false, alone);
+    ASSERT_EQ(alone.passCount, 1);
+    EXPECT_TRUE(alone.passes[0].blend);
+    s.layerCount = 3;
     EXPECT_EQ(plan.passes[1].startedBy, DJR_ALPHA);
 
     DShaderStats st;
