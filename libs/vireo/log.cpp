@@ -13,6 +13,7 @@ static bool separatorPending = true;
 static std::string appName;
 static bool haveAppName = false;
 static bool fileOutput = true;
+static bool terminalOutput = true;
 
 // A rotation that fails to make the file smaller is tried this often before the line is
 // written to the oversized file anyway.
@@ -21,6 +22,17 @@ static const int MAX_ROTATIONS = 3;
 void QLogSetFileOutput(bool on)
 {
     fileOutput = on;
+}
+
+void QLogSetTerminalOutput(bool on)
+{
+    terminalOutput = on;
+}
+
+static void Echo(const char *text)
+{
+    if (terminalOutput)
+        fputs(text, stderr);
 }
 
 void QLogSetAppName(const char *name)
@@ -115,7 +127,7 @@ static void LogText(int flags, const char *text)
         LogText(LOG_NOTE | (flags & QLOG_NOECHO), "--- session separator ---\n");
     }
     if (!(flags & QLOG_NOECHO))
-        fputs(text, stderr);
+        Echo(text);
     if (fileOutput)
         WriteLine(flags, text);
 }
@@ -144,7 +156,7 @@ void QMessage(const char *fmt, ...)
     va_start(ap, fmt);
     Format(buf, "", false, fmt, ap);
     va_end(ap);
-    fputs(buf, stderr);
+    Echo(buf);
     if (LOG_MASK & 1)
         LogText(LOG_INFO | QLOG_NOECHO, buf);
 }
@@ -168,7 +180,7 @@ static void Channel(const char *prefix, int maskBit, int level, const char *fmt,
         return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     Format(buf, prefix, true, fmt, ap);
-    fputs(buf, stderr);
+    Echo(buf);
     if (LOG_MASK & maskBit)
         LogText(level | QLOG_NOECHO, buf + strlen(prefix));
     if (listener) {
@@ -205,5 +217,5 @@ void QDebug(const char *fmt, ...)
     va_start(ap, fmt);
     Format(buf, "", false, fmt, ap);
     va_end(ap);
-    fputs(buf, stderr);
+    Echo(buf);
 }
