@@ -71,19 +71,16 @@ std::string FolderOf(const std::string &path)
     return cut == std::string::npos ? "" : path.substr(0, cut + 1);
 }
 
-// False when the file cannot be read; otherwise its problems, in the order of the file.
-bool CheckFile(const std::string &path, std::vector<Problem> &problems)
+// The problems of a shader file's text, in the order of the file. Map names are relative to
+// 'dir' (with its separator); with readMaps they are read as pictures.
+void CheckText(const std::string &text, const std::string &dir, bool readMaps, std::vector<Problem> &problems)
 {
-    std::string text;
-    if (!ReadWhole(path, text))
-        return false;
     collector.problems = &problems;
     collector.parsing = false;
     QInfo info;
     info.ReadMemory(text.data(), text.size());
     // The groups the editor loads as shaders, picked as its render queue picks them. No texture
-    // is made (there is no GL context), but every map is read as a picture.
-    std::string dir = FolderOf(path);
+    // is made (there is no GL context).
     QInfoIterator it(&info, "");
     QString entry;
     collector.parsing = true;
@@ -91,44 +88,70 @@ bool CheckFile(const std::string &path, std::vector<Problem> &problems)
         if (strncmp(entry.GetText(), "shader_", 7) != 0)
             continue;
         DShader shader;
-        DShaderLoader::Parse(&info, entry.GetText(), &shader, dir.c_str(), false, true);
+        DShaderLoader::Parse(&info, entry.GetText(), &shader, dir.c_str(), false, readMaps);
     }
     collector.problems = nullptr;
     FindOpenGroups(info.FindNode(""), problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem &a, const Problem &b) { return a.line < b.line; });
-    return true;
 }
+
+void Print(FILE *out, const std::string &name, const std::vector<Problem> &problems)
+{
+    for (const Problem &p : problems) {
+        if (p.line > 0)
+            fprintf(out, "%s:%d: warning: %s\n", name.c_str(), p.line, p.message.c_str());
+        else
+            fprintf(out, "%s: warning: %s\n", name.c_str(), p.message.c_str());
+    }
+}
+
+// Reports go to the caller, in their own form, not to the terminal or a log file in the mod's
+// folder; this holds while one lives.
+struct Quiet
+{
+    Quiet()
+    {
+        QLogSetTerminalOutput(false);
+        QLogSetFileOutput(false);
+        QLogSetListener(Listen);
+    }
+    ~Quiet()
+    {
+        QLogSetListener(nullptr);
+        QLogSetFileOutput(true);
+        QLogSetTerminalOutput(true);
+    }
+};
 
 } // namespace
 
 int CheckShaderFiles(const std::vector<std::string> &files, FILE *out, FILE *err)
 {
-    // The problems are the report: they go to 'out' in their own form, not to the terminal or
-    // a log file in the mod's folder.
-    QLogSetTerminalOutput(false);
-    QLogSetFileOutput(false);
-    QLogSetListener(Listen);
+    Quiet quiet;
     int status = 0;
     for (const std::string &path : files) {
-        std::vector<Problem> problems;
-        if (!CheckFile(path, problems)) {
+        std::string text;
+        if (!ReadWhole(path, text)) {
             fprintf(err, "%s: error: can't read the file (%s)\n", path.c_str(), strerror(errno));
             status = 2;
             continue;
         }
-        for (const Problem &p : problems) {
-            if (p.line > 0)
-                fprintf(out, "%s:%d: warning: %s\n", path.c_str(), p.line, p.message.c_str());
-            else
-                fprintf(out, "%s: warning: %s\n", path.c_str(), p.message.c_str());
-        }
+        std::vector<Problem> problems;
+        CheckText(text, FolderOf(path), true, problems);
+        Print(out, path, problems);
         if (!problems.empty() && status == 0)
             status = 1;
     }
-    QLogSetListener(nullptr);
-    QLogSetFileOutput(true);
-    QLogSetTerminalOutput(true);
     fflush(out);
     return status;
+}
+
+int CheckShaderText(const std::string &name, const std::string &text, bool readMaps, FILE *out)
+{
+    Quiet quiet;
+    std::vector<Problem> problems;
+    CheckText(text, FolderOf(name), readMaps, problems);
+    Print(out, name, problems);
+    return (int)problems.size();
 }
