@@ -1,113 +1,134 @@
-// Command-line parsing of the editor: options with values, checked in full before anything
-// starts, so a typo gives a message and an exit status rather than a half-run program.
 #include "cmdline.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// A whole text as a finite number; no blanks, no trailing characters.
-bool ParseFloat(const std::string &text, float &out)
+// One option of the table. A new option is one more row (and, when it takes a value, a field
+// in CommandLine and an 'apply' function that checks and stores it).
+struct Option
 {
-    if (text.empty() || isspace((unsigned char)text[0]))
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    double v = strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) ||
-        std::fabs(v) > 1.0e6)
-        return false;
-    out = (float)v;
-    return true;
+    const char *name;
+    const char *valueName; // the name of the value the option takes ("OUT.png"), or none
+    CommandLine::Mode mode; // the mode it chooses; EDIT for an option that only sets something
+    const char *files;     // for a mode: its files in the usage text, none if it takes no files
+    const char *help;
+    // Checks and stores the option's value; false with 'error' set to refuse it.
+    bool (*apply)(CommandLine &out, const char *value, std::string &error);
+};
+
+const Option OPTIONS[] = {
+    {"--check", nullptr, CommandLine::CHECK, "FILE.shd...",
+     "check shader files without a window: FILE:LINE: warning: MESSAGE for each problem;\n"
+     "                   exit status 0 without warnings, 1 with warnings, 2 for an unreadable file",
+     nullptr},
+    {"--help", nullptr, CommandLine::HELP, nullptr, "print this text", nullptr},
+    {"-h", nullptr, CommandLine::HELP, nullptr, "the same as --help", nullptr},
+};
+
+const Option *Find(const std::string &name)
+{
+    for (const Option &o : OPTIONS)
+        if (name == o.name)
+            return &o;
+    return nullptr;
 }
 
-bool ParseAngles(const std::string &text, float out[3])
+const Option *ModeOption(CommandLine::Mode mode)
 {
-    size_t a = text.find(',');
-    if (a == std::string::npos)
-        return false;
-    size_t b = text.find(',', a + 1);
-    if (b == std::string::npos || text.find(',', b + 1) != std::string::npos)
-        return false;
-    return ParseFloat(text.substr(0, a), out[0]) && ParseFloat(text.substr(a + 1, b - a - 1), out[1]) &&
-           ParseFloat(text.substr(b + 1), out[2]);
+    for (const Option &o : OPTIONS)
+        if (o.mode == mode)
+            return &o;
+    return nullptr;
 }
 
-bool ParseLayer(const std::string &text, int &out)
+bool Refuse(CommandLine &out, const std::string &why)
 {
-    if (text.empty() || text.size() > 9)
-        return false;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v > EDITOR_MAX_LAYER_ARG)
-        return false;
-    out = v;
-    return true;
+    out.error = why;
+    return false;
 }
 
 } // namespace
 
-const char *EditorUsage()
+bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
 {
-    return "usage: lacquer [--render OUT.png] [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n";
+    out = CommandLine();
+    const Option *chosen = nullptr; // the option that chose the mode
+    bool help = false;
+    bool optionsEnd = false;
+    for (int i = 0; i < argc; i++) {
+        const char *arg = argv[i] ? argv[i] : "";
+        if (optionsEnd || arg[0] != '-' || strcmp(arg, "-") == 0) {
+            out.files.push_back(arg);
+            continue;
+        }
+        if (strcmp(arg, "--") == 0) {
+            optionsEnd = true;
+            continue;
+        }
+        std::string name = arg;
+        const char *value = nullptr;
+        size_t eq = name.find('=');
+        if (eq != std::string::npos && name.compare(0, 2, "--") == 0) {
+            value = arg + eq + 1;
+            name.resize(eq);
+        }
+        const Option *o = Find(name);
+        if (!o)
+            return Refuse(out, "unknown option '" + name + "'");
+        if (o->valueName && !value) {
+            if (i + 1 >= argc || !argv[i + 1])
+                return Refuse(out, name + " needs a value (" + o->valueName + ")");
+            value = argv[++i];
+        } else if (!o->valueName && value) {
+            return Refuse(out, name + " takes no value");
+        }
+        if (o->mode == CommandLine::HELP) {
+            help = true;
+        } else if (o->mode != CommandLine::EDIT) {
+            if (chosen && chosen->mode != o->mode)
+                return Refuse(out, std::string(chosen->name) + " and " + o->name + " can't be used together");
+            chosen = o;
+            out.mode = o->mode;
+        }
+        std::string why;
+        if (o->apply && !o->apply(out, value, why))
+            return Refuse(out, name + ": " + why);
+    }
+    if (help) {
+        out.mode = CommandLine::HELP;
+        out.files.clear();
+        return true;
+    }
+    const Option *mode = ModeOption(out.mode);
+    const char *files = mode ? mode->files : nullptr;
+    if (!files && !out.files.empty())
+        return Refuse(out, "unexpected argument '" + out.files[0] + "'");
+    if (files && out.files.empty())
+        return Refuse(out, std::string(mode->name) + " needs " + files);
+    return true;
 }
 
-bool ParseEditorOptions(int argc, const char *const *argv, EditorOptions &out, std::string &error)
+std::string CommandLineUsage(const char *program)
 {
-    out = EditorOptions();
-    error.clear();
-    static const char *const kOptions[] = {"--render", "--angles", "--layer", "--shader"};
-    for (int i = 1; i < argc; i++) {
-        const char *arg = argv[i] ? argv[i] : "";
-        std::string name = arg, value;
-        bool inlineValue = false;
-        size_t eq = name.find('=');
-        if (name.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-            inlineValue = true;
-        }
-        bool known = false;
-        for (const char *o : kOptions)
-            known = known || name == o;
-        if (!known) {
-            error = "unknown argument '" + std::string(arg) + "'";
-            return false;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= argc || !argv[i + 1]) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (value.empty()) {
-            error = name + " needs a value";
-            return false;
-        }
-        if (name == "--render") {
-            out.renderPath = value;
-        } else if (name == "--angles") {
-            if (!ParseAngles(value, out.angles)) {
-                error = "--angles takes three numbers of degrees RX,RY,RZ, not '" + value + "'";
-                return false;
-            }
-            out.haveAngles = true;
-        } else if (name == "--layer") {
-            if (!ParseLayer(value, out.layer)) {
-                error = "--layer takes a layer number from 0, not '" + value + "'";
-                return false;
-            }
-        } else {
-            out.shader = value;
-        }
+    std::string p = program ? program : "lacquer";
+    std::string text = "usage: " + p + "\n";
+    for (const Option &o : OPTIONS) {
+        if (o.mode == CommandLine::EDIT || o.mode == CommandLine::HELP)
+            continue;
+        text += "       " + p + " " + o.name;
+        if (o.valueName)
+            text += std::string(" ") + o.valueName;
+        if (o.files)
+            text += std::string(" ") + o.files;
+        text += "\n";
     }
-    return true;
+    text += "options:\n";
+    for (const Option &o : OPTIONS) {
+        std::string head = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        if (head.size() < 18)
+            head.resize(18, ' ');
+        text += head + " " + o.help + "\n";
+    }
+    return text;
 }

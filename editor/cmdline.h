@@ -1,31 +1,32 @@
-// The editor's command line. Without arguments the editor opens its window; "--render OUT.png"
-// draws the 3D view once into a PNG file instead. "--angles RX,RY,RZ" (degrees) fixes the
-// model's rotation, "--layer N" picks the edited layer and "--shader NAME" the edited shader,
-// in the window as well as in a picture.
-#ifndef EDITOR_CMDLINE_H
-#define EDITOR_CMDLINE_H
+// The program's command line: which mode runs and on what. Parsing only; nothing runs here, so
+// any argument list can be parsed safely (the fuzz target does so).
+#ifndef LACQUER_CMDLINE_H
+#define LACQUER_CMDLINE_H
 
 #include <string>
+#include <vector>
 
-struct EditorOptions
+struct CommandLine
 {
-    std::string renderPath; // empty: run the editor window
-    bool haveAngles = false;
-    float angles[3] = {0.0f, 0.0f, 0.0f};
-    int layer = -1;         // -1: the editor's own choice (the first layer)
-    std::string shader;     // empty: the model's first shader
+    enum Mode
+    {
+        EDIT,  // the interactive editor (no arguments)
+        CHECK, // --check FILE.shd...: print the problems of shader files, no window
+        HELP,  // --help: print the usage text
+    };
+    Mode mode = EDIT;
+    std::vector<std::string> files; // the files after the options, for modes that take them
+    std::string error;              // why the line was refused
 };
 
-// The most a layer number may say; the shader's own count is checked when it is applied.
-const int EDITOR_MAX_LAYER_ARG = 1000;
+// Parses the arguments that follow the program name. "--name=value" and "--name value" give an
+// option its value; "--" ends the options, so every later argument is a file. False, with
+// 'error' set, for an unknown option, a missing or unexpected value, two modes at once, or
+// files the mode does not take (or none where it needs them). "--help" wins over everything
+// else that parses.
+bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out);
 
-// Reads argv[1] .. argv[argc - 1] into out. Each option takes its value as the next argument or
-// after "=" ("--layer=2"); a later option of the same name wins. False with the reason in error
-// for an unknown argument, a missing or empty value, or a value that is not what the option
-// takes; out is then unspecified.
-bool ParseEditorOptions(int argc, const char *const *argv, EditorOptions &out, std::string &error);
-
-// The usage text printed after a command-line error.
-const char *EditorUsage();
+// The usage text: a synopsis and one line per option.
+std::string CommandLineUsage(const char *program);
 
 #endif

@@ -1,6 +1,9 @@
-// Process entry: reads the command line, then runs the editor or draws one picture.
+// Process entry: the command line chooses between the editor, the modes that run without a
+// window (shader checks, help) and a picture of the 3D view.
+#include "check.h"
 #include "cmdline.h"
 #include "editor.h"
+#include "viewoptions.h"
 
 #include "vireo/app.h"
 
@@ -8,16 +11,32 @@
 
 int main(int argc, char **argv)
 {
+    CommandLine cl;
+    if (ParseCommandLine(argc - 1, argv + 1, cl)) {
+        switch (cl.mode) {
+        case CommandLine::HELP:
+            fputs(CommandLineUsage("lacquer").c_str(), stdout);
+            fputs(EditorUsage(), stdout);
+            return 0;
+        case CommandLine::CHECK:
+            return CheckShaderFiles(cl.files, stdout, stderr);
+        case CommandLine::EDIT:
+            break;
+        }
+        return EditorMain();
+    }
+    // Not a mode of its own: the view options of the editor or of a picture.
     EditorOptions opt;
     std::string error;
     if (!ParseEditorOptions(argc, argv, opt, error)) {
-        fprintf(stderr, "lacquer: %s\n%s", error.c_str(), EditorUsage());
+        // The view options' reason when the line starts with one of them, else the modes'.
+        const bool viewLine = argc > 1 && IsEditorOption(argv[1]);
+        fprintf(stderr, "lacquer: %s\n%s%s", viewLine ? error.c_str() : cl.error.c_str(),
+                CommandLineUsage("lacquer").c_str(), EditorUsage());
         return 2;
     }
     if (!opt.renderPath.empty())
         return EditorRenderPicture(opt);
-    if (argc <= 1)
-        return EditorMain();
     QApp *app = EditorStart();
     if (!EditorApplyOptions(opt))
         return 2;

@@ -1,9 +1,7 @@
-// Fuzz target: the editor's command line. The input is split at NUL bytes into arguments; any
-// command line either parses into options that hold their documented ranges, or is refused
-// with a message.
+// Fuzz target: any argument list (the input split at zero bytes) parses to a consistent result:
+// refused with a reason, or a mode with exactly the files it takes; the same every time.
 #include "cmdline.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,33 +9,29 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::vector<std::string> args{"lacquer"};
-    std::string cur;
+    std::vector<std::string> args(1);
     for (size_t i = 0; i < size && args.size() < 64; i++) {
-        if (data[i] == 0) {
-            args.push_back(cur);
-            cur.clear();
-        } else {
-            cur += (char)data[i];
-        }
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += (char)data[i];
     }
-    if (!cur.empty())
-        args.push_back(cur);
     std::vector<const char *> argv;
     for (const std::string &a : args)
         argv.push_back(a.c_str());
 
-    EditorOptions opt;
-    std::string error;
-    if (!ParseEditorOptions((int)argv.size(), argv.data(), opt, error)) {
-        if (error.empty())
-            abort();
-        return 0;
-    }
-    if (!error.empty() || opt.layer < -1 || opt.layer > EDITOR_MAX_LAYER_ARG)
+    CommandLine a, b;
+    bool ok = ParseCommandLine((int)argv.size(), argv.data(), a);
+    if (ParseCommandLine((int)argv.size(), argv.data(), b) != ok || a.mode != b.mode || a.files != b.files ||
+        a.error != b.error)
         abort();
-    for (float a : opt.angles)
-        if (!std::isfinite(a))
-            abort();
+    if (ok != a.error.empty())
+        abort();
+    if (ok && (a.mode == CommandLine::CHECK) == a.files.empty())
+        abort();
+    if (ok && a.mode != CommandLine::CHECK && !a.files.empty())
+        abort();
+    if (CommandLineUsage("lacquer").empty())
+        abort();
     return 0;
 }

@@ -105,7 +105,13 @@ public:
     // Fills the shader from the group; dir is the shader file's directory with its trailing
     // separator, or "". False (with a warning) when the group is not a "shader_" group. Without
     // loadTextures the layers get no texture (the fields alone, for comparing and writing).
-    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures = true);
+    // With checkMaps (and no textures) each map is still read as a picture, so that a map that
+    // can't be read gets its warning.
+    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures = true,
+                      bool checkMaps = false);
+    // The line in the shader file of the entry Parse read last (0 before any): the warnings Parse
+    // gives are about that entry, so a log listener can place them in the file.
+    static int CurrentLine();
 
     static GLenum ParseBlendFactor(const char *word);
     static GLenum ParseCompareFunc(const char *word);

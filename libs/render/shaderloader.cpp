@@ -1,14 +1,17 @@
 // The shader file loader: one "shader_" group of an info tree becomes one DShader. Also the
 // shaders made from model materials and the render queue's file loading.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/shader.h"
 #include "render/shaderrender.h"
+#include "render/shaderwriter.h"
 #include "render/texture.h"
 #include "render/texture_registry.h"
 #include "vireo/bitmap.h"
@@ -71,15 +74,38 @@ struct Trimmed
     const char *Get() const { return buf; }
 };
 
-// A key path "<group>.<key>" or "<group>.layer<i>.<key>".
+// The tree Parse reads and the line of the entry it looked up last that the file has: the
+// warnings that follow are about that entry (see DShaderLoader::CurrentLine).
+QInfo *readingInfo = nullptr;
+int readingLine = 0;
+
+void MarkEntry(const QInfoNode *n)
+{
+    if (n && n->line > 0)
+        readingLine = n->line;
+}
+
+void MarkPath(const char *path)
+{
+    if (readingInfo)
+        MarkEntry(readingInfo->FindNode(path));
+}
+
+// A key path "<group>.<key>" or "<group>.layer<i>.<key>". Making one marks its entry as the one
+// being read.
 struct Key
 {
     char buf[512];
 
-    Key(const char *group, const char *key) { snprintf(buf, sizeof(buf), "%s.%s", group, key); }
+    Key(const char *group, const char *key)
+    {
+        snprintf(buf, sizeof(buf), "%s.%s", group, key);
+        MarkPath(buf);
+    }
     Key(const char *group, int layer, const char *key)
     {
         snprintf(buf, sizeof(buf), "%s.layer%d.%s", group, layer, key);
+        MarkPath(buf);
     }
     operator const char *() const { return buf; }
 };
@@ -103,6 +129,9 @@ void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderL
             SetBit(l->flags, DSL_BLEND, false);
             return;
         }
+        char layerPath[512];
+        snprintf(layerPath, sizeof layerPath, "%s.layer%d", group, i);
+        MarkPath(layerPath); // the warning is about the layer, which lacks the key
         QWarn("DShaderLoader: %s has no blendfunc for layer %d; implicitly added", shader->GetName(), i);
         l->flags |= DSL_BLEND;
         l->blendSrc = GL_SRC_ALPHA;
@@ -221,10 +250,160 @@ void ParseTexEnvLine(QInfo *info, const char *group, int i, DShaderLayer *l)
     }
 }
 
+// The picture of "dir/map", or none, with the loader's warning, when it cannot be read as one.
+// The cube map a special map name stands for (0 or 1), or -1 for a file name.
+static int CubeMapIndex(const char *m)
+{
+    if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
+        return 0;
+    if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
+        return 1;
+    return -1;
+}
+
+QImage *ReadMapImage(const char *dir, const char *map)
+{
+    // The directory ends with its separator already; without one the map is relative to the
+    // current directory (joining "" and the name with "/" would point at the file system root).
+    size_t len = strlen(dir) + strlen(map) + 2;
+    char *path = new char[len];
+    if (dir[0])
+        snprintf(path, len, "%s/%s", dir, map);
+    else
+        snprintf(path, len, "%s", map);
+    QImage *img = nullptr;
+    if (QFileExists(path))
+    {
+        img = new QImage(path);
+        if (!img->IsLoaded() || img->GetWidth() <= 0 || img->GetHeight() <= 0)
+        {
+            delete img;
+            img = nullptr;
+        }
+    }
+    if (!img)
+        QWarn("Can't load map '%s'; creating red stub image\n", path);
+    delete[] path;
+    return img;
+}
+
+bool IsKey(const char *const *keys, const char *name)
+{
+    for (; *keys; keys++)
+        if (strcmp(*keys, name) == 0)
+            return true;
+    return false;
+}
+
+// Edits (insert, delete, change or swap two neighbours) between two short words; 3 means "3 or
+// more", which is all a typo hint needs.
+int Distance(const char *a, const char *b)
+{
+    const int MAX = 32;
+    int la = (int)strlen(a), lb = (int)strlen(b);
+    if (la >= MAX || lb >= MAX || abs(la - lb) > 2)
+        return 3;
+    int d[MAX + 1][MAX + 1];
+    for (int i = 0; i <= la; i++)
+        d[i][0] = i;
+    for (int j = 0; j <= lb; j++)
+        d[0][j] = j;
+    for (int i = 1; i <= la; i++)
+        for (int j = 1; j <= lb; j++)
+        {
+            int v = d[i - 1][j - 1] + (a[i - 1] != b[j - 1]);
+            v = std::min(v, std::min(d[i - 1][j], d[i][j - 1]) + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, d[i - 2][j - 2] + 1);
+            d[i][j] = v;
+        }
+    return std::min(d[la][lb], 3);
+}
+
+void WarnUnknownKey(const DShader *shader, const QInfoNode *n, const char *const *keys, const char *extra)
+{
+    const char *best = nullptr;
+    int bestDistance = 3;
+    for (const char *const *k = keys; *k; k++)
+    {
+        int dist = Distance(n->name, *k);
+        if (dist < bestDistance)
+        {
+            best = *k;
+            bestDistance = dist;
+        }
+    }
+    if (extra && Distance(n->name, extra) < bestDistance)
+        best = extra;
+    MarkEntry(n);
+    if (best)
+        QWarn("Shader %s: unknown key '%s' (did you mean '%s'?)", shader->GetName(), n->name, best);
+    else
+        QWarn("Shader %s: unknown key '%s'", shader->GetName(), n->name);
+}
+
+// The number of a layer group's name as the loader spells it ("layer0", "layer12"), else -1.
+int LayerNumber(const char *name)
+{
+    if (strncmp(name, "layer", 5) != 0)
+        return -1;
+    const char *d = name + 5;
+    size_t n = strlen(d);
+    if (n == 0 || n > 4 || (d[0] == '0' && n > 1) || strspn(d, "0123456789") != n)
+        return -1;
+    return atoi(d);
+}
+
+// Entries of the shader group the loader does not read: keys it does not know (likely typos,
+// which would otherwise leave their setting at its default without a word) and layers after
+// the first one without a map.
+void WarnUnread(QInfo *info, const char *group, const DShader *shader)
+{
+    const QInfoNode *g = info->FindNode(group);
+    if (!g || g->kind != INFO_GROUP)
+        return;
+    const int layers = shader->layerCount;
+    for (const QInfoNode *n = g->child; n; n = n->next)
+    {
+        if (n->kind == INFO_COMMENT)
+            continue;
+        int layer = LayerNumber(n->name);
+        if (layer < 0)
+        {
+            if (!IsKey(dShaderKeys, n->name))
+                WarnUnknownKey(shader, n, dShaderKeys, nullptr);
+            continue;
+        }
+        if (layer >= DSHADER_MAX_LAYERS)
+        {
+            MarkEntry(n);
+            QWarn("Shader %s: %s is never read (at most %d layers)", shader->GetName(), n->name, DSHADER_MAX_LAYERS);
+        }
+        else if (layer > layers)
+        {
+            MarkEntry(n);
+            QWarn("Shader %s: %s is never read (layer%d has no map)", shader->GetName(), n->name, layers);
+        }
+        else if (layer == layers && layers > 0)
+        {
+            MarkEntry(n);
+            QWarn("Shader %s: %s has no map; it is not read", shader->GetName(), n->name);
+        }
+        else if (layer < layers)
+        {
+            for (const QInfoNode *k = n->child; k; k = k->next)
+                if (k->kind != INFO_COMMENT && !IsKey(dLayerKeys, k->name) && strcmp(k->name, "texscale") != 0)
+                    WarnUnknownKey(shader, k, dLayerKeys, "texscale");
+        }
+    }
+}
+
 } // namespace
 
-bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures)
+bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures,
+                          bool checkMaps)
 {
+    readingLine = 0;
     if (!dir)
         dir = "";
     if (!group)
@@ -246,6 +425,8 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
     delete[] fullName;
     shader->name.ToLower();
 
+    readingInfo = info;
+    MarkPath(group);
     QString word;
     info->GetString(Key(group, "cull"), word);
     QDebug("cull: %s\n", word.GetText());
@@ -271,11 +452,22 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
         if (!map.Get()[0])
         {
             if (i == 0)
+            {
+                MarkPath(group);
                 QWarn("Shader %s: no layers defined (need map)", shader->GetName());
+            }
             break;
         }
 
-        l->texture = loadTextures ? ResolveMap(dir, l, map.Get(), shader->GetName()) : nullptr;
+        const char *m = map.Get();
+        if (loadTextures)
+            l->texture = ResolveMap(dir, l, m, shader->GetName());
+        else
+        {
+            l->texture = nullptr;
+            if (checkMaps && CubeMapIndex(m) < 0)
+                delete ReadMapImage(dir, m);
+        }
 
         ParseBlend(info, group, i, shader, l);
 
@@ -315,22 +507,25 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
         info->GetFloats(Key(group, i, "emission"), 4, l->emission);
     }
     shader->layerCount = i;
+    WarnUnread(info, group, shader);
+    readingInfo = nullptr;
     return true;
 }
 
 DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char *m, const char *shaderName)
 {
-    int cube = -1;
-    if (strcmp(m, "$cubemap0") == 0 || strcmp(m, "$trackenvmap") == 0)
-        cube = 0;
-    else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
-        cube = 1;
+    int cube = CubeMapIndex(m);
     if (cube < 0)
         return CreateMapTexture(dir, l, m);
     DRenderer *r = DGetRenderer();
     if (!r)
         QWarn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
     return r ? r->GetCubeMap(cube) : nullptr;
+}
+
+int DShaderLoader::CurrentLine()
+{
+    return readingLine;
 }
 
 DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map)
@@ -351,44 +546,29 @@ DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, 
         }
     }
 
-    // The directory ends with its separator already; without one the map is relative to the
-    // current directory (joining "" and the name with "/" would point at the file system root).
-    size_t len = strlen(dir) + strlen(map) + 2;
-    char *path = new char[len];
-    if (dir[0])
-        snprintf(path, len, "%s/%s", dir, map);
-    else
-        snprintf(path, len, "%s", map);
-
     // With a registry the texture belongs to it: one per file and sampling, reloadable in place.
     if (DTextureRegistry *registry = dlibSettings.textureRegistry)
     {
-        DTexture *t = registry->Acquire(path, layer ? (layer->flags & DSL_MIPMAP) != 0 : true,
-                                        layer ? layer->minFilter : GL_LINEAR_MIPMAP_LINEAR,
-                                        layer ? layer->magFilter : GL_LINEAR);
-        delete[] path;
-        return t;
+        // The directory ends with its separator already; without one the map is relative to the
+        // current directory (joining "" and the name with "/" would point at the file system root).
+        std::string path = dir[0] ? std::string(dir) + "/" + map : std::string(map);
+        return registry->Acquire(path.c_str(), layer ? (layer->flags & DSL_MIPMAP) != 0 : true,
+                                 layer ? layer->minFilter : GL_LINEAR_MIPMAP_LINEAR,
+                                 layer ? layer->magFilter : GL_LINEAR);
     }
 
     QBitMap *bm = nullptr;
     bool alpha = false;
-    if (QFileExists(path))
+    if (QImage *img = ReadMapImage(dir, map))
     {
-        QImage *img = new QImage(path);
-        if (img->IsLoaded() && img->GetWidth() > 0 && img->GetHeight() > 0)
-        {
-            if (strstr(map, ".bmp") || strstr(map, ".BMP"))
-                alpha = img->KeyMagenta() > 0;
-            else
-                alpha = img->HasAlpha();
-            bm = img;
-        }
+        if (strstr(map, ".bmp") || strstr(map, ".BMP"))
+            alpha = img->KeyMagenta() > 0;
         else
-            delete img;
+            alpha = img->HasAlpha();
+        bm = img;
     }
     if (!bm)
     {
-        QWarn("Can't load map '%s'; creating red stub image\n", path);
         bm = new QBitMap(32, 1, 1);
         uint8_t *p = bm->GetBuffer();
         if (p)
@@ -400,7 +580,6 @@ DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, 
         }
         alpha = false;
     }
-    delete[] path;
 
     DBitmapTexture *tex = new DBitmapTexture();
     tex->EnableMipmap(layer ? (layer->flags & DSL_MIPMAP) != 0 : true);

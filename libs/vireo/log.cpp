@@ -14,6 +14,7 @@ static bool separatorPending = true;
 static std::string appName;
 static bool haveAppName = false;
 static bool fileOutput = true;
+static bool terminalOutput = true;
 
 // A rotation that fails to make the file smaller is tried this often before the line is
 // written to the oversized file anyway.
@@ -22,6 +23,17 @@ static const int MAX_ROTATIONS = 3;
 void QLogSetFileOutput(bool on)
 {
     fileOutput = on;
+}
+
+void QLogSetTerminalOutput(bool on)
+{
+    terminalOutput = on;
+}
+
+static void Echo(const char *text)
+{
+    if (terminalOutput)
+        fputs(text, stderr);
 }
 
 void QLogSetAppName(const char *name)
@@ -116,7 +128,7 @@ static void LogText(int flags, const char *text)
         LogText(LOG_NOTE | (flags & QLOG_NOECHO), "--- session separator ---\n");
     }
     if (!(flags & QLOG_NOECHO))
-        fputs(text, stderr);
+        Echo(text);
     if (fileOutput)
         WriteLine(flags, text);
 }
@@ -145,7 +157,7 @@ void QMessage(const char *fmt, ...)
     va_start(ap, fmt);
     Format(buf, "", false, fmt, ap);
     va_end(ap);
-    fputs(buf, stderr);
+    Echo(buf);
     if (LOG_MASK & 1)
         LogText(LOG_INFO | QLOG_NOECHO, buf);
 }
@@ -228,7 +240,7 @@ static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *te
         QLogHoldAccess::Keep(currentHold, prefixLen, maskBit, level, text);
         return;
     }
-    fputs(text, stderr);
+    Echo(text);
     if (LOG_MASK & maskBit)
         LogText(level | QLOG_NOECHO, text + prefixLen);
     if (listener) {
@@ -274,5 +286,5 @@ void QDebug(const char *fmt, ...)
     va_start(ap, fmt);
     Format(buf, "", false, fmt, ap);
     va_end(ap);
-    fputs(buf, stderr);
+    Echo(buf);
 }

@@ -38,6 +38,9 @@ void QLogSetAppName(const char *name);
 // Whether errors and warnings are also appended to the log file (on by default). Fuzz targets
 // and command-line modes turn it off: they report on the terminal and leave no file behind.
 void QLogSetFileOutput(bool on);
+// Whether messages are echoed to the standard error stream (on by default). A command-line mode
+// that reports the messages itself, through a listener, turns it off.
+void QLogSetTerminalOutput(bool on);
 // A function told of every error and warning (level LOG_ERR or LOG_WARN, the text without its
 // prefix), e.g. to show the last one on screen; none by default.
 typedef void (*QLogListener)(int level, const char *text);

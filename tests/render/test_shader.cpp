@@ -271,7 +271,9 @@ TEST_F(ShaderFileTest, SnippetTable)
          "DShaderLoader: cull arg 'both' unknown"},
         {"layer list ends at the first missing map",
          "layer0\n{\nmap=$cubemap0\n}\nlayer2\n{\nmap=$cubemap0\nblendfunc=add\n}\n",
-         [](const DShader &s) { EXPECT_EQ(s.layerCount, 1); }, ""},
+         [](const DShader &s) { EXPECT_EQ(s.layerCount, 1); }, "/t: layer2 is never read (layer1 has no map)"},
+        {"unknown keys, with a hint for a typo", "colour=red\nlayer0\n{\nmap=$cubemap0\nblendfnuc=add\n}\n",
+         [](const DShader &s) { EXPECT_EQ(s.layerCount, 1); }, "/t: unknown key 'blendfnuc' (did you mean 'blendfunc'?)"},
         {"no map on layer 0", "layer0\n{\nblendfunc=add\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.layerCount, 0); }, "/t: no layers defined (need map)"},
     };

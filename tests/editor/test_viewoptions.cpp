@@ -1,5 +1,5 @@
-// The editor's command line: the values each option takes, and the messages for what it refuses.
-#include "cmdline.h"
+// The view options: the values each option takes, and the messages for what it refuses.
+#include "viewoptions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

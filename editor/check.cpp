@@ -1,0 +1,157 @@
+#include "check.h"
+
+#include "render/shader.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct Problem
+{
+    int line; // 0: not tied to a line (the file's structure as a whole)
+    std::string message;
+};
+
+// Where the log listener puts what it hears while one file is checked.
+struct Collector
+{
+    std::vector<Problem> *problems = nullptr;
+    bool parsing = false; // the loader is reading: its current entry gives the line
+};
+Collector collector;
+
+void Listen(int, const char *text)
+{
+    if (!collector.problems)
+        return;
+    std::string message = text ? text : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    collector.problems->push_back({collector.parsing ? DShaderLoader::CurrentLine() : 0, message});
+}
+
+bool ReadWhole(const std::string &path, std::string &text)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    // A folder opens, but does not read.
+    int why = errno;
+    bool ok = !ferror(f);
+    fclose(f);
+    errno = why;
+    return ok;
+}
+
+// Groups whose "}" never came: everything after their "{" was read into them, which hides
+// every shader group that follows.
+void FindOpenGroups(const QInfoNode *group, std::vector<Problem> &problems)
+{
+    for (const QInfoNode *n = group ? group->child : nullptr; n; n = n->next) {
+        if (n->kind != INFO_GROUP)
+            continue;
+        if (n->openBrace != INFO_NO_OFFSET && n->closeBrace == INFO_NO_OFFSET)
+            problems.push_back({n->line, std::string("group '") + n->name + "' is not closed at the end of the file"});
+        FindOpenGroups(n, problems);
+    }
+}
+
+// The shader file's folder with its separator: map names are relative to it.
+std::string FolderOf(const std::string &path)
+{
+    size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
+
+// The problems of a shader file's text, in the order of the file. Map names are relative to
+// 'dir' (with its separator); with readMaps they are read as pictures.
+void CheckText(const std::string &text, const std::string &dir, bool readMaps, std::vector<Problem> &problems)
+{
+    collector.problems = &problems;
+    collector.parsing = false;
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    // The groups the editor loads as shaders, picked as its render queue picks them. No texture
+    // is made (there is no GL context).
+    QInfoIterator it(&info, "");
+    QString entry;
+    collector.parsing = true;
+    while (it.Next(entry)) {
+        if (strncmp(entry.GetText(), "shader_", 7) != 0)
+            continue;
+        DShader shader;
+        DShaderLoader::Parse(&info, entry.GetText(), &shader, dir.c_str(), false, readMaps);
+    }
+    collector.problems = nullptr;
+    FindOpenGroups(info.FindNode(""), problems);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem &a, const Problem &b) { return a.line < b.line; });
+}
+
+void Print(FILE *out, const std::string &name, const std::vector<Problem> &problems)
+{
+    for (const Problem &p : problems) {
+        if (p.line > 0)
+            fprintf(out, "%s:%d: warning: %s\n", name.c_str(), p.line, p.message.c_str());
+        else
+            fprintf(out, "%s: warning: %s\n", name.c_str(), p.message.c_str());
+    }
+}
+
+// Reports go to the caller, in their own form, not to the terminal or a log file in the mod's
+// folder; this holds while one lives.
+struct Quiet
+{
+    Quiet()
+    {
+        QLogSetTerminalOutput(false);
+        QLogSetFileOutput(false);
+        QLogSetListener(Listen);
+    }
+    ~Quiet()
+    {
+        QLogSetListener(nullptr);
+        QLogSetFileOutput(true);
+        QLogSetTerminalOutput(true);
+    }
+};
+
+} // namespace
+
+int CheckShaderFiles(const std::vector<std::string> &files, FILE *out, FILE *err)
+{
+    Quiet quiet;
+    int status = 0;
+    for (const std::string &path : files) {
+        std::string text;
+        if (!ReadWhole(path, text)) {
+            fprintf(err, "%s: error: can't read the file (%s)\n", path.c_str(), strerror(errno));
+            status = 2;
+            continue;
+        }
+        std::vector<Problem> problems;
+        CheckText(text, FolderOf(path), true, problems);
+        Print(out, path, problems);
+        if (!problems.empty() && status == 0)
+            status = 1;
+    }
+    fflush(out);
+    return status;
+}
+
+int CheckShaderText(const std::string &name, const std::string &text, bool readMaps, FILE *out)
+{
+    Quiet quiet;
+    std::vector<Problem> problems;
+    CheckText(text, FolderOf(name), readMaps, problems);
+    Print(out, name, problems);
+    return (int)problems.size();
+}
