@@ -2,8 +2,12 @@
 # given libraries only, so a test folder shows which layer it may use.
 # Tests in a directory registered with the label "display" need an X display (run under Xvfb).
 # Pass ONLY name... to build just those tests of the folder (names without "test_").
+# OWN_DISPLAY name...: tests that send real input or read the screen back. Other tests' windows
+# would take their focus or cover them, so each runs on an X server of its own (xvfb-run), one
+# at a time, and any `ctest -j` works under a single outer server.
+find_program(LACQUER_XVFB_RUN xvfb-run)
 function(lacquer_add_test_dir dir label)
-  cmake_parse_arguments(ARG "" "" "LIBS;ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ONLY;OWN_DISPLAY" ${ARGN})
   if(NOT TARGET GTest::gtest)
     find_package(GTest REQUIRED)
   endif()
@@ -23,7 +27,18 @@ function(lacquer_add_test_dir dir label)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock ${CMAKE_DL_LIBS})
     target_compile_definitions(${target} PRIVATE
       LACQUER_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LACQUER_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    string(REPLACE "test_" "" short ${name})
+    if(short IN_LIST ARG_OWN_DISPLAY AND LACQUER_XVFB_RUN)
+      add_test(NAME ${target}
+               COMMAND ${LACQUER_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    else()
+      add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
     set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT 600)
+    if(short IN_LIST ARG_OWN_DISPLAY)
+      # Two xvfb-run -a started together may pick the same server number.
+      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK own_display)
+    endif()
   endforeach()
 endfunction()

@@ -54,6 +54,16 @@ void EditorExit();
 void EditorIdle();
 bool EditorEvent(QEvent *event);
 void PaintView();
+// Fixes the model's rotation in the view (degrees about x, y, z); null: it turns with time again.
+void SetModelAngles(const float *angles);
+
+struct EditorOptions;
+// Applies the command line's angles, shader and layer to the started editor; false with a
+// message on the terminal for a shader or layer the model does not have.
+bool EditorApplyOptions(const EditorOptions &opt);
+// "--render": starts the editor, draws the 3D view once and writes it as a PNG file. The exit
+// status: 0 written, 1 no display or the file cannot be written, 2 bad shader or layer.
+int EditorRenderPicture(const EditorOptions &opt);
 // The thumbnail index under the event's position in the view, or -1.
 int PickLayer(QEvent *event);
 

@@ -130,7 +130,8 @@ bool LoadModel(const char *path)
 {
     SelectViewContext();
     DGeode *model = new DGeode(path);
-    QFile file(path, QFile::READ);
+    // Read into memory first: the reader then works on the same bytes the fuzz target feeds it.
+    QFile file(path, QFile::READ | QFile::MEMORY);
     if (!file.IsOpen() || !model->ImportKMF(&file)) {
         QError("Can't load model '%s'", path);
         delete model;

@@ -23,6 +23,15 @@
 #include <cstdio>
 
 static float modelAngles[3];
+static bool anglesFixed = false;
+
+void SetModelAngles(const float *angles)
+{
+    anglesFixed = angles != nullptr;
+    if (angles)
+        for (int i = 0; i < 3; i++)
+            modelAngles[i] = angles[i];
+}
 // Motion blur: -2 before the first frame, -1 off, else the frames accumulated so far.
 static int blurCounter = -2;
 static int blurFrames;
@@ -295,10 +304,12 @@ void EditorIdle()
     QWindow *win = ViewWindow();
     if (!win || !win->IsEnabled())
         return;
-    int t = editor.timer ? editor.timer->GetMilliSeconds() : 0;
-    modelAngles[0] = t * 0.01f;
-    modelAngles[1] = t * 0.011f;
-    modelAngles[2] = t * 0.001f;
+    if (!anglesFixed) {
+        int t = editor.timer ? editor.timer->GetMilliSeconds() : 0;
+        modelAngles[0] = t * 0.01f;
+        modelAngles[1] = t * 0.011f;
+        modelAngles[2] = t * 0.001f;
+    }
     PaintView();
     Present();
 }

@@ -4,12 +4,10 @@
 #include "render/geode.h"
 #include "render/kmfio.h"
 #include "vireo/file.h"
+#include "vireo/log.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 static volatile float sink;
 
@@ -21,19 +19,15 @@ static void Touch(const float *arr, int64_t floats)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static std::string path = "/tmp/fuzz_kmf_" + std::to_string(getpid()) + ".kmf";
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
-
+    // The reader's warnings are expected here; appending each to the log file would make the
+    // file system the bottleneck of the loop.
+    static bool quiet = (QLogSetFileOutput(false), true);
+    (void)quiet;
     DGeode geode("fuzz.kmf");
     {
-        QFile file(path.c_str(), QFile::READ);
+        QFile file(data, size > INT32_MAX ? INT32_MAX : (int32_t)size, "fuzz.kmf");
         geode.ImportKMF(&file);
     }
-    remove(path.c_str());
     for (int i = 0; i < geode.GetGeobCount(); i++)
     {
         DGeob *g = geode.GetGeob(i);

@@ -1,6 +1,8 @@
 // Shader records and the keyword readers of the shader file format.
 #include "render/shader.h"
 
+#include "render/keywords.h"
+
 #include <cstring>
 
 #include "vireo/log.h"
@@ -51,47 +53,14 @@ void DShader::EnsureStats()
     memset(stats, 0, sizeof(*stats));
 }
 
-// ---- Keyword readers: exact, case-sensitive word tables ----
-
-struct DWordEnum
-{
-    const char *word;
-    GLenum value;
-};
-
-static bool LookUp(const DWordEnum *table, const char *word, GLenum *out)
-{
-    for (const DWordEnum *e = table; e->word; e++)
-    {
-        if (strcmp(e->word, word) == 0)
-        {
-            *out = e->value;
-            return true;
-        }
-    }
-    return false;
-}
+// ---- Keyword readers: exact, case-sensitive words of the tables in keywords.cpp ----
 
 GLenum DShaderLoader::ParseBlendFactor(const char *word)
 {
-    static const DWordEnum table[] = {
-        {"one", GL_ONE},
-        {"zero", GL_ZERO},
-        {"dst_color", GL_DST_COLOR},
-        {"one_minus_dst_color", GL_ONE_MINUS_DST_COLOR},
-        {"src_color", GL_SRC_COLOR},
-        {"one_minus_src_color", GL_ONE_MINUS_SRC_COLOR},
-        {"src_alpha", GL_SRC_ALPHA},
-        {"one_minus_src_alpha", GL_ONE_MINUS_SRC_ALPHA},
-        {"dst_alpha", GL_DST_ALPHA},
-        {"one_minus_dst_alpha", GL_ONE_MINUS_DST_ALPHA},
-        {"src_alpha_saturate", GL_SRC_ALPHA_SATURATE},
-        {nullptr, 0},
-    };
     if (!word)
         word = "";
     GLenum v;
-    if (LookUp(table, word, &v))
+    if (dBlendFactors.Find(word, v))
         return v;
     QWarn("DShaderLoader: blendfunc '%s' unknown", word);
     return GL_ONE;
@@ -99,16 +68,10 @@ GLenum DShaderLoader::ParseBlendFactor(const char *word)
 
 GLenum DShaderLoader::ParseCompareFunc(const char *word)
 {
-    static const DWordEnum table[] = {
-        {"never", GL_NEVER},     {"always", GL_ALWAYS}, {"less", GL_LESS},
-        {"lequal", GL_LEQUAL},   {"equal", GL_EQUAL},   {"gequal", GL_GEQUAL},
-        {"greater", GL_GREATER}, {"notequal", GL_NOTEQUAL}, {"none", GL_ALWAYS},
-        {nullptr, 0},
-    };
     if (!word || !word[0])
         return GL_LEQUAL;
     GLenum v;
-    if (LookUp(table, word, &v))
+    if (dCompareFuncs.Find(word, v))
         return v;
     QWarn("DShaderLoader: depth or alpha test arg '%s' unknown", word);
     return GL_LEQUAL;
@@ -116,30 +79,21 @@ GLenum DShaderLoader::ParseCompareFunc(const char *word)
 
 uint32_t DShaderLoader::ParseCull(const char *word)
 {
-    if (!word || !word[0] || strcmp(word, "back") == 0)
+    if (!word || !word[0])
         return DSHADER_CULL_BACK;
-    if (strcmp(word, "front") == 0)
-        return DSHADER_CULL_FRONT;
-    if (strcmp(word, "disable") == 0 || strcmp(word, "none") == 0)
-        return 0;
+    GLenum v;
+    if (dCullModes.Find(word, v))
+        return v;
     QWarn("DShaderLoader: cull arg '%s' unknown", word);
     return DSHADER_CULL_BACK;
 }
 
 GLenum DShaderLoader::ParseFilter(const char *word)
 {
-    static const DWordEnum table[] = {
-        {"nearest", GL_NEAREST},
-        {"linear", GL_LINEAR},
-        {"nearest_mipmap_nearest", GL_NEAREST_MIPMAP_NEAREST},
-        {"nearest_mipmap_linear", GL_NEAREST_MIPMAP_LINEAR},
-        {"linear_mipmap_linear", GL_LINEAR_MIPMAP_LINEAR},
-        {nullptr, 0},
-    };
     if (!word || !word[0])
         return GL_NEAREST;
     GLenum v;
-    if (LookUp(table, word, &v))
+    if (dFilters.Find(word, v))
         return v;
     QWarn("DShaderLoader: filter arg '%s' unknown", word);
     return GL_NEAREST;
@@ -147,37 +101,10 @@ GLenum DShaderLoader::ParseFilter(const char *word)
 
 GLenum DShaderLoader::ParseTexEnv(const char *word)
 {
-    static const DWordEnum table[] = {
-        {"modulate", GL_MODULATE},
-        {"add", GL_ADD},
-        {"add_signed", GL_ADD_SIGNED_ARB},
-        {"replace", GL_REPLACE},
-        {"subtract", GL_SUBTRACT_ARB},
-        {"constant", GL_CONSTANT_ARB},
-        {"interpolate", GL_INTERPOLATE_ARB},
-        {"src_color", GL_SRC_COLOR},
-        {"one_minus_src_color", GL_ONE_MINUS_SRC_COLOR},
-        {"src_alpha", GL_SRC_ALPHA},
-        {"one_minus_src_alpha", GL_ONE_MINUS_SRC_ALPHA},
-        {"texture0", GL_TEXTURE0_ARB},
-        {"texture1", GL_TEXTURE1_ARB},
-        {"texture2", GL_TEXTURE2_ARB},
-        {"texture3", GL_TEXTURE3_ARB},
-        {"texture4", GL_TEXTURE4_ARB},
-        {"texture5", GL_TEXTURE5_ARB},
-        {"texture6", GL_TEXTURE6_ARB},
-        {"texture7", GL_TEXTURE7_ARB},
-        {"previous", GL_PREVIOUS_ARB},
-        {"primarycolor", GL_PRIMARY_COLOR_ARB},
-        {"texture", GL_TEXTURE},
-        {"dot3_rgb", GL_DOT3_RGB_ARB},
-        {"dot3_rgba", GL_DOT3_RGBA_ARB},
-        {nullptr, 0},
-    };
     if (!word)
         return GL_MODULATE;
     GLenum v;
-    if (LookUp(table, word, &v))
+    if (dTexEnvWords.Find(word, v))
         return v;
     if (strncmp(word, "combiner", 8) == 0)
         return GL_COMBINE_ARB;
@@ -186,13 +113,8 @@ GLenum DShaderLoader::ParseTexEnv(const char *word)
 
 GLenum DShaderLoader::ParseTexGen(const char *word)
 {
-    static const DWordEnum table[] = {
-        {"object_linear", GL_OBJECT_LINEAR}, {"eye_linear", GL_EYE_LINEAR},
-        {"sphere_map", GL_SPHERE_MAP},       {"reflection_map", GL_REFLECTION_MAP},
-        {"normal_map", GL_NORMAL_MAP},       {nullptr, 0},
-    };
     GLenum v;
-    if (word && LookUp(table, word, &v))
+    if (word && dTexGens.Find(word, v))
         return v;
     return 0;
 }

@@ -103,8 +103,9 @@ class DShaderLoader
 {
 public:
     // Fills the shader from the group; dir is the shader file's directory with its trailing
-    // separator, or "". False (with a warning) when the group is not a "shader_" group.
-    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir);
+    // separator, or "". False (with a warning) when the group is not a "shader_" group. Without
+    // loadTextures the layers get no texture (the fields alone, for comparing and writing).
+    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures = true);
 
     static GLenum ParseBlendFactor(const char *word);
     static GLenum ParseCompareFunc(const char *word);

@@ -112,7 +112,15 @@ void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderL
     l->flags |= DSL_BLEND;
     Words w(value);
     const char *v = w.Get(0);
-    if (w.count == 1 && strcmp(v, "filter") == 0)
+    if (w.count == 1 && strcmp(v, "none") == 0)
+    {
+        // Blending switched off, as the "No blend func" operation leaves it; on a layer past
+        // the first this differs from leaving the key out.
+        SetBit(l->flags, DSL_BLEND, false);
+        l->blendSrc = GL_ONE;
+        l->blendDst = GL_ONE;
+    }
+    else if (w.count == 1 && strcmp(v, "filter") == 0)
     {
         l->blendSrc = GL_ZERO;
         l->blendDst = GL_SRC_COLOR;
@@ -135,7 +143,13 @@ void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderL
     {
         l->blendSrc = DShaderLoader::ParseBlendFactor(w.Get(0));
         if (w.count >= 2)
+        {
             l->blendDst = DShaderLoader::ParseBlendFactor(w.Get(1));
+            // One and zero draw as without blending; the blend chooser switches blending off
+            // for this pair, and the file says the same.
+            if (l->blendSrc == GL_ONE && l->blendDst == GL_ZERO)
+                SetBit(l->flags, DSL_BLEND, false);
+        }
         else
             QWarn("Unknown blendfunc (%s=%s)", (const char *)key, value.GetText());
     }
@@ -208,7 +222,7 @@ void ParseTexEnvLine(QInfo *info, const char *group, int i, DShaderLayer *l)
 
 } // namespace
 
-bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir)
+bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures)
 {
     if (!dir)
         dir = "";
@@ -266,7 +280,9 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
             cube = 0;
         else if (strcmp(m, "$cubemap1") == 0 || strcmp(m, "$tracksunmap") == 0)
             cube = 1;
-        if (cube >= 0)
+        if (!loadTextures)
+            l->texture = nullptr;
+        else if (cube >= 0)
         {
             DRenderer *r = DGetRenderer();
             l->texture = r ? r->GetCubeMap(cube) : nullptr;

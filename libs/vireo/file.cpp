@@ -74,10 +74,21 @@ QFile::QFile(const char *fileName, int flags)
     fileFlags |= FILE_OWNSMEM;
 }
 
+QFile::QFile(const void *data, int32_t size, const char *name)
+    : stream(nullptr), mode(READ), ungot(0), fileFlags(0), memory(nullptr), memLength(0), memPos(nullptr)
+{
+    SetName(name);
+    // No bytes is still an open (empty) file; it needs an address to mark it open.
+    static const char nothing = 0;
+    memory = data && size > 0 ? (const char *)data : &nothing;
+    memLength = data && size > 0 ? size : 0;
+    memPos = memory;
+}
+
 QFile::~QFile()
 {
     if (memory && (fileFlags & FILE_OWNSMEM))
-        QFree(memory);
+        QFree((void *)memory);
     memory = nullptr;
     if (stream)
         fclose(stream);

@@ -1,5 +1,5 @@
 // QFile: the library's file object over a buffered standard I/O stream, optionally preloaded
-// into memory. Reads bytes and blocks, pushes back one byte, seeks, writes, and reads
+// into memory, or over bytes in memory that the caller owns. Reads bytes and blocks, pushes back one byte, seeks, writes, and reads
 // length-prefixed strings and big-endian integers. Destroying it closes the file.
 #ifndef VIREO_FILE_H
 #define VIREO_FILE_H
@@ -35,6 +35,10 @@ public:
     };
 
     QFile(const char *name, int flags);
+    // A read-only memory file over 'size' bytes the caller owns and keeps unchanged while the
+    // file is in use (nothing is copied). 'name' is only for messages. Reads exactly as a
+    // file preloaded with MEMORY, so a reader fed from memory behaves as it does on a file.
+    QFile(const void *data, int32_t size, const char *name);
     ~QFile() override;
     const char *ClassName() const override { return "file"; }
 
@@ -80,9 +84,9 @@ private:
     int32_t mode;
     char ungot;
     uint32_t fileFlags;
-    char *memory;
+    const char *memory;
     int32_t memLength;
-    char *memPos;
+    const char *memPos;
 };
 
 #endif

@@ -2,12 +2,12 @@
 
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/platform/platform.h"
 #include "vireo/qmem.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 bool QImageSizeOk(int64_t w, int64_t h)
 {
@@ -65,8 +65,7 @@ bool QImageSource::LoadFile(const char *name)
     if (!f)
         return false;
     // Only regular files: a directory or a pipe has no size to read.
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!plat::IsRegularFile(f)) {
         fclose(f);
         return false;
     }

@@ -3,17 +3,16 @@
 #include "vireo/file.h"
 #include "vireo/log.h"
 #include "vireo/qmem.h"
+#include "vireo/savefile.h"
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <initializer_list>
 #include <locale.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,6 +28,9 @@ QInfoNode *NewNode(int kind, const char *name, const char *value)
     if (!n)
         return nullptr;
     n->kind = kind;
+    n->nameStart = n->nameEnd = INFO_NO_OFFSET;
+    n->valueStart = n->valueEnd = INFO_NO_OFFSET;
+    n->openBrace = n->closeBrace = INFO_NO_OFFSET;
     n->name = QStrDup(name ? name : "");
     n->value = value ? QStrDup(value) : nullptr;
     if (!n->name || (value && !n->value)) {
@@ -152,27 +154,30 @@ float ToFloat(const char *text)
 
 // ---- Reading ----
 
-// The byte source of the reader: one byte at a time, with one byte of push-back.
+// The byte source of the reader: the text in memory, one byte at a time, with push-back. It
+// counts lines and knows the offset of every byte it hands out.
 class Reader
 {
 public:
-    explicit Reader(QFile &f) : file(f) {}
+    Reader(const char *text, size_t size) : text(text), size(size), pos(0), line(1) {}
 
-    // The next byte; false at the end of the file.
+    // The next byte; false at the end of the text.
     bool Get(int &c)
     {
-        if (file.IsEOF())
+        if (pos >= size)
             return false;
-        bool memory = file.IsMemory();
-        char ch = file.GetChar();
-        // A stream only knows it is at the end after a read ran into it; a memory file knows
-        // beforehand.
-        if (!memory && file.IsEOF())
-            return false;
-        c = (unsigned char)ch;
+        c = (unsigned char)text[pos++];
+        if (c == '\n')
+            line++;
         return true;
     }
-    void UnGet(int c) { file.UnGetChar((char)c); }
+    // Pushes back the byte Get delivered last.
+    void UnGet()
+    {
+        pos--;
+        if (text[pos] == '\n')
+            line--;
+    }
 
     enum
     {
@@ -181,7 +186,8 @@ public:
     };
 
     // Reads a token: a single-character token (its code), a symbol (SYMBOL, text in buf) or
-    // END when the end of the file came while reading.
+    // END when the end of the text came while reading. start, end and startLine tell where the
+    // token's stored characters stand.
     int Token(char *buf)
     {
         int c;
@@ -189,29 +195,34 @@ public:
             if (!Get(c))
                 return END;
         } while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+        start = pos - 1;
+        end = pos;
+        startLine = line;
         if (c == ';' || c == '=' || c == '{' || c == '}' || c == '~')
             return c;
         int n = 0;
         buf[n++] = (char)c;
         while (n < INFO_MAX_TOKEN) {
             if (!Get(c))
-                return END; // a symbol running into the end of the file is not stored
+                return END; // a symbol running into the end of the text is not stored
             if (c == ' ' || c == '\r' || c == '\n')
                 break;
             if (c == '=' || c == '~') {
-                UnGet(c);
+                UnGet();
                 break;
             }
             buf[n++] = (char)c;
         }
         buf[n] = 0;
+        end = start + (size_t)n;
         return SYMBOL;
     }
 
     // The rest of the line, verbatim, at most INFO_MAX_TOKEN characters; a CR before the line
-    // end belongs to the line end.
+    // end belongs to the line end. start and end tell where the stored characters stand.
     void RestOfLine(char *buf)
     {
+        start = pos;
         int n = 0, c;
         while (n < INFO_MAX_TOKEN && Get(c)) {
             if (c == '\n')
@@ -221,16 +232,23 @@ public:
                 if (Get(c2)) {
                     if (c2 == '\n')
                         break;
-                    UnGet(c2);
+                    UnGet();
                 }
             }
             buf[n++] = (char)c;
         }
         buf[n] = 0;
+        end = start + (size_t)n;
     }
 
+    size_t start = 0, end = 0;
+    int32_t startLine = 0;
+
 private:
-    QFile &file;
+    const char *text;
+    size_t size;
+    size_t pos;
+    int32_t line;
 };
 
 // ---- Writing ----
@@ -240,16 +258,26 @@ private:
 // the square of the read one; the reader ignores blanks, so the tree reads back the same.
 const int MAX_INDENT_LEVEL = 32;
 
-void Indent(FILE *f, int level)
+void Indent(std::string &out, int level)
 {
     if (level > MAX_INDENT_LEVEL)
         level = MAX_INDENT_LEVEL;
-    if (level > 0)
-        fprintf(f, "%*s", 2 * level, " ");
+    out.append(2 * (size_t)level, ' ');
 }
 
-// Writes the entries of the top-level group. Iterative, for the same reason as DestroyTree.
-void WriteTree(FILE *f, const QInfoNode *root)
+// Appends one line: the indent, then the parts.
+void Line(std::string &out, int level, std::initializer_list<const char *> parts)
+{
+    Indent(out, level);
+    for (const char *p : parts)
+        out += p;
+    out += '\n';
+}
+
+// The text of the entries of the top-level group. Iterative, for the same reason as
+// DestroyTree. The whole text is made before anything is written, so a save never stops half
+// way for a reason of the tree's.
+void WriteTree(std::string &out, const QInfoNode *root)
 {
     QString refPath;
     const QInfoNode *group = root;
@@ -259,28 +287,24 @@ void WriteTree(FILE *f, const QInfoNode *root)
         if (n) {
             const char *value = n->value ? n->value : "";
             if (n->kind == INFO_COMMENT) {
-                Indent(f, level);
-                fprintf(f, ";%s\n", value);
+                Line(out, level, {";", value});
             } else if (n->kind == INFO_VALUE) {
-                Indent(f, level);
-                fprintf(f, "%s=%s\n", n->name, value);
+                Line(out, level, {n->name, "=", value});
             } else {
                 // A group named "root" is written without header and braces.
                 if (strcmp(n->name, "root") != 0) {
-                    Indent(f, level);
                     if (n->ref) {
                         QInfo::BuildPath(n->ref, refPath);
                         if (n->value)
-                            fprintf(f, "%s~%s=%s\n", n->name, refPath.GetText(), n->value);
+                            Line(out, level, {n->name, "~", refPath.GetText(), "=", n->value});
                         else
-                            fprintf(f, "%s~%s\n", n->name, refPath.GetText());
+                            Line(out, level, {n->name, "~", refPath.GetText()});
                     } else if (n->value) {
-                        fprintf(f, "%s=%s\n", n->name, n->value);
+                        Line(out, level, {n->name, "=", n->value});
                     } else {
-                        fprintf(f, "%s\n", n->name);
+                        Line(out, level, {n->name});
                     }
-                    Indent(f, level);
-                    fprintf(f, "{\n");
+                    Line(out, level, {"{"});
                 }
                 group = n;
                 n = n->child;
@@ -293,37 +317,10 @@ void WriteTree(FILE *f, const QInfoNode *root)
         if (group == root)
             return;
         level--;
-        if (strcmp(group->name, "root") != 0) {
-            Indent(f, level);
-            fprintf(f, "}\n");
-        }
+        if (strcmp(group->name, "root") != 0)
+            Line(out, level, {"}"});
         n = group->next;
         group = group->parent;
-    }
-}
-
-// The file a write really replaces: the target of a symbolic link rather than the link.
-std::string ResolveTarget(const char *path)
-{
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = realpath(path, nullptr)) {
-            std::string r = real;
-            free(real);
-            return r;
-        }
-    }
-    return path;
-}
-
-void SyncDirectoryOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
     }
 }
 
@@ -336,9 +333,11 @@ QInfo::QInfo(const char *name) : fileName(QStrDup(name ? name : "")), root(NewNo
     Read();
 }
 
+QInfo::QInfo() : fileName(QStrDup("")), root(NewNode(INFO_GROUP, "root", nullptr)), flags(0) {}
+
 QInfo::~QInfo()
 {
-    if (IsModified())
+    if (IsModified() && *GetFileName())
         Write();
     DestroyTree(root);
     root = nullptr;
@@ -349,12 +348,24 @@ bool QInfo::Read()
 {
     if (!root)
         return false;
-    QFile file(GetFileName(), READ_TEXT);
+    QFile file(GetFileName(), READ);
     if (!file.IsOpen()) {
         QWarn("QInfo: can't open '%s'\n", GetFileName());
         return false;
     }
-    Reader in(file);
+    std::string text;
+    char chunk[65536];
+    for (int32_t got; (got = file.Read(chunk, (int32_t)sizeof chunk)) > 0;)
+        text.append(chunk, (size_t)got);
+    ReadMemory(text.data(), text.size());
+    return true;
+}
+
+void QInfo::ReadMemory(const char *text, size_t size)
+{
+    if (!root || (!text && size))
+        return;
+    Reader in(text, size);
     QInfoNode *stack[INFO_MAX_LEVELS];
     int depth = 0;
     stack[0] = root;
@@ -380,17 +391,32 @@ bool QInfo::Read()
         for (QInfoNode *c = group->child; c; c = c->next)
             tail[at] = c;
     };
+    auto made = [&](QInfoNode *n) {
+        n->line = in.startLine;
+        n->nameStart = in.start;
+        n->nameEnd = in.end;
+        append(n);
+    };
 
     for (;;) {
         int tok = in.Token(buf);
         if (tok == Reader::END)
             break;
         switch (tok) {
-        case ';':
+        case ';': {
+            size_t at = in.start;
+            int32_t line = in.startLine;
             in.RestOfLine(buf);
-            if (QInfoNode *n = NewNode(INFO_COMMENT, ";", buf))
+            if (QInfoNode *n = NewNode(INFO_COMMENT, ";", buf)) {
+                n->line = line;
+                n->nameStart = at;
+                n->nameEnd = at + 1;
+                n->valueStart = in.start;
+                n->valueEnd = in.end;
                 append(n);
+            }
             break;
+        }
         case '=':
             if (!current) {
                 QWarn("QInfo: assign without symbol\n");
@@ -400,6 +426,8 @@ bool QInfo::Read()
             if (char *v = QStrDup(buf)) {
                 QFree(current->value);
                 current->value = v;
+                current->valueStart = in.start;
+                current->valueEnd = in.end;
             }
             break;
         case '{':
@@ -407,6 +435,8 @@ bool QInfo::Read()
                 QWarn("QInfo: { without groupname");
                 break;
             }
+            if (current->openBrace == INFO_NO_OFFSET)
+                current->openBrace = in.start;
             if (depth < INFO_MAX_LEVELS - 1) {
                 open(++depth, current);
             } else {
@@ -416,8 +446,17 @@ bool QInfo::Read()
             current->kind = INFO_GROUP;
             break;
         case '}':
-            if (depth > 0)
+            if (depth > 0) {
+                stack[depth]->closeBrace = in.start;
                 depth--;
+                // The level returned to may have grown meanwhile: a group opened twice in a row
+                // ("a { {") takes entries at both levels. Catch its tail up, so that the next
+                // entry is appended after them instead of replacing them.
+                QInfoNode *t = tail[depth] ? tail[depth] : stack[depth]->child;
+                while (t && t->next)
+                    t = t->next;
+                tail[depth] = t;
+            }
             break;
         case '~': {
             if (!current) {
@@ -438,11 +477,10 @@ bool QInfo::Read()
         }
         default:
             if (QInfoNode *n = NewNode(INFO_VALUE, buf, nullptr))
-                append(n);
+                made(n);
             break;
         }
     }
-    return true;
 }
 
 bool QInfo::Write(const char *path)
@@ -455,48 +493,14 @@ bool QInfo::Write(const char *path)
     if (!root)
         return false;
 
-    // The new text goes to a temporary file beside the target, which then replaces the target
-    // in one rename: a failed or interrupted write leaves the old file as it was.
-    std::string target = ResolveTarget(QTranslatePath(path));
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
+    // QSaveFile replaces a regular file atomically (a failed write leaves the old text) and
+    // writes FIFOs, devices and files with several names in place.
+    std::string text;
+    WriteTree(text, root);
+    if (!QSaveFile(QTranslatePath(path), text.data(), text.size())) {
         QWarn("QInfo:Write(); file (%s) can't be written", path);
         return false;
     }
-    close(fd);
-
-    bool ok = false;
-    {
-        QFile file(temp.c_str(), WRITE);
-        if (FILE *f = file.GetStream()) {
-            WriteTree(f, root);
-            ok = !ferror(f) && fflush(f) == 0;
-            // Keep the permissions (and, where allowed, the owner) of the file being replaced;
-            // a new file gets the usual ones.
-            struct stat st;
-            mode_t mode;
-            if (stat(target.c_str(), &st) == 0) {
-                mode = st.st_mode & 07777;
-                if (fchown(fileno(f), st.st_uid, st.st_gid) != 0) {
-                    // Only the owner can be kept by whoever may change it; the mode still is.
-                }
-            } else {
-                mode_t mask = umask(0);
-                umask(mask);
-                mode = 0666 & ~mask;
-            }
-            ok = ok && fchmod(fileno(f), mode) == 0;
-            ok = ok && fsync(fileno(f)) == 0;
-        }
-    }
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        QWarn("QInfo:Write(); file (%s) can't be written", path);
-        return false;
-    }
-    SyncDirectoryOf(target);
     flags &= ~INFO_MODIFIED;
     return true;
 }

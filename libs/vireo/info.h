@@ -6,6 +6,7 @@
 #include "vireo/object.h"
 #include "vireo/qstring.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Kinds of info-tree entries.
@@ -23,6 +24,9 @@ const int INFO_MAX_VALUE = 1023;       // characters a getter delivers
 const int INFO_MAX_FLOATS_VALUE = 255; // characters GetFloats splits
 const int INFO_MAX_PATH_PARTS = 10;    // components of a path built for an entry
 
+// An offset that was not read (see QInfoNode).
+const size_t INFO_NO_OFFSET = (size_t)-1;
+
 // Bit of QInfo's flags: the tree was changed since it was read or written.
 const uint32_t INFO_MODIFIED = 1;
 
@@ -36,6 +40,16 @@ struct QInfoNode
     QInfoNode *child;    // the group's first own entry
     QInfoNode *ref;      // a group whose entries this group also offers; not owned
     QInfoNode *parent;   // the group holding this entry; none for the top-level group
+
+    // Where the entry stands in the text it was read from, so that the text can be patched in
+    // place. line is the 1-based line of its name, 0 for an entry that was not read (made by
+    // SetString). Byte offsets into the text, end exclusive; INFO_NO_OFFSET where there is none:
+    // the name (a comment's ';'), the value as stored (from right after '=' to the line end, a
+    // CR before the line end excluded), and a group's first "{" and the "}" that closed it.
+    int32_t line;
+    size_t nameStart, nameEnd;
+    size_t valueStart, valueEnd;
+    size_t openBrace, closeBrace;
 };
 
 // The configuration store: a tree of entries read from a text file at construction and written
@@ -46,14 +60,21 @@ public:
     // Copies the name, creates the top-level group "root" and reads the file. Usable whether
     // or not the file could be read.
     explicit QInfo(const char *fileName);
-    // Writes the tree to its own file first when it was modified.
+    // An empty tree with no file, to be filled by ReadMemory or SetString; it is never written
+    // on destruction.
+    QInfo();
+    // Writes the tree to its own file first when it was modified (when it has one).
     ~QInfo() override;
     const char *ClassName() const override { return "info"; }
 
     // Parses the file into the tree (run by the constructor only). False when it did not open.
     bool Read();
+    // Parses text (size bytes, any content, no terminator needed) into the tree, appending to
+    // what it holds; the entries' offsets refer to this text. Read uses it on the file's bytes.
+    void ReadMemory(const char *text, size_t size);
     // With no path: writes to the tree's own file, only when modified. With a path: writes
-    // there. The target is replaced atomically; on failure the old file is kept.
+    // there. Saved through QSaveFile: a regular file is replaced atomically (on failure the old
+    // file is kept); links are followed; FIFOs, devices and hard-linked files are written in place.
     bool Write(const char *path = nullptr);
 
     // The entry at path; the top-level group for an empty or missing path; none when absent.

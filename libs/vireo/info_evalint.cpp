@@ -17,7 +17,10 @@ enum
 };
 
 const int MAX_POSTFIX = 256; // entries of the postfix list; a longer program is cut off
-const int MAX_NESTING = 64;  // nested groups and unary operators
+// Nested groups and unary operators. A text of 127 characters (the longest the format was made
+// for) nests at most 128 deep, so no such text ever reaches the bound; it only stops texts far
+// longer than that from exhausting the call stack.
+const int MAX_NESTING = 256;
 const int STACK_SLOTS = 40;  // the machine holds at most 39 values; a push onto a full stack is lost
 
 struct Entry

@@ -1,21 +1,27 @@
 #include "vireo/log.h"
 
 #include "vireo/info.h"
+#include "vireo/platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 
 static const int LOG_MASK = 6; // errors and warnings are copied into the log file
 static bool separatorPending = true;
 static std::string appName;
 static bool haveAppName = false;
+static bool fileOutput = true;
 
 // A rotation that fails to make the file smaller is tried this often before the line is
 // written to the oversized file anyway.
 static const int MAX_ROTATIONS = 3;
+
+void QLogSetFileOutput(bool on)
+{
+    fileOutput = on;
+}
 
 void QLogSetAppName(const char *name)
 {
@@ -77,7 +83,7 @@ static void WriteLine(int flags, const char *text)
     const char *path = QTranslatePath("QLOG.txt");
     FILE *f = fopen(path, "a");
     if (!f) {
-        fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), (int)getpid());
+        fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), plat::ProcessId());
         return;
     }
     for (int attempt = 0;; attempt++) {
@@ -88,7 +94,7 @@ static void WriteLine(int flags, const char *text)
         Rotate();
         f = fopen(path, "a");
         if (!f) {
-            fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), (int)getpid());
+            fprintf(stderr, "** [%s/%d] Can't open log file (QLOG)\n", SourceName(), plat::ProcessId());
             return;
         }
     }
@@ -98,7 +104,7 @@ static void WriteLine(int flags, const char *text)
     char date[80];
     if (strftime(date, sizeof date, "%a %b %d %H:%M:%S", &tmv) == 0)
         date[0] = 0;
-    fprintf(f, "%s (%-4s) : [%s/%d] %s", date, QLogLevelText(flags), SourceName(), (int)getpid(), text);
+    fprintf(f, "%s (%-4s) : [%s/%d] %s", date, QLogLevelText(flags), SourceName(), plat::ProcessId(), text);
     fclose(f);
 }
 
@@ -110,7 +116,8 @@ static void LogText(int flags, const char *text)
     }
     if (!(flags & QLOG_NOECHO))
         fputs(text, stderr);
-    WriteLine(flags, text);
+    if (fileOutput)
+        WriteLine(flags, text);
 }
 
 void QLog(int flags, const char *fmt, ...)
@@ -142,13 +149,35 @@ void QMessage(const char *fmt, ...)
         LogText(LOG_INFO | QLOG_NOECHO, buf);
 }
 
+static QLogListener listener;
+static int muted;
+
+void QLogSetListener(QLogListener fn)
+{
+    listener = fn;
+}
+
+void QLogMute(bool on)
+{
+    muted += on ? 1 : (muted > 0 ? -1 : 0);
+}
+
 static void Channel(const char *prefix, int maskBit, int level, const char *fmt, va_list ap)
 {
+    if (muted)
+        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     Format(buf, prefix, true, fmt, ap);
     fputs(buf, stderr);
     if (LOG_MASK & maskBit)
         LogText(level | QLOG_NOECHO, buf + strlen(prefix));
+    if (listener) {
+        // The listener may log in turn; it is not told of its own messages.
+        QLogListener fn = listener;
+        listener = nullptr;
+        fn(level, buf + strlen(prefix));
+        listener = fn;
+    }
 }
 
 void QError(const char *fmt, ...)
@@ -169,6 +198,8 @@ void QWarn(const char *fmt, ...)
 
 void QDebug(const char *fmt, ...)
 {
+    if (muted)
+        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     va_list ap;
     va_start(ap, fmt);

@@ -35,6 +35,17 @@ void QLog(int flags, const char *fmt, ...) QLOG_PRINTF(2, 3);
 // The source name of log lines: the application object's name while one exists (it sets and
 // clears it), otherwise "noqapp".
 void QLogSetAppName(const char *name);
+// Whether errors and warnings are also appended to the log file (on by default). Fuzz targets
+// and command-line modes turn it off: they report on the terminal and leave no file behind.
+void QLogSetFileOutput(bool on);
+// A function told of every error and warning (level LOG_ERR or LOG_WARN, the text without its
+// prefix), e.g. to show the last one on screen; none by default.
+typedef void (*QLogListener)(int level, const char *text);
+void QLogSetListener(QLogListener listener);
+// While muted (calls nest: each true needs a false), errors, warnings and debug messages are
+// dropped; for a silent second reading whose messages were given already.
+void QLogMute(bool on);
+
 // The level text of a flag word: the highest level bit wins, "?" without one.
 const char *QLogLevelText(int flags);
 

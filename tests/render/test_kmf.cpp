@@ -82,16 +82,33 @@ struct Raw
 class Kmf : public TempDirTest
 {
 protected:
-    // Writes the bytes to a file of the given name and reads it into a new geode.
+    // Reads the bytes into a new geode from memory, as the editor and the fuzz target do. The
+    // same bytes read as a stream from a file of the given name must give the same answer and
+    // the same model (compared as the bytes it writes).
     bool Load(const std::string &bytes, const char *fileName = "m.kmf")
     {
-        WriteFile(fileName, bytes);
         geode.reset(new DGeode(fileName));
+        QFile mem(bytes.data(), (int32_t)bytes.size(), fileName);
+        CaptureStderr();
+        bool ok = geode->ImportKMF(&mem);
+        log = GetCapturedStderr();
+
+        WriteFile(fileName, bytes);
+        DGeode fromFile(fileName);
         QFile f(fileName, QFile::READ);
         CaptureStderr();
-        bool ok = geode->ImportKMF(&f);
-        log = GetCapturedStderr();
+        EXPECT_EQ(fromFile.ImportKMF(&f), ok) << "stream and memory differ";
+        GetCapturedStderr();
+        EXPECT_EQ(Written(fromFile), Written(*geode)) << "stream and memory differ";
         return ok;
+    }
+    std::string Written(const DGeode &g)
+    {
+        {
+            QFile out("written.kmf", QFile::WRITE);
+            EXPECT_TRUE(g.ExportKMF(&out));
+        }
+        return ReadFile("written.kmf");
     }
     std::unique_ptr<DGeode> geode;
     std::string log;

@@ -115,6 +115,38 @@ TEST(QEvalInt, LongAndDeepTexts)
     EXPECT_EQ(QEvalInt("5\xff+1"), 5);
 }
 
+// Every text of up to 127 characters nests shallow enough to keep its value: deep groups and
+// chains of unary operators are evaluated, not cut off.
+TEST(QEvalInt, DeepNestingWithinOneHundredTwentySevenCharacters)
+{
+    auto rep = [](const char *s, int n) {
+        std::string r;
+        for (int i = 0; i < n; i++)
+            r += s;
+        return r;
+    };
+    struct Case
+    {
+        std::string text;
+        int32_t want;
+    } cases[] = {
+        {rep("(", 64) + "1", 1},
+        {rep("(", 126) + "1", 1},
+        {rep("(", 63) + "5" + rep(")", 63), 5},
+        {rep("-(", 33) + "1", -1},
+        {rep("-(", 63) + "1", -1},
+        {rep("-", 125) + "1", -1},
+        {rep("-", 126) + "1", 1},
+        {rep("~", 126) + "1", 1},
+        {rep("+", 126) + "7", 7},
+        {rep("(", 100) + "2*" + rep("-(", 11) + "3", -6},
+    };
+    for (const Case &c : cases) {
+        ASSERT_LE(c.text.size(), 127u);
+        EXPECT_EQ(QEvalInt(c.text.c_str()), c.want) << "'" << c.text << "'";
+    }
+}
+
 // A missing operand never reads a value left over from an earlier evaluation.
 TEST(QEvalInt, NoStateCarriesOver)
 {

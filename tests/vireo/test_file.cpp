@@ -112,6 +112,42 @@ TEST_F(FileTest, MemoryPreload)
     EXPECT_NE(w.GetStream(), nullptr);
 }
 
+// A file over the caller's bytes reads like a preloaded one, copies nothing and leaves the bytes
+// to their owner; no bytes at all is an open, empty file.
+TEST(MemoryFile, OverCallersBytes)
+{
+    std::string bytes = std::string("\x03\x00" "abc", 5) + "\x12\x34";
+    {
+        QFile f(bytes.data(), (int32_t)bytes.size(), "bytes");
+        ASSERT_TRUE(f.IsOpen());
+        EXPECT_TRUE(f.IsMemory());
+        EXPECT_STREQ(f.GetName(), "bytes");
+        EXPECT_EQ(f.GetSize(), 7);
+        QString s;
+        EXPECT_EQ(f.Read(s), 3);
+        EXPECT_STREQ(s.GetText(), "abc");
+        int16_t v;
+        EXPECT_EQ(f.ReadShortBE(v), 2);
+        EXPECT_EQ(v, 0x1234);
+        EXPECT_TRUE(f.IsEOF());
+        EXPECT_EQ(f.Write("x", 1), 0);
+        EXPECT_TRUE(f.Seek(-2, 1));
+        EXPECT_EQ(f.GetChar(), '\x12');
+    }
+    EXPECT_EQ(bytes.size(), 7u); // still the caller's (a sanitizer build catches a free)
+
+    for (const void *data : {(const void *)nullptr, (const void *)bytes.data()}) {
+        QFile empty(data, 0, "empty");
+        EXPECT_TRUE(empty.IsOpen());
+        EXPECT_TRUE(empty.IsEOF());
+        EXPECT_EQ(empty.GetSize(), 0);
+        char c;
+        EXPECT_EQ(empty.Read(&c, 1), 0);
+    }
+    QFile negative(bytes.data(), -1, "negative");
+    EXPECT_EQ(negative.GetSize(), 0);
+}
+
 TEST_F(FileTest, PushBackAndSeek)
 {
     WriteFile("ten", TEN);

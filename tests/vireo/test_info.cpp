@@ -5,9 +5,15 @@
 #include "tempdir.h"
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +127,94 @@ TEST_F(InfoTest, ReaderWarnings)
     // The group beyond the limit takes the innermost place; after its "}" the depth is one less.
     std::unique_ptr<QInfo> info(Parse(cases[5].text));
     EXPECT_EQ(info->GetInt("a.b.c.d.e.f.g.h.i.j.k", 0), 1);
+}
+
+// Braces that open or close a group twice: every entry lands in a group (none dropped, which
+// would also leak it) and the entries after the extra braces go where the braces say.
+TEST_F(InfoTest, DoubledBraces)
+{
+    struct Case
+    {
+        const char *text, *expect; // expect: "path=value" pairs of the values read
+    } cases[] = {
+        {"a { { b=1\n} c=2\n}\nd=3\n", "a.b=1 a.c=2 d=3"},
+        {"a { { { b=1\n} } c=2\n}\n", "a.b=1 a.c=2"},
+        {"a { b { c=1\n} } } d=2\n", "a.b.c=1 d=2"},
+        {"a { x=0\n{ { b=1\n} } c=2\n} d=3\n", "a.x=0 a.x.b=1 a.c=2 d=3"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QInfo> info(Parse(c.text));
+        std::string got;
+        // Walks the whole tree in order, naming the values.
+        std::function<void(const QInfoNode *)> walk = [&](const QInfoNode *g) {
+            for (const QInfoNode *n = g->child; n; n = n->next) {
+                if (n->value && n->kind != INFO_COMMENT) {
+                    QString p;
+                    QInfo::BuildPath(n, p);
+                    got += (got.empty() ? "" : " ") + std::string(p.GetText()) + "=" + n->value;
+                }
+                if (n->kind == INFO_GROUP)
+                    walk(n);
+            }
+        };
+        walk(info->GetRoot());
+        EXPECT_EQ(got, c.expect) << c.text;
+    }
+}
+
+// Every entry read knows its line and where its name, value and braces stand in the text, and
+// the memory reader gives the same tree as the file reader.
+TEST_F(InfoTest, Offsets)
+{
+    const std::string text = "; top\r\nshader_a\r\n{\r\n\tcull = none ; c\r\n\tlayer0 {\n  map=x.tga\n }\n}\nbare\nv= 1\r";
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    auto at = [&](size_t from, size_t to) { return from <= to && to <= text.size() ? text.substr(from, to - from) : "<bad>"; };
+    struct Case
+    {
+        const char *path;
+        int line;
+        const char *name, *value;
+    } cases[] = {
+        {"shader_a", 2, "shader_a", nullptr},
+        {"shader_a.cull", 4, "cull", " none ; c"},
+        {"shader_a.layer0", 5, "layer0", nullptr},
+        {"shader_a.layer0.map", 6, "map", "x.tga"},
+        {"bare", 9, "bare", nullptr},
+        {"v", 10, "v", " 1\r"}, // a CR not followed by LF belongs to the value
+    };
+    for (const Case &c : cases) {
+        const QInfoNode *n = info.FindNode(c.path);
+        ASSERT_NE(n, nullptr) << c.path;
+        EXPECT_EQ(n->line, c.line) << c.path;
+        EXPECT_EQ(at(n->nameStart, n->nameEnd), c.name) << c.path;
+        if (c.value)
+            EXPECT_EQ(at(n->valueStart, n->valueEnd), c.value) << c.path;
+        else
+            EXPECT_EQ(n->valueStart, INFO_NO_OFFSET) << c.path;
+    }
+    const QInfoNode *comment = info.GetRoot()->child;
+    EXPECT_EQ(comment->kind, INFO_COMMENT);
+    EXPECT_EQ(at(comment->nameStart, comment->valueEnd), "; top");
+    const QInfoNode *shader = info.FindNode("shader_a"), *layer = info.FindNode("shader_a.layer0");
+    EXPECT_EQ(text[shader->openBrace], '{');
+    EXPECT_EQ(at(shader->closeBrace, shader->closeBrace + 2), "}\n");
+    EXPECT_EQ(at(layer->openBrace, layer->closeBrace + 1), "{\n  map=x.tga\n }");
+    // Entries made afterwards were not read.
+    ASSERT_TRUE(info.SetString("shader_a.fog", "0"));
+    EXPECT_EQ(info.FindNode("shader_a.fog")->line, 0);
+
+    // The file reader delivers the same offsets.
+    WriteFile("o.ini", text);
+    QInfo fromFile("o.ini");
+    const QInfoNode *m = fromFile.FindNode("shader_a.layer0.map");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(at(m->valueStart, m->valueEnd), "x.tga");
+    // Bytes after a NUL are read on.
+    const char withNul[] = "a=1\0\nb=2\n";
+    QInfo nul;
+    nul.ReadMemory(withNul, sizeof withNul - 1);
+    EXPECT_EQ(nul.GetInt("b", 0), 2);
 }
 
 TEST_F(InfoTest, LookupsFollowReferences)
@@ -286,18 +380,165 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     EXPECT_TRUE(QInfo("s.ini").GetString("k19", v));
 }
 
-// A settings file reached through a symbolic link is replaced at the link's target.
-TEST_F(InfoTest, WriteThroughLink)
+// Saving through symbolic links writes the path they name, also when nothing is there yet, and
+// relative links are read from the link's own folder; the links stay links. A loop fails.
+TEST_F(InfoTest, WriteThroughLinks)
 {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
     WriteFile("real.ini", "a=1\n");
     ASSERT_EQ(symlink("real.ini", "link.ini"), 0);
-    QInfo info("link.ini");
-    EXPECT_TRUE(info.SetString("a", "2"));
-    EXPECT_TRUE(info.Write());
+    ASSERT_EQ(symlink("../real.ini", "sub/up.ini"), 0);
+    ASSERT_EQ(symlink("sub/new.ini", "dangling.ini"), 0);
+    ASSERT_EQ(symlink("dangling.ini", "chain.ini"), 0);
+    ASSERT_EQ(symlink("loop2.ini", "loop1.ini"), 0);
+    ASSERT_EQ(symlink("loop1.ini", "loop2.ini"), 0);
+
+    struct Case
+    {
+        const char *path;
+        const char *value;
+        const char *lands;
+    } cases[] = {
+        {"link.ini", "2", "real.ini"},
+        {"sub/up.ini", "3", "real.ini"},
+        {"dangling.ini", "4", "sub/new.ini"},
+        {"chain.ini", "5", "sub/new.ini"},
+    };
+    for (const Case &c : cases) {
+        QInfo info(c.path);
+        EXPECT_TRUE(info.SetString("a", c.value));
+        EXPECT_TRUE(info.Write()) << c.path;
+        EXPECT_EQ(ReadFile(c.lands), std::string("a=") + c.value + "\n") << c.path;
+    }
+    for (const char *link : {"link.ini", "sub/up.ini", "dangling.ini", "chain.ini", "loop1.ini"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(link, &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    QInfo loop("none.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loop.Write("loop1.ini"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("file (loop1.ini) can't be written"), std::string::npos);
+    EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+}
+
+// A file with two names is rewritten in place, so both show the new text (also when it is
+// shorter than the old); a file with one name is still replaced through a temporary file.
+TEST_F(InfoTest, WriteKeepsHardLinksTogether)
+{
+    WriteFile("one.ini", ";" + std::string(200, 'x') + "\na=1\n");
+    ASSERT_EQ(link("one.ini", "two.ini"), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat("one.ini", &before), 0);
+    {
+        QInfo info("two.ini");
+        ASSERT_TRUE(info.SetString("a", "2"));
+        EXPECT_TRUE(info.Write("one.ini"));
+    }
+    ASSERT_EQ(stat("one.ini", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    std::string want = ";" + std::string(200, 'x') + "\na=2\n";
+    EXPECT_EQ(ReadFile("one.ini"), want);
+    EXPECT_EQ(ReadFile("two.ini"), want);
+
+    WriteFile("single.ini", "a=1\n");
+    ASSERT_EQ(stat("single.ini", &before), 0);
+    QInfo single("single.ini");
+    ASSERT_TRUE(single.SetString("a", "3"));
+    EXPECT_TRUE(single.Write());
+    ASSERT_EQ(stat("single.ini", &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile("single.ini"), "a=3\n");
+}
+
+// A FIFO or a device is written to, never replaced by a regular file. A FIFO that nobody reads
+// fails at once instead of hanging the program.
+TEST_F(InfoTest, WriteInPlaceToFifosAndDevices)
+{
+    ASSERT_EQ(mkfifo("pipe.ini", 0600), 0);
+    QInfo info("none.ini");
+    ASSERT_TRUE(info.SetString("a", "1"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(info.Write("pipe.ini"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("file (pipe.ini) can't be written"), std::string::npos);
+
+    std::string got;
+    std::thread reader([&] { got = ReadFile("pipe.ini"); });
+    bool ok = false;
+    // The reader may not have opened its end yet; give it a moment.
+    for (int i = 0; i < 200 && !ok; i++) {
+        testing::internal::CaptureStderr();
+        ok = info.Write("pipe.ini");
+        testing::internal::GetCapturedStderr();
+        if (!ok)
+            usleep(10000);
+    }
+    reader.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(got, "a=1\n");
     struct stat st;
-    ASSERT_EQ(lstat("link.ini", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadFile("real.ini"), "a=2\n");
+    ASSERT_EQ(lstat("pipe.ini", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A null device of our own (making one needs privilege; without it this part is skipped).
+    if (mknod("null.ini", S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "can't make a device node here";
+    EXPECT_TRUE(info.Write("null.ini"));
+    ASSERT_EQ(lstat("null.ini", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+}
+
+// In a folder that takes no new file, a file that may be written is saved in place; one that
+// may not keeps its text and the save fails. Run as an ordinary user (root may write anywhere).
+TEST_F(InfoTest, WriteInPlaceWhenTheFolderTakesNoFile)
+{
+    ASSERT_EQ(mkdir("ro", 0755), 0);
+    WriteFile("ro/open.ini", "a=1\n");
+    WriteFile("ro/locked.ini", "a=1\n");
+    ASSERT_EQ(chmod("ro/locked.ini", 0444), 0);
+    bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (root) {
+        // Folder and locked file stay root's; the open file becomes the user's.
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chown("ro/open.ini", nobody, nobody), 0);
+    } else {
+        ASSERT_EQ(chmod("ro", 0555), 0);
+    }
+    auto attempt = [] {
+        QInfo open("ro/open.ini"), locked("ro/locked.ini");
+        open.SetString("a", "2");
+        locked.SetString("a", "2");
+        return (open.Write() ? 0 : 1) | (locked.Write() ? 2 : 0);
+    };
+    int result;
+    if (root) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(100);
+            FILE *quiet = freopen("/dev/null", "w", stderr);
+            (void)quiet;
+            _exit(attempt());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+    } else {
+        testing::internal::CaptureStderr();
+        result = attempt();
+        testing::internal::GetCapturedStderr();
+        chmod("ro", 0755);
+    }
+    ASSERT_NE(result, 100) << "can't become an ordinary user";
+    EXPECT_EQ(result, 0) << "bit 1: the writable file was not saved; bit 2: the locked one was";
+    EXPECT_EQ(ReadFile("ro/open.ini"), "a=2\n");
+    EXPECT_EQ(ReadFile("ro/locked.ini"), "a=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("ro"), {}), 2) << "temporary file left";
 }
 
 TEST_F(InfoTest, Iterator)

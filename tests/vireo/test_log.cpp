@@ -108,6 +108,25 @@ TEST_F(LogTest, Channels)
     EXPECT_TRUE(IsLogLine(lines[4], "CRIT", "modeler", "quiet\n")) << lines[4];
 }
 
+// With file output off, messages still reach the terminal but no log file is made; turned on
+// again, the file gets the next ones.
+TEST_F(LogTest, FileOutputOff)
+{
+    QLogSetFileOutput(false);
+    testing::internal::CaptureStderr();
+    QWarn("only on the terminal");
+    QLog(LOG_CRIT, "nor this");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "** Warning: only on the terminal\nnor this\n");
+    EXPECT_EQ(ReadFile("QLOG.txt"), "<missing>");
+    QLogSetFileOutput(true);
+    testing::internal::CaptureStderr();
+    QWarn("logged");
+    testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines = Lines(ReadFile("QLOG.txt"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(IsLogLine(lines[0], "WARN", "noqapp", "logged\n")) << lines[0];
+}
+
 // Messages longer than the buffer are cut, never written past it, and still end their line.
 TEST_F(LogTest, LongMessagesAreCut)
 {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace plat {
 
@@ -19,6 +20,14 @@ void SleepMs(uint32_t ms);
 // The current directory into buf (size bytes); false when it does not fit or cannot be read.
 bool GetCwd(char *buf, size_t size);
 bool ChDir(const char *path);
+// The process id, as log lines show it.
+int ProcessId();
+// Whether an open stream is a regular file (not a directory, pipe or device); false when it
+// cannot be told.
+bool IsRegularFile(FILE *f);
+// Makes size bytes the contents of the file path names, without changing what the name is:
+// the contract of QSaveFile (vireo/savefile.h). False with errno set when not all was written.
+bool SaveFile(const char *path, const void *data, size_t size);
 
 
 // ---- Display connection ----

@@ -18,8 +18,8 @@ static EGLSurface MakeSurface(int width, int height)
     return eglCreatePbufferSurface(g.dpy, g.config, attrs);
 }
 
-// Reads one window's own buffer (rows bottom-up) through the current context, or through the
-// window's first live context found when none is current.
+// Reads one window's own buffer (rows bottom-up) through the current context, which is bound to
+// the buffer for the read and then put back where it was.
 static bool ReadSurface(NativeWindow *w, std::vector<uint8_t> &px)
 {
     EGLContext ctx = eglGetCurrentContext();
@@ -101,7 +101,14 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         delete w;
         return nullptr;
     }
-    QLog(LOG_INFO, "Pixfmt %d: %d color bits, %d depthbuffer bits, %d stencil bits.", g.configId, 24, 24, 8);
+    EGLint r = 0, gr = 0, b = 0, depth = 0, stencil = 0;
+    eglGetConfigAttrib(g.dpy, g.config, EGL_RED_SIZE, &r);
+    eglGetConfigAttrib(g.dpy, g.config, EGL_GREEN_SIZE, &gr);
+    eglGetConfigAttrib(g.dpy, g.config, EGL_BLUE_SIZE, &b);
+    eglGetConfigAttrib(g.dpy, g.config, EGL_DEPTH_SIZE, &depth);
+    eglGetConfigAttrib(g.dpy, g.config, EGL_STENCIL_SIZE, &stencil);
+    QLog(LOG_INFO, "Pixfmt %d: %d color bits, %d depthbuffer bits, %d stencil bits.", g.configId, r + gr + b,
+         depth, stencil);
     w->mapped = true;
     w->nextLive = g.live;
     g.live = w;

@@ -1,7 +1,8 @@
-// Clock, sleep and current directory on POSIX systems.
+// Clock, sleep, current directory, process id and file kinds on POSIX systems.
 #include "vireo/platform/platform.h"
 
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -30,6 +31,17 @@ bool GetCwd(char *buf, size_t size)
 bool ChDir(const char *path)
 {
     return path && chdir(path) == 0;
+}
+
+int ProcessId()
+{
+    return (int)getpid();
+}
+
+bool IsRegularFile(FILE *f)
+{
+    struct stat st;
+    return f && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace plat

@@ -1,0 +1,31 @@
+// The editor's command line. Without arguments the editor opens its window; "--render OUT.png"
+// draws the 3D view once into a PNG file instead. "--angles RX,RY,RZ" (degrees) fixes the
+// model's rotation, "--layer N" picks the edited layer and "--shader NAME" the edited shader,
+// in the window as well as in a picture.
+#ifndef EDITOR_CMDLINE_H
+#define EDITOR_CMDLINE_H
+
+#include <string>
+
+struct EditorOptions
+{
+    std::string renderPath; // empty: run the editor window
+    bool haveAngles = false;
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    int layer = -1;         // -1: the editor's own choice (the first layer)
+    std::string shader;     // empty: the model's first shader
+};
+
+// The most a layer number may say; the shader's own count is checked when it is applied.
+const int EDITOR_MAX_LAYER_ARG = 1000;
+
+// Reads argv[1] .. argv[argc - 1] into out. Each option takes its value as the next argument or
+// after "=" ("--layer=2"); a later option of the same name wins. False with the reason in error
+// for an unknown argument, a missing or empty value, or a value that is not what the option
+// takes; out is then unspecified.
+bool ParseEditorOptions(int argc, const char *const *argv, EditorOptions &out, std::string &error);
+
+// The usage text printed after a command-line error.
+const char *EditorUsage();
+
+#endif

@@ -1,0 +1,75 @@
+// The command-line options applied to the running editor, and "--render": the 3D view drawn
+// once and written as a PNG file, with no loop and no window shown.
+#include "cmdline.h"
+#include "editor.h"
+#include "png_write.h"
+
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "vireo/app.h"
+#include "vireo/gl.h"
+#include "vireo/log.h"
+#include "vireo/platform/platform.h"
+#include "vireo/window.h"
+
+#include <cstdio>
+#include <vector>
+
+bool EditorApplyOptions(const EditorOptions &opt)
+{
+    if (opt.haveAngles)
+        SetModelAngles(opt.angles);
+    if (!opt.shader.empty()) {
+        DShader *s = editor.queue ? editor.queue->FindShader(opt.shader.c_str()) : nullptr;
+        if (!s) {
+            fprintf(stderr, "lacquer: no shader '%s' in the model\n", opt.shader.c_str());
+            return false;
+        }
+        editor.shader = s;
+        editor.editLayer = 0;
+        s->EnsureStats();
+    }
+    if (opt.layer >= 0) {
+        int count = editor.shader ? editor.shader->layerCount : 0;
+        if (opt.layer >= count) {
+            fprintf(stderr, "lacquer: --layer %d: the shader has %d layer%s\n", opt.layer, count,
+                    count == 1 ? "" : "s");
+            return false;
+        }
+        editor.editLayer = opt.layer;
+    }
+    return true;
+}
+
+int EditorRenderPicture(const EditorOptions &opt)
+{
+    // The application ends the process when it finds no display; a picture that cannot be made
+    // must fail instead, so the display is opened here first.
+    if (!plat::OpenDisplay(nullptr)) {
+        fprintf(stderr, "lacquer: --render: no display to draw with (%s)\n", plat::DisplayName(nullptr));
+        return 1;
+    }
+    QApp *app = EditorStart();
+    QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
+    if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0) {
+        fprintf(stderr, "lacquer: --render: no 3D view to draw\n");
+        return 1;
+    }
+    if (!EditorApplyOptions(opt))
+        return 2;
+    PaintView();
+    glFinish();
+
+    const int w = view->GetWidth(), h = view->GetHeight();
+    std::vector<uint8_t> px((size_t)w * (size_t)h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (!WritePNG(opt.renderPath.c_str(), px.data(), w, h)) {
+        fprintf(stderr, "lacquer: can't write '%s'\n", opt.renderPath.c_str());
+        return 1;
+    }
+    printf("lacquer: wrote %s (%dx%d)\n", opt.renderPath.c_str(), w, h);
+    return 0;
+}

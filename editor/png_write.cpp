@@ -1,0 +1,59 @@
+// PNG output through libpng, which reports errors by a long jump back into WriteImage.
+#include "png_write.h"
+
+#include "vireo/log.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+// The header and the rows; false when libpng gave up. Nothing is changed after setjmp that the
+// error path reads.
+static bool WriteImage(png_structp png, png_infop info, FILE *f, const uint8_t *rgba, int width,
+                       int height, uint8_t *row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++) {
+        // Top row first; GL rows are bottom-up.
+        const uint8_t *src = rgba + (size_t)(height - 1 - y) * (size_t)width * 4;
+        for (int x = 0; x < width; x++) {
+            row[(size_t)x * 3 + 0] = src[x * 4 + 0];
+            row[(size_t)x * 3 + 1] = src[x * 4 + 1];
+            row[(size_t)x * 3 + 2] = src[x * 4 + 2];
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool WritePNG(const char *path, const uint8_t *rgba, int width, int height)
+{
+    if (!path || !rgba || width <= 0 || height <= 0 || width > 65536 || height > 65536) {
+        QError("Can't write picture '%s': no pixels", path ? path : "");
+        return false;
+    }
+    FILE *f = fopen(path, "wb");
+    if (!f) {
+        QError("Can't write picture '%s'", path);
+        return false;
+    }
+    std::vector<uint8_t> row((size_t)width * 3);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info && WriteImage(png, info, f, rgba, width, height, row.data());
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (fclose(f) != 0)
+        ok = false;
+    if (!ok) {
+        remove(path);
+        QError("Can't write picture '%s'", path);
+    }
+    return ok;
+}
