@@ -36,6 +36,9 @@ public:
         char tmpl[] = "/tmp/lacquer_wine_XXXXXX";
         dir = mkdtemp(tmpl) ? tmpl : "";
         dpy = XOpenDisplay(nullptr);
+        // Wine makes and destroys helper windows all the time: a window that vanishes while
+        // the tree is searched is not an error of the program under test.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     }
     ~WineEditor()
     {
@@ -135,14 +138,14 @@ public:
         return ok;
     }
 
-    // The named top-level window, or 0.
-    Window FindNamed(const char *name)
+    // The shown top-level window whose name is (or, not exact, contains) name, or 0.
+    Window FindNamed(const char *name, bool exact = false)
     {
         Window found = 0;
         for (Window w : TopLevels()) {
             char *n = nullptr;
             if (IsShown(w) && XFetchName(dpy, w, &n) && n) {
-                if (strcmp(n, name) == 0)
+                if (exact ? strcmp(n, name) == 0 : strstr(n, name) != nullptr)
                     found = w;
                 XFree(n);
             }
@@ -174,7 +177,7 @@ private:
         XWindowAttributes a;
         return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
     }
-    Window FindShell() { return FindNamed("Vireo"); }
+    Window FindShell() { return FindNamed("Vireo", true); }
     bool Search(Window w, int width, int height)
     {
         for (Window c : Children(w)) {
@@ -267,18 +270,30 @@ TEST(WineEditor, F12ScreenshotHoldsTheModel)
     ASSERT_NE(e.dpy, nullptr);
     ASSERT_TRUE(e.CopySample());
     ASSERT_TRUE(e.Start()) << e.Log();
-    SleepMs(3000);
-    e.Key("F12");
-    std::string tga;
+    // The first frames take a while under Wine on a busy machine: take screenshots until one
+    // shows the view's clear colour.
+    Shot s;
+    auto viewShown = [&] {
+        return s.w > kViewX + kViewW && s.h > kViewY + kViewH &&
+               s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
+    };
     ASSERT_TRUE(WaitFor(
         [&] {
-            tga = ReadFile(e.Path("sshot_lacquer.tga"));
-            return tga.size() > 18;
+            remove(e.Path("sshot_lacquer.tga").c_str());
+            e.Key("F12");
+            std::string tga;
+            WaitFor(
+                [&] {
+                    tga = ReadFile(e.Path("sshot_lacquer.tga"));
+                    return tga.size() > 18;
+                },
+                10000);
+            SleepMs(1000);
+            s = ReadTga(ReadFile(e.Path("sshot_lacquer.tga")));
+            return viewShown();
         },
-        15000))
+        60000))
         << e.Log();
-    SleepMs(1000);
-    Shot s = ReadTga(ReadFile(e.Path("sshot_lacquer.tga")));
     int sw, sh;
     ASSERT_TRUE(e.Geometry(e.shell, sw, sh));
     ASSERT_EQ(s.w, sw);

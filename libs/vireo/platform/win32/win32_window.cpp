@@ -325,13 +325,13 @@ void FocusNativeWindow(NativeWindow *w)
 
 namespace {
 
-// Puts a picture of one window's client area (rows top-down, 4 bytes a pixel, red at byte
-// order[0] ...) into the result (rows bottom-up, RGBA) with its top left corner at (ox, oy).
+// Puts a picture of one window's client area (4 bytes a pixel, rows top-down or bottom-up,
+// RGBA or BGRA) into the result (rows bottom-up, RGBA) with its top left corner at (ox, oy).
 void Place(const uint8_t *src, int cw, int ch, bool srcBottomUp, bool bgr, int ox, int oy, uint8_t *rgba, int width,
            int height)
 {
     for (int y = 0; y < ch; y++) {
-        int py = height - 1 - (oy + y); // picture rows are bottom-up
+        int py = height - 1 - (oy + y); // the bitmap's rows are bottom-up
         if (py < 0 || py >= height)
             continue;
         const uint8_t *row = src + (size_t)(srcBottomUp ? ch - 1 - y : y) * (size_t)cw * 4;
