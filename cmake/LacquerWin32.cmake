@@ -4,6 +4,8 @@
 
 # Windows' C runtime: standard printf formats (%zu, %lld).
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# localtime_r and the other reentrant time functions of the C library.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 
 # The cross-built JPEG library (scripts/win-jpeg puts it into <build folder>/jpeg).
 set(LACQUER_WIN_JPEG ${CMAKE_BINARY_DIR}/jpeg CACHE PATH "Cross-built JPEG library (include/, lib/)")
@@ -16,6 +18,23 @@ set_target_properties(JPEG::JPEG PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${LACQUER_WIN_JPEG}/include)
 set(JPEG_LIBRARIES JPEG::JPEG)
 set(JPEG_INCLUDE_DIRS ${LACQUER_WIN_JPEG}/include)
+
+# zlib and the PNG library cross-built by scripts/win-png into <build folder>/png, handed to
+# the standard find modules so that find_package(PNG) finds them.
+set(LACQUER_WIN_PNG ${CMAKE_BINARY_DIR}/png CACHE PATH "Cross-built zlib and PNG library (include/, lib/)")
+if(NOT EXISTS ${LACQUER_WIN_PNG}/lib/libpng.a)
+  message(FATAL_ERROR "No PNG library in ${LACQUER_WIN_PNG}: run scripts/win-png first")
+endif()
+set(ZLIB_INCLUDE_DIR ${LACQUER_WIN_PNG}/include CACHE PATH "" FORCE)
+set(ZLIB_LIBRARY ${LACQUER_WIN_PNG}/lib/libz.a CACHE FILEPATH "" FORCE)
+set(PNG_PNG_INCLUDE_DIR ${LACQUER_WIN_PNG}/include CACHE PATH "" FORCE)
+set(PNG_LIBRARY ${LACQUER_WIN_PNG}/lib/libpng.a CACHE FILEPATH "" FORCE)
+add_library(ZLIB::ZLIB STATIC IMPORTED)
+set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${ZLIB_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${ZLIB_INCLUDE_DIR})
+add_library(PNG::PNG STATIC IMPORTED)
+set_target_properties(PNG::PNG PROPERTIES IMPORTED_LOCATION ${PNG_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${PNG_PNG_INCLUDE_DIR} INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
 if(LACQUER_TESTS)
   # GoogleTest built from the sources Debian ships (libgtest-dev), with this compiler.

@@ -5,8 +5,9 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(LACQUER_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${LACQUER_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${LACQUER_MINGW_PREFIX}-g++)
+# The POSIX thread model: its C++ library has std::thread and std::mutex (GoogleTest needs them).
+set(CMAKE_C_COMPILER ${LACQUER_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${LACQUER_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${LACQUER_MINGW_PREFIX}-windres)
 
 # Libraries and headers come from the mingw-w64 tree and from the folders given in

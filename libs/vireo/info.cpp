@@ -2,6 +2,7 @@
 
 #include "vireo/file.h"
 #include "vireo/log.h"
+#include "vireo/platform/platform.h"
 #include "vireo/qmem.h"
 #include "vireo/savefile.h"
 
@@ -146,10 +147,7 @@ void CopyCut(char *buf, const char *text, size_t max)
 // process has been switched to (the toolkit may change it).
 float ToFloat(const char *text)
 {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    if (!cLocale)
-        return (float)atof(text);
-    return (float)strtod_l(text, nullptr, cLocale);
+    return (float)plat::StrToDouble(text);
 }
 
 // ---- Reading ----

@@ -25,6 +25,9 @@ int ProcessId();
 // Whether an open stream is a regular file (not a directory, pipe or device); false when it
 // cannot be told.
 bool IsRegularFile(FILE *f);
+// The number at the start of text as strtod reads it in the "C" locale ('.' as the decimal
+// point whatever locale the process has been switched to); 0 when there is none.
+double StrToDouble(const char *text);
 // Makes size bytes the contents of the file path names, without changing what the name is:
 // the contract of QSaveFile (vireo/savefile.h). False with errno set when not all was written.
 bool SaveFile(const char *path, const void *data, size_t size);

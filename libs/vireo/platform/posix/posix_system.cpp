@@ -1,7 +1,10 @@
 // Clock, sleep, current directory, process id and file kinds on POSIX systems.
 #include "vireo/platform/platform.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <ctime>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,16 @@ bool IsRegularFile(FILE *f)
 {
     struct stat st;
     return f && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+double StrToDouble(const char *text)
+{
+    if (!text)
+        return 0.0;
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    if (!cLocale)
+        return atof(text);
+    return strtod_l(text, nullptr, cLocale);
 }
 
 } // namespace plat

@@ -38,7 +38,8 @@ void FixBlankGlyphs(HDC dc, int first, int count, unsigned int listBase)
         UINT code = (UINT)(first + i);
         GLYPHMETRICS gm;
         DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
-        if (size != 0 && size != GDI_ERROR)
+        // The space never has ink, whatever size its (empty) bitmap is given.
+        if (code != ' ' && size != 0 && size != GDI_ERROR)
             continue;
         INT advance = 0;
         if (!GetCharWidth32A(dc, code, code, &advance))

@@ -1,8 +1,13 @@
-// Clock, sleep and current directory on Windows.
+// Clock, sleep, current directory, process id, file kinds and C-locale numbers on Windows.
 #include "vireo/platform/win32/win32_internal.h"
 
 #include <direct.h>
+#include <io.h>
+#include <locale.h>
 #include <mmsystem.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace plat {
 
@@ -33,6 +38,27 @@ bool GetCwd(char *buf, size_t size)
 bool ChDir(const char *path)
 {
     return path && _chdir(path) == 0;
+}
+
+int ProcessId()
+{
+    return (int)GetCurrentProcessId();
+}
+
+bool IsRegularFile(FILE *f)
+{
+    struct _stat64 st;
+    return f && _fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+double StrToDouble(const char *text)
+{
+    if (!text)
+        return 0.0;
+    static _locale_t cLocale = _create_locale(LC_ALL, "C");
+    if (!cLocale)
+        return atof(text);
+    return _strtod_l(text, nullptr, cLocale);
 }
 
 } // namespace plat

@@ -225,14 +225,6 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         delete w;
         return nullptr;
     }
-    if (!w->parent) {
-        // A top-level window that has a child when its pixel format is set is composed with its
-        // children by the window system; some window systems would otherwise show a childless
-        // top-level's GL picture above the GL pictures of children made later. The child is an
-        // empty, hidden placeholder.
-        CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 0, 0, w->hwnd, nullptr, GetModuleHandleA(nullptr),
-                        nullptr);
-    }
     w->dc = GetDC(w->hwnd);
     if (!w->dc || !SetupPixelFormat(w, d.accum)) {
         if (w->dc)
@@ -333,18 +325,78 @@ void FocusNativeWindow(NativeWindow *w)
 
 namespace {
 
-// Reads the front buffer of one window through its own context into the picture (rows
-// bottom-up, width x height) with the window's client area at (ox, oy) from the top left.
-void ReadWindow(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+// Puts a picture of one window's client area (4 bytes a pixel, rows top-down or bottom-up,
+// RGBA or BGRA) into the result (rows bottom-up, RGBA) with its top left corner at (ox, oy).
+void Place(const uint8_t *src, int cw, int ch, bool srcBottomUp, bool bgr, int ox, int oy, uint8_t *rgba, int width,
+           int height)
 {
-    if (!w->hwnd || !w->dc || !w->context || !w->context->rc)
-        return;
+    for (int y = 0; y < ch; y++) {
+        int py = height - 1 - (oy + y); // the bitmap's rows are bottom-up
+        if (py < 0 || py >= height)
+            continue;
+        const uint8_t *row = src + (size_t)(srcBottomUp ? ch - 1 - y : y) * (size_t)cw * 4;
+        for (int x = 0; x < cw; x++) {
+            int px = ox + x;
+            if (px < 0 || px >= width)
+                continue;
+            uint8_t *d = rgba + ((size_t)py * (size_t)width + (size_t)px) * 4;
+            const uint8_t *p = row + (size_t)x * 4;
+            d[0] = bgr ? p[2] : p[0];
+            d[1] = p[1];
+            d[2] = bgr ? p[0] : p[2];
+            d[3] = 255;
+        }
+    }
+}
+
+// What the window system shows of a window's client area, through GDI.
+bool ReadShown(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height)
+{
     RECT cr;
-    if (!GetClientRect(w->hwnd, &cr))
-        return;
+    if (!GetClientRect(w->hwnd, &cr) || cr.right <= 0 || cr.bottom <= 0)
+        return false;
     int cw = cr.right, ch = cr.bottom;
-    if (cw <= 0 || ch <= 0 || !wglMakeCurrent(w->dc, w->context->rc))
-        return;
+    HDC mem = CreateCompatibleDC(w->dc);
+    if (!mem)
+        return false;
+    BITMAPINFO bi;
+    memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cw;
+    bi.bmiHeader.biHeight = -ch; // top-down rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        ok = BitBlt(mem, 0, 0, cw, ch, w->dc, 0, 0, SRCCOPY) != 0;
+        GdiFlush();
+        if (ok)
+            Place((const uint8_t *)bits, cw, ch, false, true, ox, oy, rgba, width, height);
+        SelectObject(mem, old);
+    }
+    if (dib)
+        DeleteObject(dib);
+    DeleteDC(mem);
+    return ok;
+}
+
+// The last finished frame of a GL child window: its back buffer, read through its own context.
+// (A window system that composes GL child windows itself need not show them in what GDI reads
+// from their top-level.)
+bool ReadFrame(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+{
+    if (!w->dc || !w->context || !w->context->rc)
+        return false;
+    RECT cr;
+    if (!GetClientRect(w->hwnd, &cr) || cr.right <= 0 || cr.bottom <= 0)
+        return false;
+    int cw = cr.right, ch = cr.bottom;
+    if (!wglMakeCurrent(w->dc, w->context->rc))
+        return false;
     tmp.assign((size_t)cw * (size_t)ch * 4, 0);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -353,43 +405,29 @@ void ReadWindow(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int h
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     GLint oldRead = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glFinish();
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
     glReadBuffer((GLenum)oldRead);
     glPopClientAttrib();
-    // GL rows are bottom-up: GL row r of the window is picture row height - 1 - (oy + ch - 1 - r).
-    for (int r = 0; r < ch; r++) {
-        int py = height - 1 - (oy + ch - 1 - r);
-        if (py < 0 || py >= height)
-            continue;
-        for (int c = 0; c < cw; c++) {
-            int px = ox + c;
-            if (px < 0 || px >= width)
-                continue;
-            uint8_t *d = rgba + ((size_t)py * (size_t)width + (size_t)px) * 4;
-            const uint8_t *s = &tmp[((size_t)r * (size_t)cw + (size_t)c) * 4];
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 255;
-        }
-    }
+    Place(tmp.data(), cw, ch, true, false, ox, oy, rgba, width, height);
+    return true;
 }
 
-// The window, then its visible children from the bottom of the z-order to the top.
-void ReadTree(NativeWindow *w, HWND root, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+// The visible child windows of a window, from the bottom of the z-order to the top, each with
+// its own children after it.
+void ReadChildren(NativeWindow *w, HWND root, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
 {
-    POINT p = {0, 0};
-    MapWindowPoints(w->hwnd, root, &p, 1);
-    ReadWindow(w, p.x, p.y, rgba, width, height, tmp);
     std::vector<HWND> kids;
     for (HWND c = GetWindow(w->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         kids.push_back(c);
     for (size_t i = kids.size(); i-- > 0;) {
         NativeWindow *k = FindLive(kids[i]);
-        if (k && IsWindowVisible(k->hwnd))
-            ReadTree(k, root, rgba, width, height, tmp);
+        if (!k || !IsWindowVisible(k->hwnd))
+            continue;
+        POINT p = {0, 0};
+        MapWindowPoints(k->hwnd, root, &p, 1);
+        ReadFrame(k, p.x, p.y, rgba, width, height, tmp);
+        ReadChildren(k, root, rgba, width, height, tmp);
     }
 }
 
@@ -397,15 +435,17 @@ void ReadTree(NativeWindow *w, HWND root, uint8_t *rgba, int width, int height, 
 
 bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
 {
-    if (!w || !w->hwnd || !rgba || width <= 0 || height <= 0 || !IsWindowVisible(w->hwnd))
+    if (!w || !w->hwnd || !w->dc || !rgba || width <= 0 || height <= 0 || !IsWindowVisible(w->hwnd))
         return false;
     memset(rgba, 0, (size_t)width * (size_t)height * 4);
-    // Each GL window keeps its own front buffer: read the window and every child window through
-    // their contexts, then put back the context that was current.
+    if (!ReadShown(w, 0, 0, rgba, width, height))
+        return false;
+    // Child GL windows are read through their contexts; the context that was current is put
+    // back afterwards.
     HGLRC oldRc = wglGetCurrentContext();
     HDC oldDc = wglGetCurrentDC();
     std::vector<uint8_t> tmp;
-    ReadTree(w, w->hwnd, rgba, width, height, tmp);
+    ReadChildren(w, w->hwnd, rgba, width, height, tmp);
     if (oldRc)
         wglMakeCurrent(oldDc, oldRc);
     else

@@ -1,0 +1,81 @@
+// Whole-file saves on Windows: the new contents go to a temporary file in the target's folder,
+// which then replaces the target in one step (MoveFileEx), so a failed write leaves the old
+// contents. Devices and files that are not regular (or a folder that takes no temporary file
+// while the file itself is writable) are written in place.
+#include "vireo/platform/win32/win32_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace plat {
+
+namespace {
+
+bool WriteAll(FILE *f, const void *data, size_t size)
+{
+    return (size == 0 || fwrite(data, 1, size, f) == size) && fflush(f) == 0;
+}
+
+bool WriteInPlace(const char *path, const void *data, size_t size)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return false;
+    bool ok = WriteAll(f, data, size);
+    if (fclose(f) != 0)
+        ok = false;
+    if (!ok && errno == 0)
+        errno = EIO;
+    return ok;
+}
+
+} // namespace
+
+bool SaveFile(const char *path, const void *data, size_t size)
+{
+    if (!path || !*path || (!data && size)) {
+        errno = EINVAL;
+        return false;
+    }
+    DWORD attrs = GetFileAttributesA(path);
+    bool exists = attrs != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return false;
+    }
+    // Names such as "NUL" or "CON" are devices, not files: write to them as they are.
+    if (exists && (attrs & FILE_ATTRIBUTE_DEVICE))
+        return WriteInPlace(path, data, size);
+
+    std::string target = path;
+    size_t slash = target.find_last_of("/\\");
+    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    char temp[MAX_PATH];
+    if (dir.size() >= MAX_PATH - 14 || !GetTempFileNameA(dir.c_str(), "lqr", 0, temp)) {
+        // The folder takes no temporary file: a writable file is still written in place.
+        return WriteInPlace(path, data, size);
+    }
+    FILE *f = fopen(temp, "wb");
+    bool ok = f && WriteAll(f, data, size);
+    if (f && fclose(f) != 0)
+        ok = false;
+    if (ok && exists && (attrs & FILE_ATTRIBUTE_READONLY)) {
+        // A read-only target stays unwritten, as it would be when opened for writing.
+        ok = false;
+        errno = EACCES;
+    }
+    if (ok && !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        errno = EACCES;
+    }
+    if (!ok) {
+        DeleteFileA(temp);
+        if (errno == 0)
+            errno = EIO;
+    }
+    return ok;
+}
+
+} // namespace plat
