@@ -1,7 +1,6 @@
 // Folder watching with Linux's inotify: one non-blocking descriptor, one watch per folder.
 #include "vireo/platform/platform.h"
 
-#if defined(__linux__)
 
 #include <cerrno>
 #include <map>
@@ -87,22 +86,3 @@ void PollFolderWatch(FolderWatch *watch, void (*changed)(const char *path, void 
 }
 
 } // namespace plat
-
-#else
-
-namespace plat {
-
-FolderWatch *OpenFolderWatch()
-{
-    return nullptr;
-}
-void CloseFolderWatch(FolderWatch *) {}
-bool AddWatchedFolder(FolderWatch *, const char *)
-{
-    return false;
-}
-void PollFolderWatch(FolderWatch *, void (*)(const char *, void *), void *) {}
-
-} // namespace plat
-
-#endif
