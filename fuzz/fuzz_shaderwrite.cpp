@@ -191,8 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         std::string out = text, error;
         // Unchanged: the same bytes.
-        if (!DWriteShader(out, n->name, state, error) || out != text)
+        if (!DWriteShader(out, n->name, state, error) || out != text) {
+            fprintf(stderr, "%s unchanged written differently: %s\n", n->name, error.c_str());
             abort();
+        }
         MutateState(state, in);
         if (DWriteShader(out, n->name, state, error)) {
             DShaderState back;

@@ -320,6 +320,15 @@ bool DWriteShader(std::string &text, const char *group, const DShaderState &targ
                 failed = dShaderKeys[k];
         }
         for (int i = 0; i < target.layerCount && failed.empty(); i++) {
+            // A layer that reads as wanted is left alone, wherever the loader found it.
+            bool differs = i >= now.layerCount;
+            for (int k = 0; dLayerKeys[k] && !differs; k++) {
+                KeyText(target, i, dLayerKeys[k], wa, pa);
+                KeyText(now, i, dLayerKeys[k], wb, pb);
+                differs = pa != pb;
+            }
+            if (!differs)
+                continue;
             const QInfoNode *lg = Own(g, LayerName(i).c_str());
             if (!lg || lg->kind != INFO_GROUP) {
                 if (lg || !patch.AddGroup(g, LayerName(i).c_str(), {{"map", target.map[i].GetText()}}))
