@@ -5,15 +5,11 @@
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
 
 bool ReadWholeFile(const std::string &path, std::string &out, std::string &error)
 {
@@ -34,92 +30,15 @@ bool ReadWholeFile(const std::string &path, std::string &out, std::string &error
     return ok;
 }
 
-// Writes data into a new temporary file beside path, synced; answers its name, or "" on failure.
-std::string WriteTemp(const std::string &path, const std::string &data, std::string &error)
-{
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        error = "can't create a file beside " + path + ": " + strerror(errno);
-        return "";
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "can't write " + path + ": " + strerror(n < 0 ? errno : ENOSPC);
-            close(fd);
-            unlink(temp.c_str());
-            return "";
-        }
-        done += (size_t)n;
-    }
-    // The permissions of the file being replaced; a new one gets the usual ones.
-    struct stat st;
-    mode_t mode;
-    if (stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
-        error = "can't write " + path + ": " + strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return "";
-    }
-    if (close(fd) != 0) {
-        error = "can't write " + path + ": " + strerror(errno);
-        unlink(temp.c_str());
-        return "";
-    }
-    return temp;
-}
-
-void SyncFolderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-} // namespace
-
 bool WriteFileAtomic(const std::string &given, const std::string &data, std::string &error)
 {
     std::string path = QTranslatePath(given.c_str());
-    std::string old;
-    bool hadFile = access(path.c_str(), F_OK) == 0;
-    if (hadFile && !ReadWholeFile(path, old, error))
-        return false;
-    std::string temp = WriteTemp(path, data, error);
-    if (temp.empty())
-        return false;
-    if (hadFile) {
-        std::string bakTemp = WriteTemp(path + ".bak", old, error);
-        if (bakTemp.empty() || rename(bakTemp.c_str(), (path + ".bak").c_str()) != 0) {
-            if (!bakTemp.empty()) {
-                error = "can't keep " + path + ".bak: " + strerror(errno);
-                unlink(bakTemp.c_str());
-            }
-            unlink(temp.c_str());
-            return false;
-        }
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        error = "can't replace " + path + ": " + strerror(errno);
-        unlink(temp.c_str());
+    char err[512] = "";
+    if (!plat::SaveFileWithBackup(path.c_str(), data.data(), data.size(), (path + ".bak").c_str(), err,
+                                  sizeof err)) {
+        error = err;
         return false;
     }
-    SyncFolderOf(path);
     return true;
 }
 

@@ -120,5 +120,7 @@ private:
 // fsync, then renamed over path; when path exists its bytes are first kept as path + ".bak" the
 // same way. False with the reason in error; path and the .bak are then as they were.
 bool WriteFileAtomic(const std::string &path, const std::string &data, std::string &error);
+// The whole file's bytes into out; false with the reason in error when it cannot be read.
+bool ReadWholeFile(const std::string &path, std::string &out, std::string &error);
 
 #endif

@@ -1,4 +1,5 @@
 // The editor's live reload: which files are watched and what a change does to the editor.
+#include "document.h"
 #include "editor.h"
 #include "live_reload.h"
 #include "session.h"
@@ -70,29 +71,13 @@ bool ReloadModel(const std::string &path)
     return true;
 }
 
-// The file's bytes; false when it cannot be read.
-bool ReadAll(const std::string &path, std::string &out)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
 // The file on disk says what the document says (as read or last saved): nothing to reload, as
 // after the editor's own save.
 bool DiskMatchesDocument()
 {
     ShaderDocument *doc = EditorDocument();
-    std::string disk;
-    return ReadAll(doc->GetPath(), disk) && disk == doc->GetText();
+    std::string disk, error;
+    return ReadWholeFile(doc->GetPath(), disk, error) && disk == doc->GetText();
 }
 
 // Reads the shader file again through the document: shaders of the same name change in place,

@@ -35,20 +35,6 @@ void Quad(float h)
     glEnd();
 }
 
-// The direction of a cube-map face's point (sc, tc), both -1..1 with tc = -1 the face's top row.
-void FaceDirection(int face, float sc, float tc, float *d)
-{
-    switch (face)
-    {
-    case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
-    case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
-    case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
-    case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
-    case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
-    default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
-    }
-}
-
 // The six faces of a cube map as a cross four cells wide and three high inside the square
 // (-h, -h)..(h, h): the top face above and the bottom face below the front, with the side faces
 // in a row (-x, +z, +x, -z).
@@ -80,9 +66,9 @@ void CubeCross(DTexture *cube, float h)
         static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
         for (const auto &k : corners)
         {
-            float d[3];
-            FaceDirection(c.face, k[0], k[1], d);
-            glTexCoord3fv(d);
+            double d[3];
+            DCubeFaceDirection(c.face, k[0], k[1], d);
+            glTexCoord3dv(d);
             glVertex2f(x0 + (k[0] + 1) * 0.5f * cell, y0 - (k[1] + 1) * 0.5f * cell);
         }
     }

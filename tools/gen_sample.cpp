@@ -4,6 +4,7 @@
 //   gen_sample [folder]
 #include "render/geode.h"
 #include "render/material.h"
+#include "render/texture.h"
 #include "vireo/bitmap.h"
 #include "vireo/file.h"
 
@@ -414,19 +415,7 @@ const char *const kFaceNames[6] = {"posx", "negx", "posy", "negy", "posz", "negz
 // faces follow the GL cube-map layout.
 void FaceDirection(int face, int col, int row, int side, double d[3])
 {
-    double sc = (2.0 * col + 1) / side - 1, tc = (2.0 * row + 1) / side - 1;
-    switch (face)
-    {
-    case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
-    case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
-    case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
-    case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
-    case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
-    default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
-    }
-    double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    for (int k = 0; k < 3; k++)
-        d[k] /= len;
+    DCubeFaceDirection(face, (2.0 * col + 1) / side - 1, (2.0 * row + 1) / side - 1, d);
 }
 
 // A race track's surroundings: blue sky with soft clouds, a band of distant hills and

@@ -145,6 +145,22 @@ bool DCubeMap::LoadFaces(const char *pattern)
 }
 
 // The gradient's colour seen in a direction whose height (y of the unit vector) is dy.
+void DCubeFaceDirection(int face, double sc, double tc, double d[3])
+{
+    switch (face)
+    {
+    case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
+    case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
+    case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
+    case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
+    case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
+    default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
+    }
+    double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int k = 0; k < 3; k++)
+        d[k] /= len;
+}
+
 static void GradientColor(double dy, uint8_t *p)
 {
     auto mix = [](double a, double b, double t) { return (uint8_t)std::lround(a + (b - a) * t); };
@@ -185,18 +201,9 @@ bool DCubeMap::MakeGradient(int side)
                 // the face as uploaded (tc = -1). The direction follows the GL cube-map layout.
                 double sc = (2.0 * col + 1) / side - 1, tc = (2.0 * row + 1) / side - 1;
                 double d[3];
-                switch (f)
-                {
-                case 0: d[0] = 1; d[1] = -tc; d[2] = -sc; break;
-                case 1: d[0] = -1; d[1] = -tc; d[2] = sc; break;
-                case 2: d[0] = sc; d[1] = 1; d[2] = tc; break;
-                case 3: d[0] = sc; d[1] = -1; d[2] = -tc; break;
-                case 4: d[0] = sc; d[1] = -tc; d[2] = 1; break;
-                default: d[0] = -sc; d[1] = -tc; d[2] = -1; break;
-                }
-                double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                DCubeFaceDirection(f, sc, tc, d);
                 // SetFaces flips the bitmap's bottom-up rows, so the top row is bitmap row side-1.
-                GradientColor(d[1] / len, faces[f].PixelAddress(col, side - 1 - row));
+                GradientColor(d[1], faces[f].PixelAddress(col, side - 1 - row));
             }
     }
     if (!SetFaces(list))

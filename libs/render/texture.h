@@ -111,6 +111,11 @@ public:
     bool MakeGradient(int side);
 };
 
+// The unit direction a cube-map face looks along at (sc, tc), both -1..1 across the face with
+// tc = -1 its top row; the faces follow the GL cube-map layout (posx, negx, posy, negy, posz,
+// negz).
+void DCubeFaceDirection(int face, double sc, double tc, double d[3]);
+
 // Loads the renderer's first two cube maps from the keys "cubemap0" and "cubemap1" of an info
 // tree (in the group, or at the top level); without a usable "cubemap0" the first map gets the
 // built-in gradient. Needs a current GL context; without one nothing is loaded.
