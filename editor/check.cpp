@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "render/shader.h"
+#include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 
@@ -32,23 +33,6 @@ void Listen(int, const char *text)
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
     collector.problems->push_back({collector.parsing ? DShaderLoader::CurrentLine() : 0, message});
-}
-
-bool ReadWhole(const std::string &path, std::string &text)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    // A folder opens, but does not read.
-    int why = errno;
-    bool ok = !ferror(f);
-    fclose(f);
-    errno = why;
-    return ok;
 }
 
 // Groups whose "}" never came: everything after their "{" was read into them, which hides
@@ -132,7 +116,7 @@ int CheckShaderFiles(const std::vector<std::string> &files, FILE *out, FILE *err
     int status = 0;
     for (const std::string &path : files) {
         std::string text;
-        if (!ReadWhole(path, text)) {
+        if (!QReadFile(path.c_str(), text)) {
             fprintf(err, "%s: error: can't read the file (%s)\n", path.c_str(), strerror(errno));
             status = 2;
             continue;

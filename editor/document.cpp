@@ -13,21 +13,10 @@
 
 bool ReadWholeFile(const std::string &path, std::string &out, std::string &error)
 {
-    FILE *f = fopen(QTranslatePath(path.c_str()), "rb");
-    if (!f) {
-        error = "can't read " + path + ": " + strerror(errno);
-        return false;
-    }
-    out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    if (!ok)
-        error = "can't read " + path;
-    return ok;
+    if (QReadFile(path.c_str(), out))
+        return true;
+    error = "can't read " + path + ": " + strerror(errno);
+    return false;
 }
 
 bool WriteFileAtomic(const std::string &given, const std::string &data, std::string &error)

@@ -131,15 +131,9 @@ static void SetColumn(int k, int viewW, int viewH)
     editorCamera.vy = viewH - editorCamera.vh;
 }
 
-static void DrawStatistics()
+static void DrawStatistics(QCanvas *cv)
 {
-    QWindow *win = ViewWindow();
-    QCanvas *cv = win ? win->GetCanvas() : nullptr;
-    if (!cv)
-        return;
     editor.fps->Tick();
-    cv->Begin3D();
-    cv->End3D();
     cv->SetColor(255, 255, 255, 255);
     if (qapp && qapp->GetArialFont())
         cv->SetFont(qapp->GetArialFont());
@@ -173,14 +167,17 @@ static void DrawStatistics()
     cv->Text(line, 20, y += 20);
 }
 
-static void DrawStatus()
+// The 2D text over the views: the statistics at the top, the status line at the bottom.
+static void DrawOverlays()
 {
     QWindow *win = ViewWindow();
     QCanvas *cv = win ? win->GetCanvas() : nullptr;
     if (!cv)
         return;
+    // Leaving 3D mode sets the canvas's own 2D state up again after the model's drawing.
     cv->Begin3D();
     cv->End3D();
+    DrawStatistics(cv);
     DrawStatusLine(cv, win->GetWidth(), win->GetHeight());
 }
 
@@ -227,8 +224,7 @@ void PaintView()
 
         DrawThumbnails(shader, editor.editLayer, viewW, viewH);
     }
-    DrawStatistics();
-    DrawStatus();
+    DrawOverlays();
 }
 
 // Presents the frame, or averages it into the accumulation buffer for motion blur.

@@ -38,7 +38,7 @@ static void Visit(QInfo &info, const char *start, int depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The reader's warnings would go to the log file: fuzzing stays off the file system.
-    static bool quiet = (QLogMute(true), true);
+    static bool quiet = (QLogSetFileOutput(false), QLogSetTerminalOutput(false), true);
     (void)quiet;
     QInfo info;
     info.ReadMemory((const char *)data, size);

@@ -264,9 +264,11 @@ bool DReadShaderState(const std::string &text, const char *group, DShaderState &
     if (!group || strncmp(group, "shader_", 7) != 0 || !info.FindNode(group))
         return false;
     DShader shader;
-    QLogMute(true);
-    DShaderLoader::Parse(&info, group, &shader, "", false);
-    QLogMute(false);
+    {
+        // A second reading of text whose messages were given when it was loaded.
+        QLogHold quiet;
+        DShaderLoader::Parse(&info, group, &shader, "", false);
+    }
     out = DShaderState();
     out.TakeFields(shader);
     QString map;

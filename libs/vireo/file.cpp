@@ -4,6 +4,7 @@
 #include "vireo/log.h"
 #include "vireo/qmem.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -258,4 +259,21 @@ int32_t QFile::Write(const void *data, int32_t count)
     if (!stream || memory || !data || count <= 0)
         return 0;
     return (int32_t)fwrite(data, 1, (size_t)count, stream);
+}
+
+bool QReadFile(const char *path, std::string &out)
+{
+    out.clear();
+    FILE *f = path ? fopen(QTranslatePath(path), "rb") : nullptr;
+    if (!f)
+        return false;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    int why = errno;
+    bool ok = !ferror(f);
+    fclose(f);
+    errno = why;
+    return ok;
 }

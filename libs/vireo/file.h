@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Open modes (the low byte of the flags) and the preload flag.
 enum QFileMode
@@ -88,5 +89,9 @@ private:
     int32_t memLength;
     const char *memPos;
 };
+
+// Reads the whole file (through QTranslatePath) into out, replacing what it held. False when it
+// cannot be opened or read (a folder opens but does not read), with errno telling why.
+bool QReadFile(const char *path, std::string &out);
 
 #endif

@@ -163,16 +163,10 @@ void QMessage(const char *fmt, ...)
 }
 
 static QLogListener listener;
-static int muted;
 
 void QLogSetListener(QLogListener fn)
 {
     listener = fn;
-}
-
-void QLogMute(bool on)
-{
-    muted += on ? 1 : (muted > 0 ? -1 : 0);
 }
 
 // The innermost hold keeping messages, if any.
@@ -243,7 +237,7 @@ static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *te
     Echo(text);
     if (LOG_MASK & maskBit)
         LogText(level | QLOG_NOECHO, text + prefixLen);
-    if (listener) {
+    if (listener && (level & (LOG_ERR | LOG_WARN))) {
         // The listener may log in turn; it is not told of its own messages.
         QLogListener fn = listener;
         listener = nullptr;
@@ -254,8 +248,6 @@ static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *te
 
 static void Channel(const char *prefix, int maskBit, int level, const char *fmt, va_list ap)
 {
-    if (muted)
-        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     Format(buf, prefix, true, fmt, ap);
     ShowChannel(strlen(prefix), maskBit, level, buf);
@@ -279,12 +271,11 @@ void QWarn(const char *fmt, ...)
 
 void QDebug(const char *fmt, ...)
 {
-    if (muted)
-        return;
     static char buf[QLOG_MAX_MESSAGE + 1];
     va_list ap;
     va_start(ap, fmt);
     Format(buf, "", false, fmt, ap);
     va_end(ap);
-    Echo(buf);
+    // Debug messages only reach the terminal (no log-file bit, no level), held like the others.
+    ShowChannel(0, 0, 0, buf);
 }

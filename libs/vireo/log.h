@@ -45,12 +45,10 @@ void QLogSetTerminalOutput(bool on);
 // prefix), e.g. to show the last one on screen; none by default.
 typedef void (*QLogListener)(int level, const char *text);
 void QLogSetListener(QLogListener listener);
-// While muted (calls nest: each true needs a false), errors, warnings and debug messages are
-// dropped; for a silent second reading whose messages were given already.
-void QLogMute(bool on);
-// Keeps the errors and warnings issued while it lives instead of showing them, so that a load
-// tried again shortly (a file caught half-written) shows only the messages of the try that
-// counts. Release() shows the kept messages in order; destruction drops what was not released.
+// Keeps the errors, warnings and debug messages issued while it lives instead of showing them,
+// so that a load tried again shortly (a file caught half-written) shows only the messages of the
+// try that counts, and a second reading whose messages were given already stays silent.
+// Release() shows the kept messages in order; destruction drops what was not released.
 // Holds nest: the innermost one keeps the messages, and releasing it hands them outwards.
 class QLogHold
 {
