@@ -42,6 +42,9 @@ public:
     bool Load(const char *path, DShaderRender *queue, std::string &error);
 
     const char *GetPath() const { return path.c_str(); }
+    // The file's folder with its trailing separator ("" for a file in the current directory):
+    // map words are relative to it.
+    const char *GetFolder() const { return dir.c_str(); }
     int GetShaderCount() const { return (int)shaders.size(); }
     DShader *GetShader(int i) const;
     // The index of a shader of this document, or -1.

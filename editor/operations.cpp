@@ -128,16 +128,9 @@ std::string MapFolder(DShader *shader)
 // with the layer's mipmap and filter settings.
 DTexture *MapTexture(DShader *shader, DShaderLayer &layer, const std::string &map)
 {
-    int cube = -1;
-    if (map == "$cubemap0" || map == "$trackenvmap")
-        cube = 0;
-    else if (map == "$cubemap1" || map == "$tracksunmap")
-        cube = 1;
-    if (cube >= 0)
-        return editor.renderer ? editor.renderer->GetCubeMap(cube) : nullptr;
     SelectViewContext();
     std::string dir = ShaderFolder(shader);
-    return DShaderLoader::CreateMapTexture(dir.c_str(), &layer, map.c_str());
+    return DShaderLoader::ResolveMap(dir.c_str(), &layer, map.c_str(), shader ? shader->GetName() : "");
 }
 
 } // namespace

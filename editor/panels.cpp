@@ -465,8 +465,9 @@ void ShowLoadShaderDialog()
     char path[1024];
     path[0] = 0;
     // With nothing remembered yet the dialog opens in the document's folder.
-    std::string folder = EditorDocument() ? EditorDocument()->GetPath() : "";
-    folder = folder.find('/') == std::string::npos ? std::string(".") : folder.substr(0, folder.rfind('/'));
+    std::string folder = EditorDocument() ? EditorDocument()->GetFolder() : "";
+    if (folder.empty())
+        folder = ".";
     QFileDlgPlace place;
     place.startDir = folder.c_str();
     place.owner = qapp ? qapp->GetShell() : nullptr;

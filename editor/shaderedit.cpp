@@ -49,9 +49,7 @@ std::string MapOf(const DShaderState &s, int i)
 
 std::string ShaderFolder(DShader *)
 {
-    std::string path = EditorDocument() ? EditorDocument()->GetPath() : "";
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return EditorDocument() ? EditorDocument()->GetFolder() : "";
 }
 
 std::string MaterialName(DShader *shader)
@@ -63,7 +61,7 @@ std::string MaterialName(DShader *shader)
         DRenderItem *item = editor.queue->GetItem(i);
         if (!item || item->shader != shader || !(item->flags & DRI_OWNS_SHADER) || !item->geob)
             continue;
-        DMaterial *m = item->geob->GetMaterial(0);
+        DMaterial *m = item->geob->GetShaderMaterial();
         if (m && m->name.GetText())
             return m->name.GetText();
     }

@@ -432,6 +432,11 @@ void DGeob::WriteKMF(kmf::Writer &w) const
     w.End(rec);
 }
 
+DMaterial *DGeob::GetShaderMaterial() const
+{
+    return GetMaterial(bursts > 0 ? burstMaterial[0] : 0);
+}
+
 DMaterial *DGeob::GetMaterial(int subId) const
 {
     if (!geode || geode->materialCount <= 0)

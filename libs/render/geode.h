@@ -55,6 +55,9 @@ public:
 
     // The material to draw with for a sub-material id (clamped into the sub-materials).
     DMaterial *GetMaterial(int subId) const;
+    // The material the geob's shader is made from or looked up by: the sub-material of its first
+    // burst (sub-material 0 without bursts).
+    DMaterial *GetShaderMaterial() const;
     void GetBoundingBox(DBox &box) const;
     void ScaleVertices(float sx, float sy, float sz);
     // Draws the bursts with their materials in plain OpenGL.

@@ -106,8 +106,7 @@ void DShaderRender::Add(DGeode *geode)
         items[itemCount++] = item;
 
         // The material of the geob's first burst (sub-material 0 when it has no bursts).
-        int subId = (geob && geob->bursts > 0) ? geob->burstMaterial[0] : 0;
-        DMaterial *mat = geob ? geob->GetMaterial(subId) : nullptr;
+        DMaterial *mat = geob ? geob->GetShaderMaterial() : nullptr;
         if (!mat)
         {
             QWarn("No material for geob %d (geode %p)", i, (void *)geode);
