@@ -10,6 +10,7 @@
 #include "shaderedit.h"
 
 #include "render/geode.h"
+#include "render/keywords.h"
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/shader.h"
@@ -60,55 +61,6 @@ void ChooseShaderFlag(uint32_t flag, const char *column, const char *title, cons
         return;
     after.flags = Chosen(c) == 0 ? (after.flags | flag) : (after.flags & ~flag);
     CommitEdit(shader, after, title);
-}
-
-struct Word
-{
-    const char *label;
-    const char *key;
-    GLenum value;
-};
-
-const Word kCompareFuncs[] = {
-    {"Never", "never", GL_NEVER},   {"Less", "less", GL_LESS},          {"Equal", "equal", GL_EQUAL},
-    {"Less or equal", "lequal", GL_LEQUAL}, {"Greater", "greater", GL_GREATER},
-    {"Not equal", "notequal", GL_NOTEQUAL}, {"Greater or equal", "gequal", GL_GEQUAL},
-    {"Always", "always", GL_ALWAYS},
-};
-const Word kMagFilters[] = {{"Nearest", "nearest", GL_NEAREST}, {"Linear", "linear", GL_LINEAR}};
-const Word kMinFilters[] = {
-    {"Nearest", "nearest", GL_NEAREST},
-    {"Linear", "linear", GL_LINEAR},
-    {"Nearest, mip nearest", "nearest_mipmap_nearest", GL_NEAREST_MIPMAP_NEAREST},
-    {"Nearest, mip linear", "nearest_mipmap_linear", GL_NEAREST_MIPMAP_LINEAR},
-    {"Linear, mip linear", "linear_mipmap_linear", GL_LINEAR_MIPMAP_LINEAR},
-};
-const Word kTexGens[] = {
-    {"Off", "-", 0},
-    {"Sphere map", "sphere_map", GL_SPHERE_MAP},
-    {"Normal map", "normal_map", GL_NORMAL_MAP},
-    {"Reflection map", "reflection_map", GL_REFLECTION_MAP},
-    {"Object linear", "object_linear", GL_OBJECT_LINEAR},
-    {"Eye linear", "eye_linear", GL_EYE_LINEAR},
-};
-
-template <size_t N> void WordColumn(ChooserColumn &c, const char *title, const Word (&words)[N], GLenum current)
-{
-    c.title = title;
-    c.preselected = 0;
-    for (size_t i = 0; i < N; i++)
-    {
-        c.Add(words[i].label, words[i].key);
-        if (words[i].value == current)
-            c.preselected = (int)i;
-    }
-}
-
-template <size_t N> void TakeWord(const ChooserColumn &c, const Word (&words)[N], GLenum &field)
-{
-    int i = Chosen(c);
-    if (i >= 0 && (size_t)i < N)
-        field = words[i].value;
 }
 
 // The number chosen in a number column: the new value when the user changed it, else the old.
@@ -329,8 +281,11 @@ void ChooseFiltering()
         return;
     ChooserColumn mip, mag, min;
     OnOffColumn(mip, "Mipmaps", (layer->flags & DSL_MIPMAP) != 0);
-    WordColumn(mag, "Magnification", kMagFilters, layer->magFilter);
-    WordColumn(min, "Minification", kMinFilters, layer->minFilter);
+    mag.title = "Magnification";
+    min.title = "Minification";
+    // Magnification takes no mipmaps: the table's first two entries, nearest and linear.
+    AddWords(mag, dFilters, layer->magFilter, 2);
+    AddWords(min, dFilters, layer->minFilter);
     ChooserColumn *cols[3] = {&mip, &mag, &min};
     if (!RunChooser("Filtering.", "Select mipmaps and the magnification and minification filters.", 3, cols))
         return;
@@ -340,8 +295,8 @@ void ChooseFiltering()
     DShaderLayer &l = after.layer[editor.editLayer];
     if (Chosen(mip) >= 0)
         l.flags = Chosen(mip) == 0 ? (l.flags | DSL_MIPMAP) : (l.flags & ~(uint32_t)DSL_MIPMAP);
-    TakeWord(mag, kMagFilters, l.magFilter);
-    TakeWord(min, kMinFilters, l.minFilter);
+    TakeChoice(mag, dFilters, l.magFilter);
+    TakeChoice(min, dFilters, l.minFilter);
     // Mipmaps and filters belong to the texture: make it again with the new settings.
     const std::string map = MapOf(after, editor.editLayer);
     if (!map.empty() && map[0] != '$')
@@ -357,8 +312,8 @@ void ChooseDepth()
         return;
     ChooserColumn func, write;
     // A layer without depth test reads as "always".
-    WordColumn(func, "Depth function", kCompareFuncs,
-               (layer->flags & DSL_DEPTH_TEST_OFF) ? (GLenum)GL_ALWAYS : layer->depthFunc);
+    func.title = "Depth function";
+    AddWords(func, dCompareFuncs, (layer->flags & DSL_DEPTH_TEST_OFF) ? (GLenum)GL_ALWAYS : layer->depthFunc);
     OnOffColumn(write, "Depth writes", (layer->flags & DSL_DEPTH_WRITE) != 0);
     ChooserColumn *cols[2] = {&func, &write};
     if (!RunChooser("Depth.", "Select the depth function and whether the layer writes depth.", 2, cols))
@@ -369,7 +324,7 @@ void ChooseDepth()
     DShaderLayer &l = after.layer[editor.editLayer];
     if (Chosen(func) >= 0)
     {
-        TakeWord(func, kCompareFuncs, l.depthFunc);
+        TakeChoice(func, dCompareFuncs, l.depthFunc);
         // "always" is the file's way of switching the depth test off.
         l.flags = l.depthFunc == GL_ALWAYS ? (l.flags | DSL_DEPTH_TEST_OFF) : (l.flags & ~(uint32_t)DSL_DEPTH_TEST_OFF);
     }
@@ -385,7 +340,8 @@ void ChooseAlphaTest()
     if (!layer)
         return;
     ChooserColumn func, ref;
-    WordColumn(func, "Alpha function", kCompareFuncs, layer->alphaFunc);
+    func.title = "Alpha function";
+    AddWords(func, dCompareFuncs, layer->alphaFunc);
     static const float common[] = {0, 1, 8, 32, 64, 128, 192, 254, 255};
     ChooserNumber number = {0, 255, 0, std::round(layer->alphaRef * 255.0f), false};
     ref.title = "Reference";
@@ -397,7 +353,7 @@ void ChooseAlphaTest()
     if (!ShaderStateOf(shader, after))
         return;
     DShaderLayer &l = after.layer[editor.editLayer];
-    TakeWord(func, kCompareFuncs, l.alphaFunc);
+    TakeChoice(func, dCompareFuncs, l.alphaFunc);
     if (number.changed)
         l.alphaRef = std::min(255.0f, std::max(0.0f, number.value)) / 255.0f;
     CommitEdit(shader, after, "Alpha test");
@@ -414,7 +370,8 @@ void ChooseTexgen()
     ChooserColumn *cols[4];
     for (int k = 0; k < 4; k++)
     {
-        WordColumn(c[k], titles[k], kTexGens, layer->texGen[k]);
+        c[k].title = titles[k];
+        AddWords(c[k], dTexGens, layer->texGen[k]);
         cols[k] = &c[k];
     }
     if (!RunChooser("Texture coordinate generation.", "Select the generation of s, t, r and q.", 4, cols))
@@ -423,7 +380,7 @@ void ChooseTexgen()
     if (!ShaderStateOf(shader, after))
         return;
     for (int k = 0; k < 4; k++)
-        TakeWord(c[k], kTexGens, after.layer[editor.editLayer].texGen[k]);
+        TakeChoice(c[k], dTexGens, after.layer[editor.editLayer].texGen[k]);
     CommitEdit(shader, after, "Texgen");
 }
 

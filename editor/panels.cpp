@@ -5,6 +5,7 @@
 #include "operations.h"
 #include "session.h"
 #include "settings.h"
+#include "shaderedit.h"
 
 #include "render/keywords.h"
 #include "render/shader.h"
@@ -199,17 +200,6 @@ bool ChooserColumn::Add(const char *label, const char *key)
     return true;
 }
 
-void ChooserColumn::Preselect(unsigned int current, unsigned int (*value)(const char *key))
-{
-    preselected = 0;
-    for (int i = 0; i < count; i++) {
-        if (value(keys[i]) == current) {
-            preselected = i;
-            return;
-        }
-    }
-}
-
 // The result of the running chooser: -1 while it runs, then 1 (OK) or 2 (Cancel).
 static int dialogResult = -1;
 static QChooserDialog *runningDialog;
@@ -346,17 +336,16 @@ bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn 
     return result == 1;
 }
 
-// Fills a column with a keyword table's offered entries, the current value preselected.
-static void AddWords(ChooserColumn &c, const DKeywordTable &table, GLenum current)
+void AddWords(ChooserColumn &c, const DKeywordTable &table, unsigned int current, int limit)
 {
-    for (int i = 0; i < table.Offered(); i++)
+    const int n = limit >= 0 && limit < table.Offered() ? limit : table.Offered();
+    for (int i = 0; i < n; i++)
         c.Add(table.OfferedEntry(i)->label, table.OfferedEntry(i)->word);
     int at = table.Index(current);
-    c.preselected = at >= 0 ? at : 0;
+    c.preselected = at >= 0 && at < n ? at : 0;
 }
 
-// Sets a field from the entry chosen in a column; a column without a choice leaves it.
-static void TakeChoice(const ChooserColumn &c, const DKeywordTable &table, GLenum &field)
+void TakeChoice(const ChooserColumn &c, const DKeywordTable &table, unsigned int &field)
 {
     if (c.chosen >= 0 && c.chosen < c.count && c.chosen < table.Offered())
         field = table.OfferedEntry(c.chosen)->value;
@@ -365,7 +354,7 @@ static void TakeChoice(const ChooserColumn &c, const DKeywordTable &table, GLenu
 void ChooseCulling()
 {
     DShaderState before;
-    if (!EditedState(before))
+    if (!ShaderStateOf(editor.shader, before))
         return;
     ChooserColumn col;
     col.title = "Culling";
@@ -377,7 +366,7 @@ void ChooseCulling()
     TakeChoice(col, dCullModes, cull);
     DShaderState after = before;
     after.flags = (after.flags & ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT)) | cull;
-    EditShader(before, after, "Culling");
+    CommitEdit(editor.shader, after, "Culling");
 }
 
 // The edited layer of a state, or none.
@@ -390,7 +379,7 @@ static DShaderLayer *StateLayer(DShaderState &s)
 void ChooseBlendFunction()
 {
     DShaderState before;
-    if (!EditedState(before) || !StateLayer(before))
+    if (!ShaderStateOf(editor.shader, before) || !StateLayer(before))
         return;
     DShaderState after = before;
     DShaderLayer *layer = StateLayer(after);
@@ -408,26 +397,26 @@ void ChooseBlendFunction()
         layer->flags &= ~(uint32_t)DSL_BLEND;
     else
         layer->flags |= DSL_BLEND;
-    EditShader(before, after, "Blend function");
+    CommitEdit(editor.shader, after, "Blend function");
 }
 
 void SetNoBlendFunction()
 {
     DShaderState before;
-    if (!EditedState(before) || !StateLayer(before))
+    if (!ShaderStateOf(editor.shader, before) || !StateLayer(before))
         return;
     DShaderState after = before;
     DShaderLayer *layer = StateLayer(after);
     layer->blendSrc = GL_ONE;
     layer->blendDst = GL_ONE;
     layer->flags &= ~(uint32_t)DSL_BLEND;
-    EditShader(before, after, "No blend func");
+    CommitEdit(editor.shader, after, "No blend func");
 }
 
 void ChooseTextureEnvironment()
 {
     DShaderState before;
-    if (!EditedState(before) || !StateLayer(before))
+    if (!ShaderStateOf(editor.shader, before) || !StateLayer(before))
         return;
     DShaderState after = before;
     DShaderLayer *layer = StateLayer(after);
@@ -457,7 +446,7 @@ void ChooseTextureEnvironment()
             TakeChoice(op[k], dCombineOperands, layer->combineOp[k]);
         }
     }
-    EditShader(before, after, "Texture env");
+    CommitEdit(editor.shader, after, "Texture env");
 }
 
 void ShowLoadShaderDialog()

@@ -6,6 +6,7 @@
 #include "vireo/dialog.h"
 #include "vireo/qstring.h"
 
+class DKeywordTable;
 class QButton;
 class ChooserNumberControl;
 class QLabel;
@@ -46,8 +47,6 @@ struct ChooserColumn
     ChooserColumn();
     // Appends an entry; false when the column is full.
     bool Add(const char *label, const char *key);
-    // Preselects the first entry whose value (through the reader) equals the current one.
-    void Preselect(unsigned int current, unsigned int (*value)(const char *key));
 
     QString title;
     int count;
@@ -63,6 +62,11 @@ struct ChooserColumn
 
 // Builds, runs and destroys one chooser on the root window; true on OK.
 bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns);
+// Fills a column with a keyword table's offered entries (only the first `limit` of them when
+// limit >= 0), the current value preselected (the first entry when none has it).
+void AddWords(ChooserColumn &c, const DKeywordTable &table, unsigned int current, int limit = -1);
+// Sets a field from the entry chosen in a column filled by AddWords; no choice leaves it.
+void TakeChoice(const ChooserColumn &c, const DKeywordTable &table, unsigned int &field);
 // For tests: when set, a chooser calls this instead of running its modal loop; the answer is
 // the dialog's result (1 OK, 2 Cancel), and OK takes the lists' selections as usual.
 typedef int (*ChooserAutomation)(class QChooserDialog *dialog);

@@ -8,7 +8,7 @@
 #include "render/shader.h"
 #include "render/shaderrender.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <initializer_list>
 
 namespace {

@@ -89,25 +89,6 @@ void RedoEdit()
     UpdateTitle();
 }
 
-bool EditedState(DShaderState &state)
-{
-    int i = EditorDocument()->IndexOf(editor.shader);
-    if (i < 0)
-        return false;
-    state = EditorDocument()->State(i);
-    return true;
-}
-
-bool EditShader(const DShaderState &before, const DShaderState &after, const char *what)
-{
-    int i = EditorDocument()->IndexOf(editor.shader);
-    if (i < 0)
-        return false;
-    bool ok = EditorDocument()->Edit(i, before, after, what);
-    UpdateTitle();
-    return ok;
-}
-
 // ---- The question on exit ----
 
 namespace {

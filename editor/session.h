@@ -15,11 +15,6 @@ bool SaveDocument();
 void UndoEdit();
 void RedoEdit();
 
-// The edited shader's state, and the one call that changes it (see ShaderDocument::Edit).
-// False without an edited shader of the document.
-bool EditedState(DShaderState &state);
-bool EditShader(const DShaderState &before, const DShaderState &after, const char *what);
-
 // Sets the title bar: the program's name, the document's path and " *" while it is changed.
 void UpdateTitle();
 // Asks "Save changes to <file>?" when the document is changed, before the program ends or

@@ -8,7 +8,7 @@
 #include "render/shader.h"
 #include "render/texture.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 
 ThumbnailLayout::ThumbnailLayout(int count, int viewW)
 {

@@ -4,7 +4,7 @@
 
 #include "vireo/trackball.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cmath>
 #include <cstring>
 

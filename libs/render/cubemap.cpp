@@ -3,7 +3,7 @@
 #include "render/renderer.h"
 #include "render/texture.h"
 
-#include <GL/glu.h>
+#include "vireo/gl.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

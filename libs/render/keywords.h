@@ -4,8 +4,7 @@
 #ifndef RENDER_KEYWORDS_H
 #define RENDER_KEYWORDS_H
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "vireo/gl.h"
 
 struct DKeyword
 {

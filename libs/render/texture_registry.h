@@ -4,7 +4,7 @@
 #ifndef RENDER_TEXTURE_REGISTRY_H
 #define RENDER_TEXTURE_REGISTRY_H
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <string>
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "render/texture.h"
 #include "render/texture_registry.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 #include <cstdio>
 #include <string>
 

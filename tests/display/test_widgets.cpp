@@ -11,7 +11,7 @@
 #include "vireo/xwindow.h"
 #include "vireo/canvas.h"
 
-#include <GL/gl.h>
+#include "vireo/gl.h"
 
 #include <cstdio>
 #include <cstdlib>
