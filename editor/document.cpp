@@ -134,18 +134,25 @@ void ShaderDocument::TakeSnapshot()
         snapshots.erase(snapshots.begin() + 1); // the text as read stays
 }
 
+// The same fields the file can say and the same layers in the same places (a moved layer keeps
+// its fields but not its place).
+static bool SameShader(const DShaderState &a, const DShaderState &b)
+{
+    if (!a.SameAs(b))
+        return false;
+    for (int l = 0; l < a.layerCount; l++)
+        if (a.origin[l] != b.origin[l])
+            return false;
+    return true;
+}
+
 bool ShaderDocument::SameShaders(const std::vector<DShaderState> &states) const
 {
     if (states.size() != shaders.size())
         return false;
-    for (size_t i = 0; i < shaders.size(); i++) {
-        const DShaderState &a = shaders[i].now, &b = states[i];
-        if (!a.SameAs(b))
+    for (size_t i = 0; i < shaders.size(); i++)
+        if (!SameShader(shaders[i].now, states[i]))
             return false;
-        for (int l = 0; l < a.layerCount; l++)
-            if (a.origin[l] != b.origin[l])
-                return false;
-    }
     return true;
 }
 
@@ -247,13 +254,9 @@ bool ShaderDocument::Redo()
 
 bool ShaderDocument::IsChanged() const
 {
-    for (const Shader &s : shaders) {
-        if (!s.now.SameAs(s.saved))
+    for (const Shader &s : shaders)
+        if (!SameShader(s.now, s.saved))
             return true;
-        for (int l = 0; l < s.now.layerCount; l++)
-            if (s.now.origin[l] != s.saved.origin[l])
-                return true;
-    }
     return false;
 }
 
@@ -281,10 +284,7 @@ bool ShaderDocument::Save(std::string &error)
         out = back->text;
     } else {
         for (const Shader &s : shaders) {
-            bool edited = !s.now.SameAs(s.saved);
-            for (int l = 0; l < s.now.layerCount && !edited; l++)
-                edited = s.now.origin[l] != s.saved.origin[l];
-            if (!s.inFile && !edited)
+            if (!s.inFile && SameShader(s.now, s.saved))
                 continue;
             DShaderState probe;
             if (!s.inFile && !DReadShaderState(out, s.group.c_str(), probe)) {
