@@ -126,10 +126,7 @@ DShader *PickSurface(int x, int y, int viewW, int viewH, const float angles[3])
     glDepthMask(GL_TRUE);
 
     editorCamera.InstallState(nullptr);
-    ViewApply();
-    glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
-    glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
-    glRotatef(angles[2], 0.0f, 0.0f, 1.0f);
+    ViewApply(angles);
     DrawItemsFlat(channels);
 
     GLubyte pixel[4] = {0, 0, 0, 0};

@@ -137,7 +137,7 @@ void ViewPan(int dx, int dy)
     panY += dy;
 }
 
-void ViewApply()
+void ViewApply(const float angles[3])
 {
     float view[16], projection[16];
     GLint viewport[4];
@@ -163,6 +163,9 @@ void ViewApply()
     glTranslatef(centre[0], centre[1], centre[2]);
     glMultMatrixf(rotation);
     glMultMatrixf(view);
+    glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
+    glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(angles[2], 0.0f, 0.0f, 1.0f);
 }
 
 const float *ViewRotation()

@@ -24,8 +24,9 @@ void ViewPan(int dx, int dy);
 
 // Puts the user's rotation, zoom and pan into the model-view matrix that the camera set up
 // (the current matrix mode must be the model-view): the model turns about its own centre in
-// screen axes, moves along the line of sight and across the screen.
-void ViewApply();
+// screen axes, moves along the line of sight and across the screen; then the model's own
+// turning, angles in degrees about x, y and z.
+void ViewApply(const float angles[3]);
 
 // The accumulated rotation as a column-major 4x4 matrix (for tests and diagnostics).
 const float *ViewRotation();

@@ -117,10 +117,7 @@ static void DrawModel()
     r->SetCamera(&editorCamera);
     SetFog();
     SetLight();
-    ViewApply();
-    glRotatef(modelAngles[0], 1.0f, 0.0f, 0.0f);
-    glRotatef(modelAngles[1], 0.0f, 1.0f, 0.0f);
-    glRotatef(modelAngles[2], 0.0f, 0.0f, 1.0f);
+    ViewApply(modelAngles);
     r->Render(editor.queue);
     r->EndFrame();
 }
