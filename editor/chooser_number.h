@@ -49,7 +49,6 @@ private:
     ChooserValueText *text;
     float value;
     bool changed;
-    char keys[50][24];
 };
 
 #endif
