@@ -1,7 +1,10 @@
-// Saving a whole file by name on POSIX systems (the contract is QSaveFile's, vireo/savefile.h).
+// Saving a whole file by name on POSIX systems: SaveFile (the contract is QSaveFile's,
+// vireo/savefile.h) and SaveFileWithBackup (the shader document's save).
 #include "vireo/platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -73,20 +76,19 @@ void SyncFolderOf(const std::string &path)
     }
 }
 
-// Writes the bytes to a temporary file beside the target and renames it over the target.
-// 'noTemp' is set when the folder did not take the temporary file (nothing was changed then).
-bool ReplaceAtomically(const std::string &target, const void *data, size_t size, bool &noTemp)
+// Writes the bytes to a new temporary file beside the target, with the target's permissions
+// (and, where allowed, its owner; a new file gets the usual ones), flushed to the disk. Answers
+// its name, or "" with errno set; 'noTemp' is set when the folder did not take the file.
+std::string WriteTemp(const std::string &target, const void *data, size_t size, bool &noTemp)
 {
     noTemp = false;
     std::string temp = target + ".XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
         noTemp = true;
-        return false;
+        return "";
     }
     bool ok = WriteAll(fd, data, size);
-    // Keep the permissions (and, where allowed, the owner) of the file being replaced; a new
-    // file gets the usual ones.
     struct stat st;
     mode_t mode;
     if (stat(target.c_str(), &st) == 0) {
@@ -103,8 +105,19 @@ bool ReplaceAtomically(const std::string &target, const void *data, size_t size,
     ok = ok && fsync(fd) == 0;
     if (close(fd) != 0)
         ok = false;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
+        int why = errno;
+        unlink(temp.c_str());
+        errno = why;
+        return "";
+    }
+    return temp;
+}
+
+// Puts a written temporary file in the target's place; on failure the temporary file goes.
+bool Replace(const std::string &temp, const std::string &target)
+{
+    if (rename(temp.c_str(), target.c_str()) != 0) {
         int why = errno;
         unlink(temp.c_str());
         errno = why;
@@ -112,6 +125,36 @@ bool ReplaceAtomically(const std::string &target, const void *data, size_t size,
     }
     SyncFolderOf(target);
     return true;
+}
+
+// Writes the bytes to a temporary file beside the target and renames it over the target.
+// 'noTemp' is set when the folder did not take the temporary file (nothing was changed then).
+bool ReplaceAtomically(const std::string &target, const void *data, size_t size, bool &noTemp)
+{
+    std::string temp = WriteTemp(target, data, size, noTemp);
+    return !temp.empty() && Replace(temp, target);
+}
+
+bool ReadWhole(const std::string &path, std::string &out)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    int why = errno;
+    bool ok = !ferror(f);
+    fclose(f);
+    errno = why;
+    return ok;
+}
+
+void Say(char *err, size_t errSize, const std::string &text)
+{
+    if (err && errSize)
+        snprintf(err, errSize, "%s: %s", text.c_str(), strerror(errno));
 }
 
 // Writes the bytes over what the file holds now. The file is opened without truncating it and
@@ -171,6 +214,45 @@ bool SaveFile(const char *path, const void *data, size_t size)
     if (noTemp && stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         return WriteInPlace(target, data, size);
     return false;
+}
+
+bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, const char *backup, char *err,
+                        size_t errSize)
+{
+    std::string path;
+    if (!pathText || !pathText[0] || !FollowLinks(pathText, path)) {
+        Say(err, errSize, std::string("can't save ") + (pathText ? pathText : ""));
+        return false;
+    }
+    // Both new files are written before either takes its place, so a failure up to the
+    // renames leaves the file and the backup as they were.
+    std::string old;
+    const bool keepOld = backup && access(path.c_str(), F_OK) == 0;
+    if (keepOld && !ReadWhole(path, old)) {
+        Say(err, errSize, "can't read " + path);
+        return false;
+    }
+    bool noTemp = false;
+    std::string temp = WriteTemp(path, data, size, noTemp);
+    if (temp.empty()) {
+        Say(err, errSize, (noTemp ? "can't create a file beside " : "can't write ") + path);
+        return false;
+    }
+    if (keepOld) {
+        std::string bakTemp = WriteTemp(backup, old.data(), old.size(), noTemp);
+        if (bakTemp.empty() || !Replace(bakTemp, backup)) {
+            int why = errno;
+            unlink(temp.c_str());
+            errno = why;
+            Say(err, errSize, std::string("can't keep ") + backup);
+            return false;
+        }
+    }
+    if (!Replace(temp, path)) {
+        Say(err, errSize, "can't replace " + path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace plat

@@ -1,6 +1,6 @@
-// Whole-file saves on Windows: the new contents go to a temporary file in the target's folder,
-// which then replaces the target in one step (MoveFileEx), so a failed write leaves the old
-// contents. Devices and files that are not regular (or a folder that takes no temporary file
+// Whole-file saves on Windows (SaveFile, and SaveFileWithBackup for the shader document): the
+// new contents go to a temporary file in the target's folder, which then replaces the target in
+// one step (MoveFileEx), so a failed write leaves the old contents. Devices and files that are not regular (or a folder that takes no temporary file
 // while the file itself is writable) are written in place.
 #include "vireo/platform/win32/win32_internal.h"
 
@@ -31,6 +31,25 @@ bool WriteInPlace(const char *path, const void *data, size_t size)
     return ok;
 }
 
+// Makes a new, empty temporary file in the folder of path; its name goes into temp.
+bool NewTempBeside(const char *path, char temp[MAX_PATH])
+{
+    std::string target = path;
+    size_t slash = target.find_last_of("/\\");
+    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    return dir.size() < MAX_PATH - 14 && GetTempFileNameA(dir.c_str(), "lqr", 0, temp);
+}
+
+// Writes the bytes as the whole contents of the file name.
+bool WriteFileBytes(const char *name, const void *data, size_t size)
+{
+    FILE *f = fopen(name, "wb");
+    bool ok = f && WriteAll(f, data, size);
+    if (f && fclose(f) != 0)
+        ok = false;
+    return ok;
+}
+
 } // namespace
 
 bool SaveFile(const char *path, const void *data, size_t size)
@@ -49,18 +68,12 @@ bool SaveFile(const char *path, const void *data, size_t size)
     if (exists && (attrs & FILE_ATTRIBUTE_DEVICE))
         return WriteInPlace(path, data, size);
 
-    std::string target = path;
-    size_t slash = target.find_last_of("/\\");
-    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     char temp[MAX_PATH];
-    if (dir.size() >= MAX_PATH - 14 || !GetTempFileNameA(dir.c_str(), "lqr", 0, temp)) {
+    if (!NewTempBeside(path, temp)) {
         // The folder takes no temporary file: a writable file is still written in place.
         return WriteInPlace(path, data, size);
     }
-    FILE *f = fopen(temp, "wb");
-    bool ok = f && WriteAll(f, data, size);
-    if (f && fclose(f) != 0)
-        ok = false;
+    bool ok = WriteFileBytes(temp, data, size);
     if (ok && exists && (attrs & FILE_ATTRIBUTE_READONLY)) {
         // A read-only target stays unwritten, as it would be when opened for writing.
         ok = false;
@@ -76,6 +89,40 @@ bool SaveFile(const char *path, const void *data, size_t size)
             errno = EIO;
     }
     return ok;
+}
+
+bool SaveFileWithBackup(const char *path, const void *data, size_t size, const char *backup, char *err,
+                        size_t errSize)
+{
+    auto say = [&](const std::string &text) {
+        if (err && errSize)
+            snprintf(err, errSize, "%s", text.c_str());
+        return false;
+    };
+    const std::string target = path ? path : "";
+    char temp[MAX_PATH];
+    if (!NewTempBeside(target.c_str(), temp))
+        return say("can't create a file beside " + target);
+    if (!WriteFileBytes(temp, data, size)) {
+        DeleteFileA(temp);
+        return say("can't write " + target);
+    }
+    // The new data is safely written: a copy of the target replaces the backup (the target stays
+    // in place until the new file replaces it).
+    if (backup && GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        std::string bakTemp = std::string(temp) + ".bak";
+        if (!CopyFileA(target.c_str(), bakTemp.c_str(), FALSE) ||
+            !MoveFileExA(bakTemp.c_str(), backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            DeleteFileA(bakTemp.c_str());
+            DeleteFileA(temp);
+            return say(std::string("can't keep ") + backup);
+        }
+    }
+    if (!MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temp);
+        return say("can't replace " + target);
+    }
+    return true;
 }
 
 } // namespace plat
