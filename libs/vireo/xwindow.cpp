@@ -396,14 +396,9 @@ bool QDraw::Screenshot(const char *path)
         return false;
     if (!plat::GrabNativeWindow(x->GetNative(), bm.GetBuffer(), w, h))
         return false;
+    // errno tells the caller why a write failed (0: no reason known).
     errno = 0;
-    if (bm.Write(path, QBM_WRITE_TGA32))
-        return true;
-    // errno still tells the caller why after the report.
-    int why = errno;
-    QError("QDraw::Screenshot() can't write '%s' (%s)", path, why ? strerror(why) : "write failed");
-    errno = why;
-    return false;
+    return bm.Write(path, QBM_WRITE_TGA32);
 }
 
 // ---- QShell ----
