@@ -166,7 +166,7 @@ public:
 
     void SetPaintCallback(QDrawPaintProc proc, void *user);
     // Writes the window's visible contents, child windows included, as a TGA file. A file that
-    // cannot be written is reported; the result is false and errno tells why.
+    // cannot be written gives false, with errno telling why (0 when no reason is known).
     bool Screenshot(const char *path);
 
 protected:
