@@ -4,19 +4,13 @@
 // layers pack into passes, keeps in local variables what it last set and issues only what
 // changes, with the geometry in buffer objects. Both pictures are read back and compared before
 // anything is timed. Prints GL calls per frame and frame times of both sides. Run under Xvfb.
-#include "render/geode.h"
 #include "render/material.h"
-#include "render/pipe.h"
-#include "render/renderer.h"
 #include "render/shader.h"
-#include "render/shaderrender.h"
 #include "render/texture.h"
 #include "vireo/bitmap.h"
-#include "vireo/platform/platform.h"
-#include "vireo/xwindow.h"
+#include "bench_gl.h"
 // After the library headers: it brings in the X11 headers and their macros.
 #include "../tests/display/gl_interpose.h"
-#include "bench_gl.h"
 
 #include <cmath>
 #include <cstring>
@@ -138,16 +132,6 @@ DCubeMap *CubeMap()
     return c;
 }
 
-void Projection()
-{
-    glViewport(0, 0, SIZE, SIZE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 // The scene's shaders as the reference sees them: passes of units.
 struct RefUnit
 {
@@ -175,28 +159,11 @@ struct RefShader
 int main(int argc, char **argv)
 {
     int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
-    if (!plat::IsDisplayOpen() && !plat::OpenDisplay(nullptr))
-    {
-        fprintf(stderr, "bench_calls: no display (run under xvfb-run)\n");
+    bench::RendererWindow w("bench_calls", SIZE);
+    if (!w.ok())
         return 1;
-    }
-    QXWindow win(nullptr, 0, 0, SIZE, SIZE);
-    win.Create();
-    QGLContext *ctx = win.GetGLContext();
-    if (!ctx)
-    {
-        fprintf(stderr, "bench_calls: no GL context\n");
-        return 1;
-    }
-    ctx->Select();
-    printf("bench_calls: %s\n", bench::Load().c_str());
-
-    DPipe pipe;
-    DRenderer renderer;
-    renderer.SetContext(ctx);
-    renderer.SetPipe(&pipe);
-    renderer.EnsureDrawStats();
-    if (renderer.GetUnitCount() < 4)
+    bench::PrintLoad("bench_calls");
+    if (w.renderer.GetUnitCount() < 4)
     {
         fprintf(stderr, "bench_calls: needs 4 texture units\n");
         return 1;
@@ -326,43 +293,14 @@ int main(int argc, char **argv)
         queue.Add(geode);
     }
 
-    auto rendererFrame = [&]() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Projection();
-        renderer.BeginFrame();
-        renderer.Render(&queue);
-        renderer.EndFrame();
-    };
-
+    auto rendererFrame = [&]() { w.Frame(&queue); };
     // The reference's buffers: vertices, normals, coordinates in one array buffer per geob.
-    struct Buffers
-    {
-        GLuint arrays, elements;
-    };
-    std::vector<Buffers> buffers;
-    for (DGeob *g : geobs)
-    {
-        GLuint ids[2];
-        glGenBuffersARB(2, ids);
-        float data[24 * 8];
-        memcpy(data, g->vertices, 72 * 4);
-        memcpy(data + 72, g->normals, 72 * 4);
-        memcpy(data + 144, g->tverts, 48 * 4);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, ids[0]);
-        glBufferDataARB(GL_ARRAY_BUFFER_ARB, sizeof(data), data, GL_STATIC_DRAW_ARB);
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, ids[1]);
-        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 72, g->indices, GL_STATIC_DRAW_ARB);
-        buffers.push_back(Buffers{ids[0], ids[1]});
-    }
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    const void *normalOffset = (const void *)(72 * 4), *texOffset = (const void *)(144 * 4);
+    std::vector<bench::GeobBuffers> buffers = bench::Upload(geobs, true);
     static const float mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     auto referenceFrame = [&]() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Projection();
+        bench::ClearFrame(SIZE);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -401,21 +339,22 @@ int main(int argc, char **argv)
         for (size_t n = 0; n < geobs.size(); n++)
         {
             const RefShader &r = ref[geobs[n]->materialIndex];
-            glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffers[n].arrays);
-            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers[n].elements);
+            const bench::GeobBuffers &b = buffers[n];
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
+            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
             glVertexPointer(3, GL_FLOAT, 0, nullptr);
             if (r.normals)
             {
                 if (normalArray != 1)
                     glEnableClientState(GL_NORMAL_ARRAY), normalArray = 1;
-                glNormalPointer(GL_FLOAT, 0, normalOffset);
+                glNormalPointer(GL_FLOAT, 0, b.normalOffset);
             }
             for (int u = 0; u < r.maxUnits; u++)
             {
                 clientUnit(u);
                 if (unit[u].coordArray != 1)
                     glEnableClientState(GL_TEXTURE_COORD_ARRAY), unit[u].coordArray = 1;
-                glTexCoordPointer(2, GL_FLOAT, 0, texOffset);
+                glTexCoordPointer(2, GL_FLOAT, 0, b.texOffset);
             }
             for (const RefPass &p : r.passes)
             {
@@ -463,7 +402,7 @@ int main(int argc, char **argv)
                     if (st.matrix != m)
                         glLoadMatrixf(m), st.matrix = m;
                 }
-                glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
             }
         }
         // Leave what the renderer's next frame expects of a neutral context.
@@ -489,16 +428,9 @@ int main(int argc, char **argv)
         glDisable(GL_DEPTH_TEST);
     };
 
-    referenceFrame();
-    std::vector<uint8_t> want = bench::Grab(SIZE, SIZE);
-    rendererFrame();
-    rendererFrame();
-    std::vector<uint8_t> got = bench::Grab(SIZE, SIZE);
-    if (!bench::SamePicture("renderer against reference", got, want))
-    {
-        fprintf(stderr, "bench_calls: the renderer's picture differs from the reference's\n");
+    std::vector<uint8_t> want;
+    if (!bench::RendererMatches("bench_calls", SIZE, referenceFrame, rendererFrame, 2, &want))
         return 1;
-    }
     // The first frame of each side again, to be sure the reference is not drawing from what
     // the renderer left.
     referenceFrame();
@@ -552,13 +484,9 @@ int main(int argc, char **argv)
 
     bench::Interleaved t = bench::TimeInterleaved(referenceFrame, rendererFrame, rounds, FRAMES);
     printf("scene: %zu geobs of 12 triangles, %d shaders (%d passes in all), %d render calls a frame\n", geobs.size(),
-           SHADERS, passes, renderer.GetDrawStats()->renderCalls);
-    printf("reference: %.2f ms/frame, %ld GL calls/frame\n", t.referenceMs(), refCalls);
-    printf("renderer:  %.2f ms/frame, %ld GL calls/frame\n", t.measuredMs(), renCalls);
-    printf("rounds (ms/frame, reference | renderer):");
-    for (size_t i = 0; i < t.reference.size(); i++)
-        printf(" %.1f|%.1f", t.reference[i], t.measured[i]);
-    printf("\nbench_calls: %s\n", bench::Load().c_str());
+           SHADERS, passes, w.renderer.GetDrawStats()->renderCalls);
+    bench::PrintSides(t, refCalls, renCalls);
+    bench::PrintLoad("bench_calls");
     bench::Figure("calls_gl_calls_ratio", (double)renCalls / (double)refCalls, "<=", 1.2);
     bench::Figure("calls_frame_time_ratio", t.ratio(), "<=", 1.2);
     return 0;

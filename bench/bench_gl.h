@@ -1,16 +1,24 @@
-// Shared parts of the benchmarks that draw: a window with its GL context, the machine's load,
-// pictures read back and compared, the two sides timed in interleaved rounds, and the figure
-// lines (`figure: NAME = VALUE (goal <= X)`) a script can compare between runs.
+// Shared parts of the benchmarks that draw: a window with its GL context and a renderer, grid
+// geobs and the buffer objects of the hand-written reference loops, the machine's load, pictures
+// read back and compared, the two sides timed in interleaved rounds, and the figure lines
+// (`figure: NAME = VALUE (goal <= X)`) a script can compare between runs.
 #ifndef BENCH_BENCH_GL_H
 #define BENCH_BENCH_GL_H
 
+#include "render/geode.h"
+#include "render/pipe.h"
+#include "render/renderer.h"
+#include "render/shaderrender.h"
 #include "vireo/gl.h"
+#include "vireo/platform/platform.h"
+#include "vireo/xwindow.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -37,6 +45,12 @@ inline std::string Load()
     char buf[96];
     snprintf(buf, sizeof buf, "load %.2f %.2f %.2f on %ld cores", a, b, c, sysconf(_SC_NPROCESSORS_ONLN));
     return buf;
+}
+
+// "BENCH: load ..." on a line of its own.
+inline void PrintLoad(const char *bench)
+{
+    printf("%s: %s\n", bench, Load().c_str());
 }
 
 inline void Figure(const char *name, double value, const char *cmp, double goal)
@@ -74,6 +88,148 @@ inline bool SamePicture(const char *what, const std::vector<uint8_t> &a, const s
     printf("picture check (%s): %zu of %zu pixels differ (largest difference %d), %zu drawn\n", what, differ,
            a.size() / 4, worst, drawn);
     return a.size() == b.size() && differ == 0 && drawn > 0;
+}
+
+// Clears the buffers and sets a viewport of size x size looking at the cube [-1, 1].
+inline void ClearFrame(int size)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, size, size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// A window of size x size whose GL context is selected, and a renderer drawing into it that
+// keeps its draw statistics. Without a display or a context, ok() is false and stderr says
+// which, naming the benchmark.
+struct RendererWindow
+{
+    int size;
+    QXWindow win;
+    QGLContext *ctx;
+    // After the context: the pipe asks it how many texture units there are.
+    DPipe pipe;
+    DRenderer renderer;
+
+    RendererWindow(const char *bench, int s) : size(s), win(nullptr, 0, 0, s, s), ctx(Open(bench, win))
+    {
+        if (!ctx)
+            return;
+        renderer.SetContext(ctx);
+        renderer.SetPipe(&pipe);
+        renderer.EnsureDrawStats();
+    }
+    bool ok() const { return ctx != nullptr; }
+
+    static QGLContext *Open(const char *bench, QXWindow &win)
+    {
+        if (!plat::IsDisplayOpen() && !plat::OpenDisplay(nullptr))
+        {
+            fprintf(stderr, "%s: no display (run under xvfb-run)\n", bench);
+            return nullptr;
+        }
+        win.Create();
+        QGLContext *ctx = win.GetGLContext();
+        if (!ctx)
+        {
+            fprintf(stderr, "%s: no GL context\n", bench);
+            return nullptr;
+        }
+        ctx->Select();
+        return ctx;
+    }
+
+    // One frame of the queue drawn by the renderer on cleared buffers.
+    void Frame(DShaderRender *queue)
+    {
+        ClearFrame(size);
+        renderer.BeginFrame();
+        renderer.Render(queue);
+        renderer.EndFrame();
+    }
+};
+
+// A geob of cells x cells squares (two triangles each) over [x0, x0 + w] x [y0, y0 + h], facing
+// +z, with coordinates 0 to 1 across it; its depth rises in steps of ridge / 7 along the
+// diagonals, from -ridge / 2 (flat at 0 for ridge 0).
+inline DGeob *Grid(DGeode *geode, int cells, float x0, float y0, float w, float h, float ridge)
+{
+    int verts = (cells + 1) * (cells + 1);
+    DGeob *g = new DGeob(geode);
+    g->vertexCount = g->normalCount = g->tvertCount = verts;
+    g->vertices = (float *)calloc((size_t)verts * 3, sizeof(float));
+    g->normals = (float *)calloc((size_t)verts * 3, sizeof(float));
+    g->tverts = (float *)calloc((size_t)verts * 2, sizeof(float));
+    for (int j = 0; j <= cells; j++)
+        for (int i = 0; i <= cells; i++)
+        {
+            int v = j * (cells + 1) + i;
+            g->vertices[3 * v] = x0 + w * i / cells;
+            g->vertices[3 * v + 1] = y0 + h * j / cells;
+            g->vertices[3 * v + 2] = ridge * (float)((i + j) % 7) / 7.0f - ridge / 2;
+            g->normals[3 * v + 2] = 1.0f;
+            g->tverts[2 * v] = (float)i / cells;
+            g->tverts[2 * v + 1] = (float)j / cells;
+        }
+    g->indexCount = cells * cells * 6;
+    g->indices = (uint16_t *)calloc((size_t)g->indexCount, sizeof(uint16_t));
+    int k = 0;
+    for (int j = 0; j < cells; j++)
+        for (int i = 0; i < cells; i++)
+        {
+            uint16_t a = (uint16_t)(j * (cells + 1) + i), b = (uint16_t)(a + 1);
+            uint16_t c = (uint16_t)(a + cells + 1), d = (uint16_t)(c + 1);
+            const uint16_t tri[6] = {a, b, d, a, d, c};
+            for (uint16_t t : tri)
+                g->indices[k++] = t;
+        }
+    return g;
+}
+
+// A geob in buffer objects, for the hand-written reference loops: one array buffer of its
+// vertices, its normals when asked for, then its texture coordinates; one element buffer.
+struct GeobBuffers
+{
+    GLuint arrays, elements;
+    const void *normalOffset, *texOffset;
+    int count;
+};
+
+inline std::vector<GeobBuffers> Upload(const std::vector<DGeob *> &geobs, bool normals)
+{
+    std::vector<GeobBuffers> buffers;
+    for (const DGeob *g : geobs)
+    {
+        GLuint ids[2];
+        glGenBuffersARB(2, ids);
+        size_t vbytes = (size_t)g->vertexCount * 12, nbytes = normals ? vbytes : 0;
+        size_t tbytes = (size_t)g->vertexCount * 8;
+        std::vector<uint8_t> data(vbytes + nbytes + tbytes);
+        memcpy(data.data(), g->vertices, vbytes);
+        if (normals)
+            memcpy(data.data() + vbytes, g->normals, nbytes);
+        memcpy(data.data() + vbytes + nbytes, g->tverts, tbytes);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, ids[0]);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)data.size(), data.data(), GL_STATIC_DRAW_ARB);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, ids[1]);
+        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)g->indexCount * 2, g->indices, GL_STATIC_DRAW_ARB);
+        buffers.push_back(GeobBuffers{ids[0], ids[1], (const void *)vbytes, (const void *)(vbytes + nbytes),
+                                      g->indexCount});
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    return buffers;
+}
+
+inline std::vector<GeobBuffers> Upload(DGeode &geode, bool normals)
+{
+    std::vector<DGeob *> geobs;
+    for (int n = 0; n < geode.GetGeobCount(); n++)
+        geobs.push_back(geode.GetGeob(n));
+    return Upload(geobs, normals);
 }
 
 inline double Median(std::vector<double> v)
@@ -117,6 +273,44 @@ inline Interleaved TimeInterleaved(const std::function<void()> &reference, const
         }
     }
     return r;
+}
+
+// Draws the reference's frame, then the renderer's `rendererFrames` times, and compares the
+// two pictures; on a difference says so on stderr, naming the benchmark. `want` receives the
+// reference's picture when given.
+inline bool RendererMatches(const char *bench, int size, const std::function<void()> &reference,
+                            const std::function<void()> &renderer, int rendererFrames = 1,
+                            std::vector<uint8_t> *want = nullptr)
+{
+    reference();
+    std::vector<uint8_t> ref = Grab(size, size);
+    for (int i = 0; i < rendererFrames; i++)
+        renderer();
+    if (!SamePicture("renderer against reference", Grab(size, size), ref))
+    {
+        fprintf(stderr, "%s: the renderer's picture differs from the reference's\n", bench);
+        return false;
+    }
+    if (want)
+        *want = std::move(ref);
+    return true;
+}
+
+// The per-frame time of every round, "reference|renderer", on one line.
+inline void PrintRounds(const Interleaved &t)
+{
+    printf("rounds (ms/frame, reference | renderer):");
+    for (size_t i = 0; i < t.reference.size(); i++)
+        printf(" %.1f|%.1f", t.reference[i], t.measured[i]);
+    printf("\n");
+}
+
+// The median frame time and GL calls of each side, then the rounds.
+inline void PrintSides(const Interleaved &t, long referenceCalls, long rendererCalls)
+{
+    printf("reference: %.2f ms/frame, %ld GL calls/frame\n", t.referenceMs(), referenceCalls);
+    printf("renderer:  %.2f ms/frame, %ld GL calls/frame\n", t.measuredMs(), rendererCalls);
+    PrintRounds(t);
 }
 
 } // namespace bench

@@ -7,25 +7,18 @@
 //  - frame: the renderer against a hand-written loop with buffer objects drawing the same
 //    picture (checked first), interleaved rounds.
 // Run under Xvfb.
-#include "render/geode.h"
 #include "render/material.h"
-#include "render/pipe.h"
-#include "render/renderer.h"
 #include "render/shader.h"
-#include "render/shaderrender.h"
 #include "render/texture.h"
 #include "vireo/bitmap.h"
 #include "vireo/file.h"
-#include "vireo/platform/platform.h"
-#include "vireo/xwindow.h"
+#include "bench_gl.h"
 // After the library headers: it brings in the X11 headers and their macros.
 #include "../tests/display/gl_interpose.h"
-#include "bench_gl.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <ctime>
 
 namespace {
@@ -33,39 +26,11 @@ namespace {
 const int SIZE = 256;
 const int GRID = 50; // 50 x 50 cells, 5000 triangles a geob
 
-DGeob *Grid(DGeode *geode, int n)
+// Tile n of 20 columns of 10 rows over the view, ridged, in one burst of triangles.
+DGeob *Tile(DGeode *geode, int n)
 {
-    int verts = (GRID + 1) * (GRID + 1);
-    DGeob *g = new DGeob(geode);
-    g->vertexCount = g->normalCount = g->tvertCount = verts;
-    g->vertices = (float *)calloc((size_t)verts * 3, sizeof(float));
-    g->normals = (float *)calloc((size_t)verts * 3, sizeof(float));
-    g->tverts = (float *)calloc((size_t)verts * 2, sizeof(float));
-    // 20 columns of 10 rows of tiles over the view.
-    float x0 = -0.95f + 0.095f * (float)(n % 20), y0 = -0.95f + 0.19f * (float)(n / 20);
-    for (int j = 0; j <= GRID; j++)
-        for (int i = 0; i <= GRID; i++)
-        {
-            int v = j * (GRID + 1) + i;
-            g->vertices[3 * v] = x0 + 0.09f * i / GRID;
-            g->vertices[3 * v + 1] = y0 + 0.18f * j / GRID;
-            g->vertices[3 * v + 2] = 0.5f * (float)((i + j) % 7) / 7.0f - 0.25f;
-            g->normals[3 * v + 2] = 1.0f;
-            g->tverts[2 * v] = (float)i / GRID;
-            g->tverts[2 * v + 1] = (float)j / GRID;
-        }
-    g->indexCount = GRID * GRID * 6;
-    g->indices = (uint16_t *)calloc((size_t)g->indexCount, sizeof(uint16_t));
-    int k = 0;
-    for (int j = 0; j < GRID; j++)
-        for (int i = 0; i < GRID; i++)
-        {
-            uint16_t a = (uint16_t)(j * (GRID + 1) + i), b = (uint16_t)(a + 1);
-            uint16_t c = (uint16_t)(a + GRID + 1), d = (uint16_t)(c + 1);
-            const uint16_t tri[6] = {a, b, d, a, d, c};
-            for (uint16_t t : tri)
-                g->indices[k++] = t;
-        }
+    DGeob *g = bench::Grid(geode, GRID, -0.95f + 0.095f * (float)(n % 20), -0.95f + 0.19f * (float)(n / 20), 0.09f,
+                           0.18f, 0.5f);
     g->bursts = 1;
     g->burstCount[0] = g->indexCount;
     g->burstVPP[0] = 3;
@@ -130,22 +95,12 @@ template <typename F> ChildResult InChild(F job)
     return r;
 }
 
-void Projection()
-{
-    glViewport(0, 0, SIZE, SIZE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     int runs = argc > 1 ? std::max(2, atoi(argv[1])) : 7;
-    printf("bench_model: %s\n", bench::Load().c_str());
+    bench::PrintLoad("bench_model");
     std::string path = "/tmp/bench_model_" + std::to_string(getpid()) + ".kmf";
     // Written by a child, so this process's heap holds no freed model the loads below could
     // reuse without growing.
@@ -155,7 +110,7 @@ int main(int argc, char **argv)
         m->name = "body";
         model.AddMaterial(m);
         for (int i = 0; i < DGeode::MAX_GEOBS; i++)
-            model.AddGeob(Grid(&model, i));
+            model.AddGeob(Tile(&model, i));
         QFile out(path.c_str(), QFile::WRITE);
         return model.ExportKMF(&out);
     });
@@ -217,22 +172,9 @@ int main(int argc, char **argv)
     printf("resident growth from loading: %.1f MB\n", extraBytes / 1048576.0);
 
     // The frame, in this process.
-    if (!plat::IsDisplayOpen() && !plat::OpenDisplay(nullptr))
-    {
-        fprintf(stderr, "bench_model: no display (run under xvfb-run)\n");
+    bench::RendererWindow w("bench_model", SIZE);
+    if (!w.ok())
         return 1;
-    }
-    QXWindow win(nullptr, 0, 0, SIZE, SIZE);
-    win.Create();
-    QGLContext *ctx = win.GetGLContext();
-    if (!ctx)
-        return 1;
-    ctx->Select();
-    DPipe pipe;
-    DRenderer renderer;
-    renderer.SetContext(ctx);
-    renderer.SetPipe(&pipe);
-    renderer.EnsureDrawStats();
 
     QBitMap bm(32, 64, 64, 0);
     for (int y = 0; y < 64; y++)
@@ -264,52 +206,22 @@ int main(int argc, char **argv)
     queue.Add(shader);
     queue.Add(&geode);
 
-    auto rendererFrame = [&]() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Projection();
-        renderer.BeginFrame();
-        renderer.Render(&queue);
-        renderer.EndFrame();
-    };
-    struct Buffers
-    {
-        GLuint arrays, elements;
-        size_t texOffset;
-        int count;
-    };
-    std::vector<Buffers> buffers;
-    for (int n = 0; n < geode.GetGeobCount(); n++)
-    {
-        DGeob *g = geode.GetGeob(n);
-        GLuint ids[2];
-        glGenBuffersARB(2, ids);
-        size_t vbytes = (size_t)g->vertexCount * 12, tbytes = (size_t)g->vertexCount * 8;
-        std::vector<uint8_t> data(vbytes + tbytes);
-        memcpy(data.data(), g->vertices, vbytes);
-        memcpy(data.data() + vbytes, g->tverts, tbytes);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, ids[0]);
-        glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)data.size(), data.data(), GL_STATIC_DRAW_ARB);
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, ids[1]);
-        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)g->indexCount * 2, g->indices, GL_STATIC_DRAW_ARB);
-        buffers.push_back(Buffers{ids[0], ids[1], vbytes, g->indexCount});
-    }
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    auto rendererFrame = [&]() { w.Frame(&queue); };
+    std::vector<bench::GeobBuffers> buffers = bench::Upload(geode, false);
     auto referenceFrame = [&]() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Projection();
+        bench::ClearFrame(SIZE);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, tex.GetTexID());
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        for (const Buffers &b : buffers)
+        for (const bench::GeobBuffers &b : buffers)
         {
             glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
             glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
             glVertexPointer(3, GL_FLOAT, 0, nullptr);
-            glTexCoordPointer(2, GL_FLOAT, 0, (const void *)b.texOffset);
+            glTexCoordPointer(2, GL_FLOAT, 0, b.texOffset);
             glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
         }
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -319,21 +231,13 @@ int main(int argc, char **argv)
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_DEPTH_TEST);
     };
-    referenceFrame();
-    std::vector<uint8_t> want = bench::Grab(SIZE, SIZE);
-    rendererFrame();
-    if (!bench::SamePicture("renderer against reference", bench::Grab(SIZE, SIZE), want))
-    {
-        fprintf(stderr, "bench_model: the renderer's picture differs from the reference's\n");
+    if (!bench::RendererMatches("bench_model", SIZE, referenceFrame, rendererFrame))
         return 1;
-    }
     bench::Interleaved t = bench::TimeInterleaved(referenceFrame, rendererFrame, std::max(2, runs / 2), 2);
     printf("frame: reference %.1f ms, renderer %.1f ms (%d triangles, %d render calls)\n", t.referenceMs(),
-           t.measuredMs(), renderer.GetDrawStats()->triangles, renderer.GetDrawStats()->renderCalls);
-    printf("rounds (ms/frame, reference | renderer):");
-    for (size_t i = 0; i < t.reference.size(); i++)
-        printf(" %.1f|%.1f", t.reference[i], t.measured[i]);
-    printf("\nbench_model: %s\n", bench::Load().c_str());
+           t.measuredMs(), w.renderer.GetDrawStats()->triangles, w.renderer.GetDrawStats()->renderCalls);
+    bench::PrintRounds(t);
+    bench::PrintLoad("bench_model");
     bench::Figure("model_load_ratio", loadMs / readMs, "<=", 1.3);
     bench::Figure("model_frame_ratio", t.ratio(), "<=", 1.05);
     bench::Figure("model_memory_growth_per_file_size", extraBytes / fileSize, "<=", 1.5);

@@ -13,7 +13,7 @@
 #include "vireo/info.h"
 #include "vireo/widgets.h"
 
-#include "vireo/gl.h"
+#include "bench_gl.h"
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -126,22 +126,6 @@ std::vector<Window> TopLevels(Display *dpy)
 }
 
 int XIgnore(Display *, XErrorEvent *) { return 0; }
-
-// The machine's load averages, printed beside the figures.
-std::string LoadText()
-{
-    double l1 = -1, l5 = -1, l15 = -1;
-    FILE *f = fopen("/proc/loadavg", "r");
-    if (f)
-    {
-        if (fscanf(f, "%lf %lf %lf", &l1, &l5, &l15) != 3)
-            l1 = l5 = l15 = -1;
-        fclose(f);
-    }
-    char buf[96];
-    snprintf(buf, sizeof buf, "load %.2f %.2f %.2f on %ld cores", l1, l5, l15, sysconf(_SC_NPROCESSORS_ONLN));
-    return buf;
-}
 
 // Milliseconds from fork+exec of the command to its first frame on screen, or -1.
 double TimeToFirstFrame(Display *dpy, const std::string &cwd, const std::vector<std::string> &argv)
@@ -257,7 +241,7 @@ int main(int argc, char **argv)
     std::string editorBin = self + "/../editor/lacquer";
     std::string selfBin = self + "/bench_startup";
 
-    printf("bench_startup: %s\n", LoadText().c_str());
+    bench::PrintLoad("bench_startup");
     fflush(stdout); // before any fork, or the children print it again
     std::vector<double> ed, gl, ratios;
     for (int i = 0; i < runs; i++)
@@ -280,9 +264,10 @@ int main(int argc, char **argv)
     printf("  runs (ms, minimal | editor):");
     for (size_t i = 0; i < gl.size(); i++)
         printf(" %.0f|%.0f", gl[i], ed[i]);
-    printf("\nbench_startup: %s\n", LoadText().c_str());
+    printf("\n");
+    bench::PrintLoad("bench_startup");
     if (e > 0 && g > 0)
-        printf("figure: startup_ratio = %.3f (goal <= 1.50)\n", Median(ratios));
+        bench::Figure("startup_ratio", Median(ratios), "<=", 1.5);
     fflush(stdout);
     XCloseDisplay(dpy);
 

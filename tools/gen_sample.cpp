@@ -409,8 +409,6 @@ Picture MakeChassis()
 
 // ---- the cube maps ----
 
-const char *const kFaceNames[6] = {"posx", "negx", "posy", "negy", "posz", "negz"};
-
 // The unit direction a cube-map face's pixel looks along; row 0 is the face's top row, and the
 // faces follow the GL cube-map layout.
 void FaceDirection(int face, int col, int row, int side, double d[3])
@@ -946,11 +944,11 @@ int main(int argc, char **argv)
     ok = ok && WriteTGA("models/rim.tga", rim);
     ok = ok && WriteJPEG("models/glow.jpg", glow, 90);
     ok = ok && WriteTGA("images/chassis.tga", chassis);
-    for (int f = 0; f < 6; f++)
+    for (int f = 0; f < DCUBEMAP_FACES; f++)
     {
         Picture track = MakeTrackFace(f, 128), sun = MakeSunFace(f, 64);
-        ok = ok && WriteJPEG(std::string("images/track_") + kFaceNames[f] + ".jpg", track, 90);
-        ok = ok && WriteTGA(std::string("images/sun_") + kFaceNames[f] + ".tga", sun);
+        ok = ok && WriteJPEG(std::string("images/track_") + DCUBEMAP_FACE_NAMES[f] + ".jpg", track, 90);
+        ok = ok && WriteTGA(std::string("images/sun_") + DCUBEMAP_FACE_NAMES[f] + ".tga", sun);
     }
     ok = ok && WriteModel("models/car.kmf");
     if (!ok)

@@ -9,16 +9,31 @@
 #include <cstring>
 #include <vector>
 
+DGeobArrays DUsableArrays(const DGeob &g)
+{
+    DGeobArrays a;
+    a.vertexCount = g.vertexCount > 0 ? g.vertexCount : 0;
+    a.vertices = a.vertexCount ? g.vertices : nullptr;
+    a.indexCount = (a.vertices && g.indices && g.indexCount > 0) ? g.indexCount : 0;
+    a.indices = a.indexCount ? g.indices : nullptr;
+    auto covering = [&](const float *array, int count) {
+        return (a.vertices && array && count >= a.vertexCount) ? array : nullptr;
+    };
+    a.normals = covering(g.normals, g.normalCount);
+    a.texCoords = covering(g.tverts, g.tvertCount);
+    a.colors = covering(g.vcols, g.vcolCount);
+    return a;
+}
+
 DGeobBuffers *DUploadGeobBuffers(const DGeob &g)
 {
     if (!glGenBuffersARB || !glBindBufferARB || !glBufferDataARB || !glDeleteBuffersARB)
         return nullptr;
-    if (!g.vertices || g.vertexCount <= 0 || !g.indices || g.indexCount <= 0)
+    const DGeobArrays a = DUsableArrays(g);
+    if (a.indexCount == 0)
         return nullptr;
-    size_t n = (size_t)g.vertexCount;
-    const float *normals = (g.normals && g.normalCount >= g.vertexCount) ? g.normals : nullptr;
-    const float *tverts = (g.tverts && g.tvertCount >= g.vertexCount) ? g.tverts : nullptr;
-    const float *vcols = (g.vcols && g.vcolCount >= g.vertexCount) ? g.vcols : nullptr;
+    size_t n = (size_t)a.vertexCount;
+    const float *normals = a.normals, *tverts = a.texCoords, *vcols = a.colors;
 
     // Layout: vertices, then normals, coordinates and colours, each where present.
     size_t size = n * 3 * sizeof(float);
@@ -40,7 +55,7 @@ DGeobBuffers *DUploadGeobBuffers(const DGeob &g)
         size += n * 3 * sizeof(float);
     }
     std::vector<uint8_t> data(size);
-    memcpy(data.data(), g.vertices, n * 3 * sizeof(float));
+    memcpy(data.data(), a.vertices, n * 3 * sizeof(float));
     if (normals)
         memcpy(data.data() + b.normalOffset, normals, n * 3 * sizeof(float));
     if (tverts)
@@ -60,7 +75,7 @@ DGeobBuffers *DUploadGeobBuffers(const DGeob &g)
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, ids[0]);
     glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)size, data.data(), GL_STATIC_DRAW_ARB);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, ids[1]);
-    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)((size_t)g.indexCount * sizeof(uint16_t)), g.indices,
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)((size_t)a.indexCount * sizeof(uint16_t)), a.indices,
                     GL_STATIC_DRAW_ARB);
     GLenum err = glGetError();
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, (GLuint)oldArray);
@@ -74,8 +89,8 @@ DGeobBuffers *DUploadGeobBuffers(const DGeob &g)
     DGeobBuffers *out = new DGeobBuffers(b);
     out->arrays = ids[0];
     out->elements = ids[1];
-    out->vertexCount = g.vertexCount;
-    out->indexCount = g.indexCount;
+    out->vertexCount = a.vertexCount;
+    out->indexCount = a.indexCount;
     return out;
 }
 

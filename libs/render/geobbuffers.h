@@ -7,8 +7,24 @@
 
 #include "vireo/gl.h"
 #include <cstddef>
+#include <cstdint>
 
 class DGeob;
+
+// The arrays of a geob that a draw may use: a per-vertex array only when it covers every
+// vertex, and indices only when there are vertices for them to point at. Missing arrays are
+// null, with their counts 0.
+struct DGeobArrays
+{
+    int vertexCount;
+    int indexCount;
+    const float *vertices;
+    const float *normals;
+    const float *texCoords;
+    const float *colors;
+    const uint16_t *indices;
+};
+DGeobArrays DUsableArrays(const DGeob &geob);
 
 struct DGeobBuffers
 {
@@ -22,7 +38,7 @@ struct DGeobBuffers
     size_t colorOffset;
 };
 
-// Uploads the geob's arrays (each per-vertex array only when it covers every vertex). Null when
+// Uploads the geob's usable arrays (DUsableArrays). Null when
 // the geob has nothing to draw, the entry points are missing or OpenGL refused the data (the
 // caller then draws from client memory).
 DGeobBuffers *DUploadGeobBuffers(const DGeob &geob);

@@ -2,6 +2,8 @@
 
 #include "render/shader.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 bool DKeywordTable::Find(const char *word, GLenum &value) const
@@ -107,14 +109,14 @@ const DKeyword filters[] = {
     {"linear_mipmap_linear", GL_LINEAR_MIPMAP_LINEAR, "Linear, linear mipmap"},
 };
 
-const DKeyword texEnvModes[] = {
+constexpr DKeyword texEnvModes[] = {
     {"modulate", GL_MODULATE, "Modulate"},
     {"add", GL_ADD, "Add"},
     {"replace", GL_REPLACE, "Replace"},
     {"combiner", GL_COMBINE_ARB, "Combiner ->"},
 };
 
-const DKeyword combineModes[] = {
+constexpr DKeyword combineModes[] = {
     {"modulate", GL_MODULATE, "Modulate"},
     {"add", GL_ADD, "Add"},
     {"interpolate", GL_INTERPOLATE_ARB, "Interpolate"},
@@ -125,7 +127,7 @@ const DKeyword combineModes[] = {
     {"subtract", GL_SUBTRACT_ARB, nullptr},
 };
 
-const DKeyword combineSources[] = {
+constexpr DKeyword combineSources[] = {
     {"texture0", GL_TEXTURE0_ARB, "Texture0"},
     {"texture1", GL_TEXTURE1_ARB, "Texture1"},
     {"texture2", GL_TEXTURE2_ARB, "Texture2"},
@@ -140,41 +142,29 @@ const DKeyword combineSources[] = {
     {"constant", GL_CONSTANT_ARB, "Constant"},
 };
 
-const DKeyword combineOperands[] = {
+constexpr DKeyword combineOperands[] = {
     {"src_color", GL_SRC_COLOR, "Src color"},
     {"one_minus_src_color", GL_ONE_MINUS_SRC_COLOR, "1-Src color"},
     {"src_alpha", GL_SRC_ALPHA, "Src alpha"},
     {"one_minus_src_alpha", GL_ONE_MINUS_SRC_ALPHA, "1-Src alpha"},
 };
 
-// The reader's single table: the order decides nothing (the words are distinct), but every
-// value the families above can give has a word here.
-const DKeyword texEnvWords[] = {
-    {"modulate", GL_MODULATE, nullptr},
-    {"add", GL_ADD, nullptr},
-    {"add_signed", GL_ADD_SIGNED_ARB, nullptr},
-    {"replace", GL_REPLACE, nullptr},
-    {"subtract", GL_SUBTRACT_ARB, nullptr},
-    {"constant", GL_CONSTANT_ARB, nullptr},
-    {"interpolate", GL_INTERPOLATE_ARB, nullptr},
-    {"src_color", GL_SRC_COLOR, nullptr},
-    {"one_minus_src_color", GL_ONE_MINUS_SRC_COLOR, nullptr},
-    {"src_alpha", GL_SRC_ALPHA, nullptr},
-    {"one_minus_src_alpha", GL_ONE_MINUS_SRC_ALPHA, nullptr},
-    {"texture0", GL_TEXTURE0_ARB, nullptr},
-    {"texture1", GL_TEXTURE1_ARB, nullptr},
-    {"texture2", GL_TEXTURE2_ARB, nullptr},
-    {"texture3", GL_TEXTURE3_ARB, nullptr},
-    {"texture4", GL_TEXTURE4_ARB, nullptr},
-    {"texture5", GL_TEXTURE5_ARB, nullptr},
-    {"texture6", GL_TEXTURE6_ARB, nullptr},
-    {"texture7", GL_TEXTURE7_ARB, nullptr},
-    {"previous", GL_PREVIOUS_ARB, nullptr},
-    {"primarycolor", GL_PRIMARY_COLOR_ARB, nullptr},
-    {"texture", GL_TEXTURE, nullptr},
-    {"dot3_rgb", GL_DOT3_RGB_ARB, nullptr},
-    {"dot3_rgba", GL_DOT3_RGBA_ARB, nullptr},
-};
+// The words of several tables in one, none of them offered; the first word of a value is the
+// one written.
+template <size_t... N> constexpr std::array<DKeyword, (N + ...)> Unoffered(const DKeyword (&...tables)[N])
+{
+    std::array<DKeyword, (N + ...)> out{};
+    size_t k = 0;
+    const DKeyword *starts[] = {tables...};
+    const size_t sizes[] = {N...};
+    for (size_t t = 0; t < sizeof...(N); t++)
+        for (size_t i = 0; i < sizes[t]; i++)
+            out[k++] = DKeyword{starts[t][i].word, starts[t][i].value, nullptr};
+    return out;
+}
+
+// The reader's single table: every word of the texenv modes and the combiner line's families.
+constexpr auto texEnvWords = Unoffered(texEnvModes, combineModes, combineSources, combineOperands);
 
 const DKeyword texGens[] = {
     {"none", 0, "Off"},
@@ -195,5 +185,5 @@ const DKeywordTable dTexEnvModes = Table(texEnvModes);
 const DKeywordTable dCombineModes = Table(combineModes);
 const DKeywordTable dCombineSources = Table(combineSources);
 const DKeywordTable dCombineOperands = Table(combineOperands);
-const DKeywordTable dTexEnvWords = Table(texEnvWords);
+const DKeywordTable dTexEnvWords{texEnvWords.data(), (int)texEnvWords.size()};
 const DKeywordTable dTexGens = Table(texGens);

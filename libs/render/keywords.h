@@ -45,8 +45,8 @@ extern const DKeywordTable dTexEnvModes;
 extern const DKeywordTable dCombineModes;
 extern const DKeywordTable dCombineSources;
 extern const DKeywordTable dCombineOperands;
-// Every word "texenv" and the combiner line read, in one table (the reader takes any of them
-// in any place).
+// Every word "texenv" and the combiner line read, in one table made from the families above
+// (the reader takes any of them in any place).
 extern const DKeywordTable dTexEnvWords;
 // Texture coordinate generation ("texgen_s" .. "texgen_q"); 0 is off.
 extern const DKeywordTable dTexGens;

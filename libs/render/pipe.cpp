@@ -59,10 +59,7 @@ DPipe::DPipe()
       enables(0), matrixMode(GL_MODELVIEW), curTexUnit(0), serverUnit(0), clientUnit(0), textureUnits(1)
 {
     for (int i = 0; i < MAX_UNITS; i++)
-    {
         units[i].flags = 0;
-        units[i].texEnvMode = GL_REPLACE;
-    }
     Forget();
     SetColor4(ambient, 0.2f, 0.2f, 0.2f, 1.0f);
     SetColor4(diffuse, 0.8f, 0.8f, 0.8f, 1.0f);

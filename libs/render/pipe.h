@@ -74,8 +74,7 @@ struct DTexEnv
 
 struct DPipeUnit
 {
-    uint32_t flags;    // DPU_* bits
-    GLenum texEnvMode; // reserved; GL_REPLACE, nothing consults it
+    uint32_t flags; // DPU_* bits
 
     // Known state of the unit, each with a flag saying whether it is known at all: Sync forgets
     // these (other code may have changed them), and the next set reads them from OpenGL.
@@ -179,17 +178,13 @@ public:
     const float *GetSpecular() const { return specular; }
     const float *GetEmission() const { return emission; }
 
-    // Fields without a setter of their own: the renderer compares, calls OpenGL on a
-    // difference and stores the new value itself.
+    // The cached values of CullFace, DepthFunc, AlphaFunc and Shininess (read only: set them
+    // through those calls).
     GLenum cullFace;
     GLenum depthFunc;
     GLenum alphaFunc;
     float alphaRef;
     int shininess;
-
-    // The unit record of the current unit; the renderer sets DPU_TEXCOORD_ARRAY itself when it
-    // enables the coordinate array directly.
-    DPipeUnit &CurrentUnit() { return units[curTexUnit]; }
 
 private:
     DPipeUnit units[MAX_UNITS];

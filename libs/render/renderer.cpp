@@ -1,7 +1,7 @@
 // The multi-pass renderer. The pass planner decides the passes; every state change made while
 // drawing them goes through the state cache (DPipe), so nothing is set that OpenGL already
-// holds. The overlays push and pop the attributes they change; the sky projection and the
-// cube maps' wrap modes are the only direct calls.
+// holds. The overlays push and pop the attributes they change; the sky projection is the only
+// direct call.
 #include "render/renderer.h"
 
 #include <cstdio>
@@ -38,8 +38,7 @@ DRenderer::DRenderer()
     : flags(DRF_PAINT_TRIANGLES | DRF_USE_ENVMAPS), forcedSinglePass(false), camera(nullptr), context(nullptr),
       buffersWanted(true), buffersAvailable(false), arrayBuffer(0), elementBuffer(0), vertexSource(nullptr),
       normalSource(nullptr), texCoordSource(nullptr), colorSource(nullptr), indexSource(nullptr),
-      primitive(GL_TRIANGLES), indexCount(0), vertexCount(0), indices(nullptr), vertices(nullptr), normals(nullptr),
-      texCoords(nullptr), colors(nullptr), pipe(nullptr), drawStats(nullptr)
+      primitive(GL_TRIANGLES), arrays(), pipe(nullptr), drawStats(nullptr)
 {
     for (int i = 0; i < MAX_CUBEMAPS; i++)
         cubeMaps[i] = new DCubeMap;
@@ -62,14 +61,7 @@ DRenderer::~DRenderer()
 
 int DRenderer::GetUnitCount() const
 {
-    if (!pipe)
-        return 1;
-    int n = pipe->GetTextureUnits();
-    if (n < 1)
-        return 1;
-    if (n > MAX_UNITS)
-        return MAX_UNITS;
-    return n;
+    return pipe ? pipe->GetTextureUnits() : 1;
 }
 
 void DRenderer::SetPipe(DPipe *p)
@@ -156,7 +148,6 @@ void DRenderer::BeginFrame()
         ctx->SetSeparateSpecular(true);
     if (pipe)
         pipe->Sync();
-    clampedCubeMaps.clear();
     if (drawStats)
     {
         drawStats->triangles = 0;
@@ -178,7 +169,7 @@ static bool GeneratesCoords(const DShader *shader)
     for (int i = 0; i < n; i++)
     {
         const DShaderLayer &l = shader->layer[i];
-        if (l.texture && l.texture->ClassName()[0] == 'c' && (l.texGen[0] | l.texGen[1] | l.texGen[2] | l.texGen[3]))
+        if (l.texture && l.texture->IsCubeMap() && (l.texGen[0] | l.texGen[1] | l.texGen[2] | l.texGen[3]))
             return true;
     }
     return false;
@@ -222,7 +213,7 @@ void DRenderer::Render(DShaderRender *queue)
         pipe->EnableVertexArray();
         pipe->VertexPointer(arrayBuffer, vertexSource);
         // Normals matter to lighting and to generated coordinates only.
-        if (normals && (pipe->IsEnabled(DPE_LIGHTING) || GeneratesCoords(shader)))
+        if (arrays.normals && (pipe->IsEnabled(DPE_LIGHTING) || GeneratesCoords(shader)))
         {
             pipe->EnableNormalArray();
             pipe->NormalPointer(arrayBuffer, normalSource);
@@ -230,7 +221,7 @@ void DRenderer::Render(DShaderRender *queue)
         else
             pipe->DisableNormalArray();
 
-        bool unlit = pipe->IsEnabled(DPE_LIGHTING) && (!normals || colors);
+        bool unlit = pipe->IsEnabled(DPE_LIGHTING) && (!arrays.normals || arrays.colors);
         if (unlit)
             pipe->Disable(DPC_LIGHTING);
 
@@ -240,7 +231,7 @@ void DRenderer::Render(DShaderRender *queue)
         if (unlit)
             pipe->Enable(DPC_LIGHTING);
         pipe->DisableCubeMap();
-        if (colors)
+        if (arrays.colors)
             glColor3ub(255, 255, 255);
 
         if (flags & DRF_PAINT_WIREFRAME)
@@ -278,23 +269,15 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
     // The depth test is part of each pass's state (SetupPassState); the overlays set their own.
 
     primitive = GL_TRIANGLES;
-    vertexCount = geob->vertexCount > 0 ? geob->vertexCount : 0;
-    vertices = vertexCount ? geob->vertices : nullptr;
-    // Without vertices there is nothing an index could point at.
-    indexCount = (vertices && geob->indices && geob->indexCount > 0) ? geob->indexCount : 0;
-    indices = indexCount ? geob->indices : nullptr;
-    // A per-vertex array is used only when it covers every vertex.
-    normals = (vertices && geob->normals && geob->normalCount >= vertexCount) ? geob->normals : nullptr;
-    texCoords = (vertices && geob->tverts && geob->tvertCount >= vertexCount) ? geob->tverts : nullptr;
-    colors = (vertices && geob->vcols && geob->vcolCount >= vertexCount) ? geob->vcols : nullptr;
+    arrays = DUsableArrays(*geob);
 
     // Buffer objects, uploaded on the first draw; client memory when they are off, refused, or
     // out of date (the counts changed since the upload).
     DGeobBuffers *b = nullptr;
-    if (IsUsingBufferObjects() && indexCount > 0)
+    if (IsUsingBufferObjects() && arrays.indexCount > 0)
     {
         b = geob->buffers;
-        if (b && (b->vertexCount != vertexCount || b->indexCount != indexCount))
+        if (b && (b->vertexCount != arrays.vertexCount || b->indexCount != arrays.indexCount))
         {
             geob->ReleaseBuffers();
             b = nullptr;
@@ -308,19 +291,19 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
         arrayBuffer = b->arrays;
         elementBuffer = b->elements;
         vertexSource = at(0);
-        normalSource = normals ? at(b->normalOffset) : nullptr;
-        texCoordSource = texCoords ? at(b->texCoordOffset) : nullptr;
-        colorSource = colors ? at(b->colorOffset) : nullptr;
+        normalSource = arrays.normals ? at(b->normalOffset) : nullptr;
+        texCoordSource = arrays.texCoords ? at(b->texCoordOffset) : nullptr;
+        colorSource = arrays.colors ? at(b->colorOffset) : nullptr;
         indexSource = at(0);
     }
     else
     {
         arrayBuffer = elementBuffer = 0;
-        vertexSource = vertices;
-        normalSource = normals;
-        texCoordSource = texCoords;
-        colorSource = colors;
-        indexSource = indices;
+        vertexSource = arrays.vertices;
+        normalSource = arrays.normals;
+        texCoordSource = arrays.texCoords;
+        colorSource = arrays.colors;
+        indexSource = arrays.indices;
     }
     pipe->BindElementBuffer(elementBuffer);
 }
@@ -377,7 +360,7 @@ static void MulMatrix(const float *a, const float *b, float *out)
 void DRenderer::SetupUnit(const DShaderLayer *l)
 {
     DTexture *tex = l->texture;
-    bool cube = tex && tex->ClassName()[0] == 'c';
+    bool cube = tex && tex->IsCubeMap();
 
     // Texture matrix: the layer's scale (the q scale only takes part in the test); for a cube
     // map, then the view's rotation transposed (its inverse) and a mirror in x, which turn the
@@ -431,7 +414,6 @@ void DRenderer::SetupUnit(const DShaderLayer *l)
         {
             pipe->EnableCubeMap();
             pipe->BindTexture(GL_TEXTURE_CUBE_MAP, tex->GetTexID());
-            ClampCubeMap(tex->GetTexID());
         }
         else
         {
@@ -453,21 +435,9 @@ void DRenderer::SetupUnit(const DShaderLayer *l)
     pipe->TexEnv(env);
 }
 
-void DRenderer::ClampCubeMap(GLuint id)
-{
-    // The wrap modes are the texture's own state: set once a frame for each cube map used.
-    for (GLuint c : clampedCubeMaps)
-        if (c == id)
-            return;
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    clampedCubeMaps.push_back(id);
-}
-
 void DRenderer::SetTexCoordArray()
 {
-    if (texCoords)
+    if (arrays.texCoords)
     {
         pipe->EnableTexCoordArray();
         pipe->TexCoordPointer(arrayBuffer, texCoordSource);
@@ -481,15 +451,15 @@ void DRenderer::DrawElements()
     if (flags & DRF_USE_ARRAY_ELEMENTS)
     {
         glBegin(GL_TRIANGLES);
-        for (int i = 0; i < indexCount; i++)
-            glArrayElement(indices[i]);
+        for (int i = 0; i < arrays.indexCount; i++)
+            glArrayElement(arrays.indices[i]);
         glEnd();
     }
     else
-        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indexSource);
+        glDrawElements(primitive, arrays.indexCount, GL_UNSIGNED_SHORT, indexSource);
     if (drawStats)
     {
-        drawStats->triangles += indexCount / 3;
+        drawStats->triangles += arrays.indexCount / 3;
         drawStats->renderCalls++;
     }
 }
@@ -506,7 +476,7 @@ void DRenderer::RenderPasses(DShader *shader)
     if (plan.passCount == 0)
         return;
 
-    if (colors)
+    if (arrays.colors)
     {
         pipe->EnableColorArray();
         pipe->ColorPointer(arrayBuffer, colorSource);
@@ -515,9 +485,10 @@ void DRenderer::RenderPasses(DShader *shader)
         pipe->DisableColorArray();
 
     // Locking lets the driver keep the transformed vertices from one pass to the next.
-    bool locked = plan.passCount > 1 && arrayBuffer == 0 && dglLockArraysEXT && dglUnlockArraysEXT && vertexCount > 0;
+    bool locked =
+        plan.passCount > 1 && arrayBuffer == 0 && dglLockArraysEXT && dglUnlockArraysEXT && arrays.vertexCount > 0;
     if (locked)
-        dglLockArraysEXT(0, vertexCount);
+        dglLockArraysEXT(0, arrays.vertexCount);
 
     // Coordinates once for the geob, on every unit a pass of it uses; none above.
     int used = 0;
@@ -619,22 +590,22 @@ void DRenderer::PaintWireframe()
     pipe->DisableColorArray();
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     pipe->EnableVertexArray();
-    if (indexCount > 0)
-        glDrawElements(primitive, indexCount, GL_UNSIGNED_SHORT, indexSource);
+    if (arrays.indexCount > 0)
+        glDrawElements(primitive, arrays.indexCount, GL_UNSIGNED_SHORT, indexSource);
     EndOverlay();
 }
 
 void DRenderer::PaintNormals()
 {
-    if (!normals)
+    if (!arrays.normals)
         return;
     ResetTextureUnits();
     BeginOverlay();
     glBegin(GL_LINES);
-    for (int v = 0; v < vertexCount; v++)
+    for (int v = 0; v < arrays.vertexCount; v++)
     {
-        const float *p = vertices + 3 * v;
-        const float *nv = normals + 3 * v;
+        const float *p = arrays.vertices + 3 * v;
+        const float *nv = arrays.normals + 3 * v;
         glArrayElement(v);
         glVertex3f(p[0] + 0.1f * nv[0], p[1] + 0.1f * nv[1], p[2] + 0.1f * nv[2]);
     }

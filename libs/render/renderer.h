@@ -3,9 +3,9 @@
 #ifndef RENDER_RENDERER_H
 #define RENDER_RENDERER_H
 
+#include "render/geobbuffers.h"
 #include "vireo/gl.h"
 #include <cstdint>
-#include <vector>
 
 class QInfo;
 class DPipe;
@@ -41,7 +41,6 @@ class DRenderer
 {
 public:
     static constexpr int MAX_CUBEMAPS = 100;
-    static constexpr int MAX_UNITS = 16;
 
     DRenderer();
     ~DRenderer();
@@ -73,7 +72,7 @@ public:
     DDrawStats *GetDrawStats() const { return drawStats; }
     DCubeMap *GetCubeMap(int i) const { return (i >= 0 && i < MAX_CUBEMAPS) ? cubeMaps[i] : nullptr; }
     DPipe *GetPipe() const { return pipe; }
-    // The texture units a pass may use: the pipe's count clamped to 1..MAX_UNITS.
+    // The texture units a pass may use: the pipe's count (1 without a pipe).
     int GetUnitCount() const;
 
 private:
@@ -85,7 +84,7 @@ private:
     bool buffersWanted;
     bool buffersAvailable;
 
-    // The arrays of the geob being drawn (client memory, for the overlays), and where OpenGL
+    // The usable arrays of the geob being drawn (client memory, for the overlays), and where OpenGL
     // takes them from: offsets into arrayBuffer and elementBuffer, or the same client pointers
     // when those are 0.
     GLuint arrayBuffer;
@@ -96,19 +95,12 @@ private:
     const void *colorSource;
     const void *indexSource;
     GLenum primitive;
-    int indexCount;
-    int vertexCount;
-    const uint16_t *indices;
-    const float *vertices;
-    const float *normals;
-    const float *texCoords;
-    const float *colors;
+    DGeobArrays arrays;
 
     DPipe *pipe;
     DCubeMap *cubeMaps[MAX_CUBEMAPS];
     DDrawStats *drawStats;
     float viewMatrix[16];
-    std::vector<GLuint> clampedCubeMaps; // cube maps whose wrap modes were set this frame
 
     void ResetTextureUnits();
     void SetupGeob(DShader *shader, DGeob *geob);
@@ -117,7 +109,6 @@ private:
     // A layer's own state on the current unit: texture matrix, coordinate generation,
     // texturing, binding and texture environment.
     void SetupUnit(const DShaderLayer *layer);
-    void ClampCubeMap(GLuint id);
     void SetTexCoordArray();
     void DrawElements();
     // Plans the shader's passes (one per layer on unit 0 in single-pass mode) and draws them.

@@ -14,8 +14,6 @@
 #include "render/shaderwriter.h"
 #include "render/texture.h"
 #include "render/texture_registry.h"
-#include "vireo/bitmap.h"
-#include "vireo/image.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 
@@ -250,7 +248,6 @@ void ParseTexEnvLine(QInfo *info, const char *group, int i, DShaderLayer *l)
     }
 }
 
-// The picture of "dir/map", or none, with the loader's warning, when it cannot be read as one.
 // The cube map a special map name stands for (0 or 1), or -1 for a file name.
 static int CubeMapIndex(const char *m)
 {
@@ -261,30 +258,11 @@ static int CubeMapIndex(const char *m)
     return -1;
 }
 
-QImage *ReadMapImage(const char *dir, const char *map)
+// The file of a map: "dir/map", or the map alone (relative to the current directory) when the
+// directory is empty, since joining "" and the name with "/" would point at the file system root.
+std::string MapPath(const char *dir, const char *map)
 {
-    // The directory ends with its separator already; without one the map is relative to the
-    // current directory (joining "" and the name with "/" would point at the file system root).
-    size_t len = strlen(dir) + strlen(map) + 2;
-    char *path = new char[len];
-    if (dir[0])
-        snprintf(path, len, "%s/%s", dir, map);
-    else
-        snprintf(path, len, "%s", map);
-    QImage *img = nullptr;
-    if (QFileExists(path))
-    {
-        img = new QImage(path);
-        if (!img->IsLoaded() || img->GetWidth() <= 0 || img->GetHeight() <= 0)
-        {
-            delete img;
-            img = nullptr;
-        }
-    }
-    if (!img)
-        QWarn("Can't load map '%s'; creating red stub image\n", path);
-    delete[] path;
-    return img;
+    return dir[0] ? std::string(dir) + "/" + map : std::string(map);
 }
 
 bool IsKey(const char *const *keys, const char *name)
@@ -466,7 +444,7 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
         {
             l->texture = nullptr;
             if (checkMaps && CubeMapIndex(m) < 0)
-                delete ReadMapImage(dir, m);
+                DCheckMapPicture(MapPath(dir, m).c_str());
         }
 
         ParseBlend(info, group, i, shader, l);
@@ -547,53 +525,14 @@ DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, 
     }
 
     // With a registry the texture belongs to it: one per file and sampling, reloadable in place.
+    std::string path = MapPath(dir, map);
+    bool mipmap = layer ? (layer->flags & DSL_MIPMAP) != 0 : true;
+    GLint minFilter = layer ? layer->minFilter : GL_LINEAR_MIPMAP_LINEAR;
+    GLint magFilter = layer ? layer->magFilter : GL_LINEAR;
     if (DTextureRegistry *registry = dlibSettings.textureRegistry)
-    {
-        // The directory ends with its separator already; without one the map is relative to the
-        // current directory (joining "" and the name with "/" would point at the file system root).
-        std::string path = dir[0] ? std::string(dir) + "/" + map : std::string(map);
-        return registry->Acquire(path.c_str(), layer ? (layer->flags & DSL_MIPMAP) != 0 : true,
-                                 layer ? layer->minFilter : GL_LINEAR_MIPMAP_LINEAR,
-                                 layer ? layer->magFilter : GL_LINEAR);
-    }
+        return registry->Acquire(path.c_str(), mipmap, minFilter, magFilter);
 
-    QBitMap *bm = nullptr;
-    bool alpha = false;
-    if (QImage *img = ReadMapImage(dir, map))
-    {
-        if (strstr(map, ".bmp") || strstr(map, ".BMP"))
-            alpha = img->KeyMagenta() > 0;
-        else
-            alpha = img->HasAlpha();
-        bm = img;
-    }
-    if (!bm)
-    {
-        bm = new QBitMap(32, 1, 1);
-        uint8_t *p = bm->GetBuffer();
-        if (p)
-        {
-            p[0] = 255;
-            p[1] = 0;
-            p[2] = 0;
-            p[3] = 255;
-        }
-        alpha = false;
-    }
-
-    DBitmapTexture *tex = new DBitmapTexture();
-    tex->EnableMipmap(layer ? (layer->flags & DSL_MIPMAP) != 0 : true);
-    if (layer)
-    {
-        tex->SetMinFilter(layer->minFilter);
-        tex->SetMagFilter(layer->magFilter);
-    }
-    tex->CreateFromBitmap(bm);
-    tex->SetAlpha(alpha);
-    tex->SetName(baseName);
-    tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
-    delete bm;
-
+    DTexture *tex = DMakeMapTexture(path.c_str(), mipmap, minFilter, magFilter);
     if (dlibSettings.ShareTextures() && dlibSettings.texturePool)
         dlibSettings.texturePool->Add(baseName, tex);
     return tex;

@@ -131,6 +131,8 @@ void DTexture::Allocate()
 DCubeMap::DCubeMap()
 {
     target = GL_TEXTURE_CUBE_MAP;
+    // The generated directions sample up to the faces' edges: no wrapping onto the far side.
+    wrapS = wrapT = wrapR = GL_CLAMP_TO_EDGE;
 }
 
 // ---- DBitmapTexture ----

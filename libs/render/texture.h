@@ -67,6 +67,7 @@ public:
     int GetHeight() const { return height; }
     const char *GetName() const { return name.GetText(); }
     GLenum GetTarget() const { return target; }
+    bool IsCubeMap() const { return target == GL_TEXTURE_CUBE_MAP; }
     GLint GetMinFilter() const { return minFilter; }
     GLint GetMagFilter() const { return magFilter; }
     GLint GetWrapS() const { return wrapS; }

@@ -23,7 +23,8 @@ std::unique_ptr<QBitMap> ReadPicture(const char *path, bool &alpha)
     std::unique_ptr<QImage> img(new QImage(path));
     if (!img->IsLoaded() || img->GetWidth() <= 0 || img->GetHeight() <= 0)
         return nullptr;
-    if (strstr(path, ".bmp") || strstr(path, ".BMP"))
+    const char *file = QFileNamePart(path);
+    if (strstr(file, ".bmp") || strstr(file, ".BMP"))
         alpha = img->KeyMagenta() > 0;
     else
         alpha = img->HasAlpha();
@@ -44,7 +45,43 @@ std::unique_ptr<QBitMap> RedStub()
     return bm;
 }
 
+void WarnStub(const char *path)
+{
+    QWarn("Can't load map '%s'; creating red stub image\n", path);
+}
+
 } // namespace
+
+DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, GLint magFilter)
+{
+    if (!path)
+        path = "";
+    bool alpha = false;
+    std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
+    if (!bm)
+    {
+        WarnStub(path);
+        bm = RedStub();
+    }
+    DBitmapTexture *tex = new DBitmapTexture();
+    tex->EnableMipmap(mipmap);
+    tex->SetMinFilter(minFilter);
+    tex->SetMagFilter(magFilter);
+    tex->CreateFromBitmap(bm.get());
+    tex->SetAlpha(alpha);
+    tex->SetName(QFileNamePart(path));
+    tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+    return tex;
+}
+
+bool DCheckMapPicture(const char *path)
+{
+    bool alpha = false;
+    if (ReadPicture(path, alpha))
+        return true;
+    WarnStub(path);
+    return false;
+}
 
 DTextureRegistry::DTextureRegistry() {}
 
@@ -69,21 +106,7 @@ DTexture *DTextureRegistry::Acquire(const char *path, bool mipmap, GLint minFilt
         if (e.key == key && e.mipmap == mipmap && e.minFilter == minFilter && e.magFilter == magFilter)
             return e.texture;
 
-    bool alpha = false;
-    std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
-    if (!bm)
-    {
-        QWarn("Can't load map '%s'; creating red stub image\n", path);
-        bm = RedStub();
-    }
-    DBitmapTexture *tex = new DBitmapTexture();
-    tex->EnableMipmap(mipmap);
-    tex->SetMinFilter(minFilter);
-    tex->SetMagFilter(magFilter);
-    tex->CreateFromBitmap(bm.get());
-    tex->SetAlpha(alpha);
-    tex->SetName(QFileNamePart(path));
-    tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
+    DBitmapTexture *tex = DMakeMapTexture(path, mipmap, minFilter, magFilter);
     entries.push_back({key, mipmap, minFilter, magFilter, tex});
     return tex;
 }

@@ -11,6 +11,12 @@
 class DTexture;
 class DBitmapTexture;
 
+// A texture of the picture file at 'path' with the given sampling, named after the file and
+// repeating; a file that cannot be read gives a red stub with a warning. Owned by the caller.
+DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, GLint magFilter);
+// Whether the file at 'path' reads as a picture; when not, the same warning as DMakeMapTexture.
+bool DCheckMapPicture(const char *path);
+
 class DTextureRegistry
 {
 public:
