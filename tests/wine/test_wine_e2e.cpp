@@ -20,7 +20,7 @@ std::string WinBuild()
 
 bool HaveTools()
 {
-    return system("command -v xdotool >/dev/null 2>&1 && command -v wine >/dev/null 2>&1") == 0;
+    return HaveXdotool() && system("command -v wine >/dev/null 2>&1") == 0;
 }
 
 // The editor under Wine. Its root window is a top-level X window named "Vireo"; the 3D view's
