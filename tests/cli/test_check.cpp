@@ -39,12 +39,8 @@ protected:
     }
     static std::string Slurp(FILE *f)
     {
-        std::string s;
         rewind(f);
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
+        std::string s = ReadRest(f);
         fclose(f);
         return s;
     }

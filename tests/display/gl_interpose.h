@@ -55,6 +55,13 @@ inline void CountName(const char *name)
     byName.push_back({name, 1});
 }
 
+// Counts a call of an entry point.
+inline void Count(const char *name)
+{
+    total++;
+    CountName(name);
+}
+
 inline void Reset()
 {
     total = drawElements = arrayElement = enableCalls = texEnvCalls = blendFuncCalls = 0;
@@ -129,8 +136,7 @@ inline void Note(const char *name, bool same)
     {                                                                                        \
         typedef void(*fn_t) params;                                                          \
         static fn_t real = (fn_t)gli::Real(#name);                                           \
-        gli::total++;                                                                        \
-        gli::CountName(#name);                                                               \
+        gli::Count(#name);                                                                   \
         if (gli::checkRedundant)                                                             \
             gli::Note(#name, same);                                                          \
         real args;                                                                           \
@@ -141,8 +147,7 @@ inline void Note(const char *name, bool same)
     {                                                                                        \
         typedef ret(*fn_t) params;                                                           \
         static fn_t real = (fn_t)gli::Real(#name);                                           \
-        gli::total++;                                                                        \
-        gli::CountName(#name);                                                               \
+        gli::Count(#name);                                                                   \
         return real args;                                                                    \
     }
 
@@ -195,8 +200,7 @@ GLI_WRAP(void, glLightModelfv, (GLenum p, const GLfloat *v), (p, v))
 extern "C" void glEnable(GLenum c)
 {
     static void (*real)(GLenum) = (void (*)(GLenum))gli::Real("glEnable");
-    gli::total++;
-    gli::CountName("glEnable");
+    gli::Count("glEnable");
     gli::enableCalls++;
     gli::Note("glEnable", gli::checkRedundant && gli::IsOn(c));
     real(c);
@@ -205,8 +209,7 @@ extern "C" void glEnable(GLenum c)
 extern "C" void glTexEnvi(GLenum t, GLenum p, GLint v)
 {
     static void (*real)(GLenum, GLenum, GLint) = (void (*)(GLenum, GLenum, GLint))gli::Real("glTexEnvi");
-    gli::total++;
-    gli::CountName("glTexEnvi");
+    gli::Count("glTexEnvi");
     gli::texEnvCalls++;
     gli::Note("glTexEnvi", gli::checkRedundant && gli::GetTexEnv(p) == v);
     real(t, p, v);
@@ -215,8 +218,7 @@ extern "C" void glTexEnvi(GLenum t, GLenum p, GLint v)
 extern "C" void glBlendFunc(GLenum s, GLenum d)
 {
     static void (*real)(GLenum, GLenum) = (void (*)(GLenum, GLenum))gli::Real("glBlendFunc");
-    gli::total++;
-    gli::CountName("glBlendFunc");
+    gli::Count("glBlendFunc");
     gli::blendFuncCalls++;
     gli::Note("glBlendFunc", gli::checkRedundant && gli::GetI(GL_BLEND_SRC) == (GLint)s && gli::GetI(GL_BLEND_DST) == (GLint)d);
     gli::lastBlendSrc = s;
@@ -236,8 +238,7 @@ extern "C" void glDrawElements(GLenum m, GLsizei n, GLenum t, const void *i)
     static getInt_t getInt = (getInt_t)gli::Real("glGetIntegerv");
     static getBool_t getBool = (getBool_t)gli::Real("glGetBooleanv");
     static getFloat_t getFloat = (getFloat_t)gli::Real("glGetFloatv");
-    gli::total++;
-    gli::CountName("glDrawElements");
+    gli::Count("glDrawElements");
     gli::drawElements++;
     if (!gli::probeDraws)
         return real(m, n, t, i);
@@ -260,8 +261,7 @@ extern "C" void glDrawElements(GLenum m, GLsizei n, GLenum t, const void *i)
 extern "C" void glArrayElement(GLint i)
 {
     static void (*real)(GLint) = (void (*)(GLint))gli::Real("glArrayElement");
-    gli::total++;
-    gli::CountName("glArrayElement");
+    gli::Count("glArrayElement");
     gli::arrayElement++;
     real(i);
 }
@@ -269,8 +269,7 @@ extern "C" void glArrayElement(GLint i)
 extern "C" void glGetIntegerv(GLenum p, GLint *v)
 {
     static void (*real)(GLenum, GLint *) = (void (*)(GLenum, GLint *))gli::Real("glGetIntegerv");
-    gli::total++;
-    gli::CountName("glGetIntegerv");
+    gli::Count("glGetIntegerv");
     if (p == GL_MAX_TEXTURE_UNITS_ARB && gli::fakeTextureUnits > 0)
     {
         *v = gli::fakeTextureUnits;
@@ -287,37 +286,32 @@ inline PFNGLLOCKARRAYSEXTPROC realLock = nullptr;
 inline PFNGLUNLOCKARRAYSEXTPROC realUnlock = nullptr;
 inline void APIENTRY Active(GLenum u)
 {
-    total++;
-    CountName("glActiveTextureARB");
+    Count("glActiveTextureARB");
     Note("glActiveTextureARB", checkRedundant && GetI(GL_ACTIVE_TEXTURE) == (GLint)u);
     realActive(u);
 }
 inline void APIENTRY ClientActive(GLenum u)
 {
-    total++;
-    CountName("glClientActiveTextureARB");
+    Count("glClientActiveTextureARB");
     Note("glClientActiveTextureARB", checkRedundant && GetI(GL_CLIENT_ACTIVE_TEXTURE) == (GLint)u);
     realClientActive(u);
 }
 inline void APIENTRY Lock(GLint f, GLsizei n)
 {
-    total++;
-    CountName("glLockArraysEXT");
+    Count("glLockArraysEXT");
     realLock(f, n);
 }
 inline PFNGLBINDBUFFERARBPROC realBindBuffer = nullptr;
 inline long bindBufferCalls = 0;
 inline void APIENTRY BindBuffer(GLenum target, GLuint id)
 {
-    total++;
-    CountName("glBindBufferARB");
+    Count("glBindBufferARB");
     bindBufferCalls++;
     realBindBuffer(target, id);
 }
 inline void APIENTRY Unlock()
 {
-    total++;
-    CountName("glUnlockArraysEXT");
+    Count("glUnlockArraysEXT");
     realUnlock();
 }
 } // namespace gli

@@ -25,6 +25,21 @@ using testing::internal::GetCapturedStderr;
 
 namespace {
 
+// Runs test Renderer.<test> of this executable in a child process (marked by
+// LACQUER_RENDERER_CHILD) whose GL does not list the extension, and expects it to pass.
+void RunChildWithout(const char *extension, const char *test)
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::string cmd = std::string("LACQUER_RENDERER_CHILD=1 MESA_EXTENSION_OVERRIDE=-") + extension + " '" + self +
+                      "' --gtest_filter=Renderer." + test + " >/dev/null 2>&1";
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
+}
+
 // A texture of one colour.
 DBitmapTexture *Solid(int r, int g, int b, int a = 255)
 {
@@ -315,15 +330,7 @@ TEST_F(Renderer, FallbackWithoutCombine)
 {
     if (getenv("LACQUER_RENDERER_CHILD"))
         GTEST_SKIP();
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    std::string cmd = std::string("LACQUER_RENDERER_CHILD=1 MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_env_combine '") +
-                      self + "' --gtest_filter=Renderer.ChildWithoutCombine >/dev/null 2>&1";
-    int status = system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
+    RunChildWithout("GL_ARB_texture_env_combine", "ChildWithoutCombine");
 }
 
 TEST_F(Renderer, AddBlendingBrightensTheLayerBelow)
@@ -704,15 +711,7 @@ TEST_F(Renderer, FallbackWithoutBufferObjects)
 {
     if (getenv("LACQUER_RENDERER_CHILD"))
         GTEST_SKIP();
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    std::string cmd = std::string("LACQUER_RENDERER_CHILD=1 MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_buffer_object '") +
-                      self + "' --gtest_filter=Renderer.ChildWithoutBufferObjects >/dev/null 2>&1";
-    int status = system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << cmd;
+    RunChildWithout("GL_ARB_vertex_buffer_object", "ChildWithoutBufferObjects");
 }
 
 // A cube-map layer turns the generated eye-space normals back into the world's orientation

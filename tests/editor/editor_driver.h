@@ -1,7 +1,10 @@
-// Runs the real editor program in a scratch folder under the test's X server, finds its root
-// window and 3D view, drives it with xdotool and reads its pixels back with Xlib.
+// Runs the real editor program (this build's, or the Windows build's under Wine) in a scratch
+// folder under the test's X server, finds its windows, drives it with xdotool and reads its
+// pixels back with Xlib.
 #ifndef TESTS_EDITOR_DRIVER_H
 #define TESTS_EDITOR_DRIVER_H
+
+#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,16 +83,65 @@ inline bool IsBackground(const unsigned char *p)
     return std::abs(p[0] - 25) < 6 && std::abs(p[1] - 25) < 6 && std::abs(p[2] - 102) < 6;
 }
 
-class Editor
+inline bool HaveXdotool() { return system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+// The sample's layout: view (16, 32, 768, 576) in a 1000 x 800 root window; three 256-pixel model
+// columns; the operation buttons right of the view, 43 pixels apart.
+constexpr int kViewX = 16, kViewY = 32, kViewW = 768, kViewH = 576, kCol = kViewW / 3;
+// A point of operation button j beside a view of the given width (root window coordinates).
+inline int OpButtonX(int viewW = kViewW) { return kViewX + viewW + 10 + 75; }
+inline int OpButtonY(int j) { return kViewY + 77 + 43 * j + 17; }
+
+// Pixels of model column k that are not the clear colour: how much of the model is drawn.
+inline int Coverage(const Shot &s, int k)
+{
+    return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
+}
+
+// A TGA file as a picture, row 0 at the top; empty when it is not a whole 24- or 32-bit TGA.
+inline Shot ReadTga(const std::string &tga)
+{
+    Shot s;
+    if (tga.size() < 18)
+        return s;
+    const unsigned char *b = (const unsigned char *)tga.data();
+    int w = b[12] | b[13] << 8, h = b[14] | b[15] << 8, bpp = b[16];
+    if ((bpp != 24 && bpp != 32) || tga.size() < 18 + (size_t)b[0] + (size_t)w * h * (bpp / 8))
+        return s;
+    const int bytes = bpp / 8;
+    bool topDown = (b[17] & 0x20) != 0;
+    s.w = w;
+    s.h = h;
+    s.rgb.resize((size_t)w * h * 3);
+    const unsigned char *px = b + 18 + b[0];
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+        {
+            const unsigned char *p = px + ((size_t)(topDown ? y : h - 1 - y) * w + x) * bytes;
+            unsigned char *d = &s.rgb[((size_t)y * w + x) * 3];
+            d[0] = p[2];
+            d[1] = p[1];
+            d[2] = p[0];
+        }
+    return s;
+}
+
+// A program started in a scratch folder with its output in editor_output.txt there. The folder
+// goes with the object unless LACQUER_KEEP_E2E is set; a program still running is killed.
+class ScratchProgram
 {
 public:
-    Editor()
+    // tmpl: mkdtemp's pattern for the folder; settleMs: the time the program is given to answer
+    // a click or a key.
+    ScratchProgram(const char *tmpl, int settleMs) : settleMs(settleMs)
     {
-        char tmpl[] = "/tmp/lacquer_e2e_XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "";
+        std::string t = tmpl;
+        dir = mkdtemp(&t[0]) ? t : "";
         dpy = XOpenDisplay(nullptr);
     }
-    ~Editor()
+    ScratchProgram(const ScratchProgram &) = delete;
+    ScratchProgram &operator=(const ScratchProgram &) = delete;
+    ~ScratchProgram()
     {
         Kill();
         if (dpy)
@@ -106,50 +159,6 @@ public:
 
     std::string Path(const std::string &rel) const { return dir + "/" + rel; }
     std::string Log() const { return ReadFile(Path("editor_output.txt")); }
-
-    // Starts the program in the scratch folder with its output in editor_output.txt, and waits
-    // for its root window and 3D view.
-    bool Start(int timeoutMs = 60000)
-    {
-        if (!dpy || dir.empty())
-            return false;
-        std::vector<Window> before = TopLevels();
-        pid = fork();
-        if (pid == 0)
-        {
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
-            FILE *out = freopen("editor_output.txt", "w", stdout);
-            if (out)
-                dup2(fileno(stdout), 2);
-            execl(LACQUER_BINARY_DIR "/editor/lacquer", "lacquer", (char *)nullptr);
-            _exit(127);
-        }
-        if (pid < 0)
-            return false;
-        bool found = WaitFor(
-            [&] {
-                if (!Running())
-                    return true;
-                for (Window w : TopLevels())
-                {
-                    bool old = false;
-                    for (Window b : before)
-                        old = old || b == w;
-                    Window view = FirstMappedChild(w);
-                    if (!old && IsShown(w) && view)
-                    {
-                        shell = w;
-                        this->view = view;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        // Give the loop time to paint a few frames and the widgets to expose.
-        return found && shell && Running() && WaitFor([&] { return ViewHasModelOrFrame(); }, 20000);
-    }
 
     bool Running()
     {
@@ -221,8 +230,17 @@ public:
         XDestroyImage(img);
         return s;
     }
-    Shot GrabView() { return Grab(view); }
     Shot GrabShell() { return Grab(shell); }
+
+    // The mapped windows directly below a window.
+    std::vector<Window> MappedChildren(Window w)
+    {
+        std::vector<Window> out;
+        for (Window c : Children(w))
+            if (IsShown(c))
+                out.push_back(c);
+        return out;
+    }
 
     // xdotool with a window id in place of WIN.
     static bool Xdo(const std::string &args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
@@ -232,55 +250,115 @@ public:
     {
         bool ok = Xdo("mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " +
                       std::to_string(y) + " click " + std::to_string(button));
-        SleepMs(300);
-        return ok;
-    }
-    // Types a key (xdotool key names) with the pointer over the 3D view.
-    bool Key(const std::string &keys)
-    {
-        Xdo("mousemove --window " + std::to_string(view) + " 400 300");
-        bool ok = Xdo("key " + keys);
-        SleepMs(300);
+        SleepMs(settleMs);
         return ok;
     }
 
     std::string dir;
     Display *dpy = nullptr;
-    Window shell = 0, view = 0;
+    Window shell = 0; // the program's root window
     pid_t pid = -1;
     int exitStatus = -1;
 
-private:
-    std::vector<Window> TopLevels()
+protected:
+    // Starts the program: the child goes to the scratch folder, sends its output to
+    // editor_output.txt and runs exec, which returns only when the program cannot be started.
+    bool Launch(const std::function<void()> &exec)
+    {
+        if (!dpy || dir.empty())
+            return false;
+        pid = fork();
+        if (pid == 0)
+        {
+            if (chdir(dir.c_str()) != 0)
+                _exit(127);
+            FILE *out = freopen("editor_output.txt", "w", stdout);
+            if (out)
+                dup2(fileno(stdout), 2);
+            exec();
+            _exit(127);
+        }
+        return pid > 0;
+    }
+    // Types keys (xdotool key names) with the pointer over a point of a window.
+    bool KeyOver(Window w, int x, int y, const std::string &keys)
+    {
+        Xdo("mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y));
+        bool ok = Xdo("key " + keys);
+        SleepMs(settleMs);
+        return ok;
+    }
+    std::vector<Window> Children(Window w)
     {
         std::vector<Window> out;
         Window root, parent, *kids = nullptr;
         unsigned n = 0;
-        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n))
+        if (XQueryTree(dpy, w, &root, &parent, &kids, &n))
         {
             out.assign(kids, kids + n);
             XFree(kids);
         }
         return out;
     }
+    std::vector<Window> TopLevels() { return Children(DefaultRootWindow(dpy)); }
     bool IsShown(Window w)
     {
         XWindowAttributes a;
         return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
     }
-    // The first mapped child window: the 3D view is the root window's only native child.
+
+private:
+    int settleMs;
+};
+
+// This build's editor. Its root window is a new top-level window; the 3D view is the root
+// window's only native child.
+class Editor : public ScratchProgram
+{
+public:
+    Editor() : ScratchProgram("/tmp/lacquer_e2e_XXXXXX", 300) {}
+
+    // Starts the program and waits for its root window and 3D view.
+    bool Start(int timeoutMs = 60000)
+    {
+        std::vector<Window> before = TopLevels();
+        if (!Launch([] { execl(LACQUER_BINARY_DIR "/editor/lacquer", "lacquer", (char *)nullptr); }))
+            return false;
+        bool found = WaitFor(
+            [&] {
+                if (!Running())
+                    return true;
+                for (Window w : TopLevels())
+                {
+                    bool old = false;
+                    for (Window b : before)
+                        old = old || b == w;
+                    Window view = FirstMappedChild(w);
+                    if (!old && IsShown(w) && view)
+                    {
+                        shell = w;
+                        this->view = view;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        // Give the loop time to paint a few frames and the widgets to expose.
+        return found && shell && Running() && WaitFor([&] { return ViewHasModelOrFrame(); }, 20000);
+    }
+
+    Shot GrabView() { return Grab(view); }
+    // Types a key (xdotool key names) with the pointer over the 3D view.
+    bool Key(const std::string &keys) { return KeyOver(view, 400, 300, keys); }
+
+    Window view = 0;
+
+private:
     Window FirstMappedChild(Window w)
     {
-        Window root, parent, *kids = nullptr, found = 0;
-        unsigned n = 0;
-        if (XQueryTree(dpy, w, &root, &parent, &kids, &n))
-        {
-            for (unsigned i = 0; i < n && !found; i++)
-                if (IsShown(kids[i]))
-                    found = kids[i];
-            XFree(kids);
-        }
-        return found;
+        std::vector<Window> kids = MappedChildren(w);
+        return kids.empty() ? 0 : kids.front();
     }
     // True once the view shows something besides its clear colour, or at least the clear
     // colour itself (a frame was presented).
@@ -291,6 +369,65 @@ private:
             return false;
         return s.Count(0, 0, s.w, s.h, IsBackground) > s.w * s.h / 10;
     }
+};
+
+// Columns 1 and 2 show the model at the same angle in one frame; with layer 0 edited, column 1
+// draws the layers up to the edited one and column 2 the whole shader, so their coverages match
+// while layer 0 is opaque. The mean ratio over a few frames.
+inline double CoverageRatio(Editor &e, int frames = 4)
+{
+    double sum = 0;
+    for (int i = 0; i < frames; i++)
+    {
+        Shot s = e.GrabView();
+        sum += (double)Coverage(s, 1) / std::max(1, Coverage(s, 2));
+        SleepMs(250);
+    }
+    return sum / frames;
+}
+
+// The settings file's window sizes as both builds must show them: the defaults without a file,
+// and sizes given with an integer expression.
+struct WindowSizeCase
+{
+    const char *ini; // nullptr: no settings file at all
+    int shellW, shellH, viewW, viewH;
+};
+const WindowSizeCase kWindowSizeCases[] = {
+    {nullptr, 640, 480, 512, 512},
+    {"resolution\n{\n  width=512+128\n  height=400\n}\nview\n{\n  width=300\n  height=200\n}\n", 640, 400, 300, 200},
+};
+
+// A test with the editor started on a scratch copy of the sample; Prepare() changes the copy
+// before the start. Skipped without xdotool.
+class SampleEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HaveXdotool())
+            GTEST_SKIP() << "xdotool missing";
+        ASSERT_NE(e.dpy, nullptr) << "no X display";
+        ASSERT_TRUE(e.CopySample());
+        Prepare();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(e.Start()) << e.Log();
+    }
+    void TearDown() override
+    {
+        if (e.Running())
+        {
+            // After a change shift+Q asks whether to save it: D discards.
+            e.Key("shift+q");
+            if (e.WaitExit(3000) == -1)
+                e.Xdo("key d");
+            e.WaitExit(10000);
+        }
+    }
+    virtual void Prepare() {}
+
+    Editor e;
 };
 
 } // namespace editor_test

@@ -10,35 +10,16 @@ using namespace editor_test;
 
 namespace {
 
-constexpr int kViewX = 16, kViewY = 32, kViewW = 768;
-int OpButtonX() { return kViewX + kViewW + 10 + 75; }
-int OpButtonY(int j) { return kViewY + 77 + 43 * j + 17; }
-
-class DocumentEditor : public ::testing::Test
+class DocumentEditor : public SampleEditorTest
 {
 protected:
-    void SetUp() override
+    void Prepare() override
     {
-        if (system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xdotool missing";
-        ASSERT_NE(e.dpy, nullptr) << "no X display";
-        ASSERT_TRUE(e.CopySample());
-        original = ReadFile(e.Path("models/edit.shd"));
+        original = Shd();
         ASSERT_FALSE(original.empty());
-        ASSERT_TRUE(e.Start()) << e.Log();
-    }
-    void TearDown() override
-    {
-        if (e.Running()) {
-            e.Key("shift+q");
-            if (e.WaitExit(3000) == -1)
-                e.Xdo("key d");
-            e.WaitExit(10000);
-        }
     }
     std::string Shd() { return ReadFile(e.Path("models/edit.shd")); }
 
-    Editor e;
     std::string original;
 };
 

@@ -13,30 +13,8 @@ using namespace editor_test;
 
 namespace {
 
-// The sample's layout: view (16, 32, 768, 576) in the root window; three 256-pixel columns.
-constexpr int kViewX = 16, kViewY = 32, kViewW = 768, kViewH = 576, kCol = kViewW / 3;
-
 // Red (paint) pixels in model column k of a view picture.
 int RedInColumn(const Shot &s, int k) { return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, IsRed); }
-// Pixels of model column k that are not the clear colour: how much of the model is drawn.
-int Coverage(const Shot &s, int k)
-{
-    return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
-}
-// Columns 1 and 2 show the model at the same angle in one frame; with layer 0 edited, column 1
-// draws layer 0 alone and column 2 the whole shader, so their coverages match while layer 0
-// is opaque. The mean ratio over a few frames.
-double CoverageRatio(Editor &e, int frames = 4)
-{
-    double sum = 0;
-    for (int i = 0; i < frames; i++)
-    {
-        Shot s = e.GrabView();
-        sum += (double)Coverage(s, 1) / std::max(1, Coverage(s, 2));
-        SleepMs(250);
-    }
-    return sum / frames;
-}
 // The overlays' white lines, dimmed a little by fog: bright and without colour.
 bool IsBrightNeutral(const unsigned char *p)
 {
@@ -77,36 +55,8 @@ int FramedThumbnail(const Shot &s)
     return found;
 }
 
-// A point of operation button j (root window coordinates).
-int OpButtonX() { return kViewX + kViewW + 10 + 75; }
-int OpButtonY(int j) { return kViewY + 77 + 43 * j + 17; }
-
-class SampleEditor : public ::testing::Test
+class SampleEditor : public SampleEditorTest
 {
-protected:
-    void SetUp() override
-    {
-        if (system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xdotool missing";
-        ASSERT_NE(e.dpy, nullptr) << "no X display";
-        ASSERT_TRUE(e.CopySample());
-        Prepare();
-        ASSERT_TRUE(e.Start()) << e.Log();
-    }
-    void TearDown() override
-    {
-        if (e.Running())
-        {
-            // After a change shift+Q asks whether to save it: D discards.
-            e.Key("shift+q");
-            if (e.WaitExit(3000) == -1)
-                e.Xdo("key d");
-            e.WaitExit(10000);
-        }
-    }
-    virtual void Prepare() {}
-
-    Editor e;
 };
 
 } // namespace
@@ -114,18 +64,9 @@ protected:
 // Settings come from lacquer.ini, with defaults and integer expressions.
 TEST(EditorSettings, WindowSizesFromSettings)
 {
-    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+    if (!HaveXdotool())
         GTEST_SKIP() << "xdotool missing";
-    struct Case
-    {
-        const char *ini; // nullptr: no settings file at all
-        int shellW, shellH, viewW, viewH;
-    } cases[] = {
-        {nullptr, 640, 480, 512, 512},
-        {"resolution\n{\n  width=512+128\n  height=400\n}\nview\n{\n  width=300\n  height=200\n}\n", 640, 400, 300,
-         200},
-    };
-    for (const Case &c : cases)
+    for (const WindowSizeCase &c : kWindowSizeCases)
     {
         SCOPED_TRACE(c.ini ? c.ini : "(no lacquer.ini)");
         Editor e;
@@ -154,7 +95,7 @@ TEST(EditorSettings, WindowSizesFromSettings)
 // A model file that cannot be read is reported and the program runs on without it.
 TEST(EditorSettings, UnreadableModelIsReported)
 {
-    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+    if (!HaveXdotool())
         GTEST_SKIP() << "xdotool missing";
     Editor e;
     ASSERT_NE(e.dpy, nullptr);
@@ -213,22 +154,7 @@ TEST_F(SampleEditor, F12WritesTheRootWindow)
     ASSERT_TRUE(bpp == 32 || bpp == 24);
     const int bytes = bpp / 8;
     ASSERT_GE(tga.size(), 18 + (size_t)b[0] + (size_t)w * h * bytes);
-    bool topDown = (b[17] & 0x20) != 0;
-    // The screenshot as a picture, row 0 at the top.
-    Shot s;
-    s.w = w;
-    s.h = h;
-    s.rgb.resize((size_t)w * h * 3);
-    const unsigned char *px = b + 18 + b[0];
-    for (int yy = 0; yy < h; yy++)
-        for (int xx = 0; xx < w; xx++)
-        {
-            const unsigned char *p = px + ((size_t)(topDown ? yy : h - 1 - yy) * w + xx) * bytes;
-            unsigned char *d = &s.rgb[((size_t)yy * w + xx) * 3];
-            d[0] = p[2];
-            d[1] = p[1];
-            d[2] = p[0];
-        }
+    Shot s = ReadTga(tga);
     // The view area holds the scene: its clear colour over most of it and the painted body in
     // every column; the panels right of it are not the scene's colour.
     auto inView = [&](int x0, int y0, int x1, int y1, const std::function<bool(const unsigned char *)> &f) {
@@ -416,7 +342,7 @@ TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
 // switches do nothing harmful, and the program still ends normally.
 TEST(EditorSettings, OperationsWithoutAModelDoNothing)
 {
-    if (system("command -v xdotool >/dev/null 2>&1") != 0)
+    if (!HaveXdotool())
         GTEST_SKIP() << "xdotool missing";
     Editor e;
     ASSERT_NE(e.dpy, nullptr);

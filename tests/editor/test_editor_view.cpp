@@ -17,8 +17,6 @@ using namespace editor_test;
 
 namespace {
 
-constexpr int kViewW = 768, kViewH = 576, kCol = kViewW / 3;
-
 bool IsGreen(const unsigned char *p) { return p[1] > p[0] + 60 && p[1] > p[2] + 60; }
 
 // Pixels of a rectangle that differ between two pictures.
@@ -34,11 +32,6 @@ int Differences(const Shot &a, const Shot &b, int x0, int y0, int x1, int y1)
 
 // Column 2 holds no overlay text, so two pictures of a still model match there exactly.
 int Column2Differences(const Shot &a, const Shot &b) { return Differences(a, b, 2 * kCol, 0, kViewW, kCol); }
-
-int Coverage2(const Shot &s)
-{
-    return s.Count(2 * kCol, 0, kViewW, kCol, [](const unsigned char *p) { return !IsBackground(p); });
-}
 
 // Mean x of the model's pixels in column 2.
 double CentroidX2(const Shot &s)
@@ -70,28 +63,9 @@ Shot Settled(Editor &e)
     return last;
 }
 
-class ViewEditor : public ::testing::Test
+class ViewEditor : public SampleEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        if (system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xdotool missing";
-        ASSERT_NE(e.dpy, nullptr) << "no X display";
-        ASSERT_TRUE(e.CopySample());
-        Prepare();
-        ASSERT_TRUE(e.Start()) << e.Log();
-    }
-    void TearDown() override
-    {
-        if (e.Running())
-        {
-            e.Key("shift+q");
-            e.WaitExit(10000);
-        }
-    }
-    virtual void Prepare() {}
-
     // Drags with a button from one view point to another in small steps.
     void Drag(int button, int x0, int y0, int x1, int y1)
     {
@@ -104,8 +78,6 @@ protected:
         Editor::Xdo("mouseup " + std::to_string(button));
         SleepMs(500);
     }
-
-    Editor e;
 };
 
 } // namespace
@@ -126,14 +98,14 @@ TEST_F(ViewEditor, DragsWheelAndHomeMoveTheStillModel)
     e.Key("Home");
     EXPECT_EQ(Column2Differences(home, Settled(e)), 0) << "Home undoes the rotation";
 
-    int before = Coverage2(home);
+    int before = Coverage(home, 2);
     for (int i = 0; i < 3; i++)
         e.Click(e.view, 2 * kCol + 128, 128, 4);
-    int nearer = Coverage2(Settled(e));
+    int nearer = Coverage(Settled(e), 2);
     EXPECT_GT(nearer, before * 1.3) << "wheel away from the user zooms in";
     for (int i = 0; i < 6; i++)
         e.Click(e.view, 2 * kCol + 128, 128, 5);
-    EXPECT_LT(Coverage2(Settled(e)), before * 0.8) << "wheel towards the user zooms out";
+    EXPECT_LT(Coverage(Settled(e), 2), before * 0.8) << "wheel towards the user zooms out";
     e.Key("Home");
 
     double x0 = CentroidX2(Settled(e));

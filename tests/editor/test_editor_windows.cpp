@@ -14,9 +14,6 @@ using namespace editor_test;
 
 namespace {
 
-// The sample's layout: view (16, 32, 768, 576) in a 1000 x 800 root window.
-constexpr int kViewX = 16, kViewY = 32, kViewW = 768, kViewH = 576, kCol = kViewW / 3;
-
 struct Box
 {
     int x, y, w, h;
@@ -34,41 +31,11 @@ int CountIn(const Shot &s, const Box &b, bool (*pred)(const unsigned char *))
     return s.Count(b.x, b.y, b.x + b.w, b.y + b.h, pred);
 }
 
-int Coverage(const Shot &s, int k)
-{
-    return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
-}
-// Columns 1 (layers up to the edited one) and 2 (all layers) match while layer 0 is opaque.
-double CoverageRatio(Editor &e, int frames = 4)
-{
-    double sum = 0;
-    for (int i = 0; i < frames; i++) {
-        Shot s = e.GrabView();
-        sum += (double)Coverage(s, 1) / std::max(1, Coverage(s, 2));
-        SleepMs(250);
-    }
-    return sum / frames;
-}
-
-// The native windows inside the root window: the view, and a dialog while one is open.
-std::vector<Window> Children(Editor &e)
-{
-    std::vector<Window> out;
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(e.dpy, e.shell, &root, &parent, &kids, &n)) {
-        for (unsigned i = 0; i < n; i++) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(e.dpy, kids[i], &a) && a.map_state == IsViewable)
-                out.push_back(kids[i]);
-        }
-        XFree(kids);
-    }
-    return out;
-}
+// The dialog open inside the root window (its native windows are the view and a dialog while
+// one is open), or 0.
 Window OpenDialog(Editor &e)
 {
-    for (Window w : Children(e))
+    for (Window w : e.MappedChildren(e.shell))
         if (w != e.view)
             return w;
     return 0;
@@ -130,40 +97,27 @@ int SelectedRowY(const Shot &s, const Box &d, int i)
     return -1;
 }
 
-// A point of operation button j for a view of the given size (root window coordinates).
-int OpX(int viewW) { return kViewX + viewW + 10 + 75; }
-int OpY(int j) { return kViewY + 77 + 43 * j + 17; }
-
 // Windows of the program may go between a query and the next look at them.
 int IgnoreXErrors(Display *, XErrorEvent *)
 {
     return 0;
 }
 
-class WindowsEditor : public ::testing::Test
+class WindowsEditor : public SampleEditorTest
 {
 protected:
     void SetUp() override
     {
         XSetErrorHandler(IgnoreXErrors);
-        if (system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xdotool missing";
-        ASSERT_NE(e.dpy, nullptr) << "no X display";
-        ASSERT_TRUE(e.CopySample());
-        Prepare();
-        ASSERT_TRUE(e.Start()) << e.Log();
+        SampleEditorTest::SetUp();
     }
+    // An open dialog is closed before the program is asked to end.
     void TearDown() override
     {
-        if (e.Running()) {
+        if (e.Running())
             e.Xdo("key Escape");
-            e.Key("shift+q");
-            e.WaitExit(10000);
-        }
+        SampleEditorTest::TearDown();
     }
-    virtual void Prepare() {}
-
-    Editor e;
 };
 
 // The sample with the program's default window sizes (640 x 480 root, 512 x 512 view).
@@ -188,7 +142,7 @@ class BlockedScreenshotEditor : public WindowsEditor
 TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
 {
     ASSERT_GT(CoverageRatio(e), 0.85);
-    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
     SleepMs(1000);
     Box d = DialogBox(e);
@@ -203,7 +157,7 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
     SleepMs(500);
     EXPECT_GT(CoverageRatio(e), 0.85) << "Esc must leave the shader unchanged";
 
-    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
     ASSERT_TRUE(e.Click(e.shell, d.x + 10 + 40, d.y + 80 + 8));
     ASSERT_TRUE(e.Click(e.shell, d.x + 124 + 40, d.y + 80 + 26));
@@ -217,10 +171,10 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
 // alpha", the seventh entry, not "One (1)").
 TEST_F(WindowsEditor, EnterDoesNotRepeatTheLastOperation)
 {
-    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(1))); // "No blend func"
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(1))); // "No blend func"
     e.Key("Next");
     e.Key("Return");
-    ASSERT_TRUE(e.Click(e.shell, OpX(kViewW), OpY(0)));
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
     Box d = DialogBox(e);
     ExpectChooserDrawnSoon(e, d, 2);
@@ -238,7 +192,7 @@ TEST_F(SmallRootEditor, ChooserStaysInsideTheRootWindow)
     ASSERT_TRUE(e.Geometry(e.shell, rx, ry, rw, rh));
     ASSERT_EQ(rw, 640);
     ASSERT_EQ(rh, 480);
-    ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 40, OpY(0)));
+    ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 40, OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
     SleepMs(1000);
     Box d = DialogBox(e);
@@ -302,7 +256,7 @@ TEST_F(WindowsEditor, RootWindowFollowsTheUsersSize)
     EXPECT_EQ(b[12] | b[13] << 8, 1200);
     EXPECT_EQ(b[14] | b[15] << 8, 900);
 
-    ASSERT_TRUE(e.Click(e.shell, OpX(vw), OpY(0)));
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(vw), OpButtonY(0)));
     EXPECT_TRUE(WaitDialog(e, true)) << "the operation button at its new place";
     e.Xdo("key Escape");
     ASSERT_TRUE(WaitDialog(e, false));

@@ -58,16 +58,23 @@ public:
         fclose(f);
     }
 
-    static std::string ReadFile(const std::string &path)
+    // What is left to read of an open file.
+    static std::string ReadRest(FILE *f)
     {
         std::string data;
-        FILE *f = fopen(path.c_str(), "rb");
-        if (!f)
-            return "<missing>";
         char buf[4096];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, f)) > 0)
             data.append(buf, n);
+        return data;
+    }
+
+    static std::string ReadFile(const std::string &path)
+    {
+        FILE *f = fopen(path.c_str(), "rb");
+        if (!f)
+            return "<missing>";
+        std::string data = ReadRest(f);
         fclose(f);
         return data;
     }
