@@ -103,10 +103,10 @@ const DKeyword cullModes[] = {
 const DKeyword filters[] = {
     {"nearest", GL_NEAREST, "Nearest"},
     {"linear", GL_LINEAR, "Linear"},
-    {"nearest_mipmap_nearest", GL_NEAREST_MIPMAP_NEAREST, "Nearest, nearest mipmap"},
-    {"linear_mipmap_nearest", GL_LINEAR_MIPMAP_NEAREST, "Linear, nearest mipmap"},
-    {"nearest_mipmap_linear", GL_NEAREST_MIPMAP_LINEAR, "Nearest, linear mipmap"},
-    {"linear_mipmap_linear", GL_LINEAR_MIPMAP_LINEAR, "Linear, linear mipmap"},
+    {"nearest_mipmap_nearest", GL_NEAREST_MIPMAP_NEAREST, "Near, mip N"},
+    {"linear_mipmap_nearest", GL_LINEAR_MIPMAP_NEAREST, "Lin, mip N"},
+    {"nearest_mipmap_linear", GL_NEAREST_MIPMAP_LINEAR, "Near, mip L"},
+    {"linear_mipmap_linear", GL_LINEAR_MIPMAP_LINEAR, "Lin, mip L"},
 };
 
 constexpr DKeyword texEnvModes[] = {
@@ -168,10 +168,10 @@ constexpr auto texEnvWords = Unoffered(texEnvModes, combineModes, combineSources
 
 const DKeyword texGens[] = {
     {"none", 0, "Off"},
-    {"object_linear", GL_OBJECT_LINEAR, "Object linear"},
-    {"eye_linear", GL_EYE_LINEAR, "Eye linear"},
+    {"object_linear", GL_OBJECT_LINEAR, "Object"},
+    {"eye_linear", GL_EYE_LINEAR, "Eye"},
     {"sphere_map", GL_SPHERE_MAP, "Sphere map"},
-    {"reflection_map", GL_REFLECTION_MAP, "Reflection map"},
+    {"reflection_map", GL_REFLECTION_MAP, "Reflection"},
     {"normal_map", GL_NORMAL_MAP, "Normal map"},
 };
 

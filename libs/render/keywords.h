@@ -10,7 +10,9 @@ struct DKeyword
 {
     const char *word;
     GLenum value;
-    const char *label; // none for a word that is only read (a synonym) and never offered
+    // None for a word that is only read (a synonym) and never offered; short enough for a
+    // chooser list (about 12 characters show).
+    const char *label;
 };
 
 class DKeywordTable
