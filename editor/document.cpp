@@ -22,9 +22,17 @@ bool ReadWholeFile(const std::string &path, std::string &out, std::string &error
 bool WriteFileAtomic(const std::string &given, const std::string &data, std::string &error)
 {
     std::string path = QTranslatePath(given.c_str());
+    // The file's bytes now become the backup; a file not there yet has none.
+    std::string old;
+    const bool hadFile = QReadFile(path.c_str(), old);
+    if (!hadFile && errno != ENOENT) {
+        error = "can't read " + path + ": " + strerror(errno);
+        return false;
+    }
     char err[512] = "";
-    if (!plat::SaveFileWithBackup(path.c_str(), data.data(), data.size(), (path + ".bak").c_str(), err,
-                                  sizeof err)) {
+    const std::string backup = path + ".bak";
+    if (!plat::SaveFileWithBackup(path.c_str(), data.data(), data.size(), hadFile ? backup.c_str() : nullptr,
+                                  old.data(), old.size(), err, sizeof err)) {
         error = err;
         return false;
     }

@@ -32,12 +32,13 @@ double StrToDouble(const char *text);
 // the contract of QSaveFile (vireo/savefile.h). False with errno set when not all was written.
 bool SaveFile(const char *path, const void *data, size_t size);
 // Replaces the file at path with size bytes of data as one step: the data goes into a new file
-// beside path, fully written and flushed to the disk, which then takes path's place. When path
-// existed and backup is not null, its previous contents become the file backup (replaced) once
-// the new data is safely written, before path is replaced. On failure path and backup are as
-// they were, no temporary file is left, and err (errSize bytes) says why.
-bool SaveFileWithBackup(const char *path, const void *data, size_t size, const char *backup, char *err,
-                        size_t errSize);
+// beside path (symbolic links followed), fully written and flushed to the disk, which then takes
+// path's place. When backup is not null, backupData (the previous contents, as the caller read
+// them) becomes the file backup once the new data is safely written, before path is replaced.
+// On failure path and backup are as they were, no temporary file is left, and err (errSize
+// bytes) says why.
+bool SaveFileWithBackup(const char *path, const void *data, size_t size, const char *backup, const void *backupData,
+                        size_t backupSize, char *err, size_t errSize);
 
 
 // ---- Display connection ----

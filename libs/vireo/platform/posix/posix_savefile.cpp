@@ -135,22 +135,6 @@ bool ReplaceAtomically(const std::string &target, const void *data, size_t size,
     return !temp.empty() && Replace(temp, target);
 }
 
-bool ReadWhole(const std::string &path, std::string &out)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    int why = errno;
-    bool ok = !ferror(f);
-    fclose(f);
-    errno = why;
-    return ok;
-}
-
 void Say(char *err, size_t errSize, const std::string &text)
 {
     if (err && errSize)
@@ -216,8 +200,8 @@ bool SaveFile(const char *path, const void *data, size_t size)
     return false;
 }
 
-bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, const char *backup, char *err,
-                        size_t errSize)
+bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, const char *backup, const void *backupData,
+                        size_t backupSize, char *err, size_t errSize)
 {
     std::string path;
     if (!pathText || !pathText[0] || !FollowLinks(pathText, path)) {
@@ -226,20 +210,14 @@ bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, con
     }
     // Both new files are written before either takes its place, so a failure up to the
     // renames leaves the file and the backup as they were.
-    std::string old;
-    const bool keepOld = backup && access(path.c_str(), F_OK) == 0;
-    if (keepOld && !ReadWhole(path, old)) {
-        Say(err, errSize, "can't read " + path);
-        return false;
-    }
     bool noTemp = false;
     std::string temp = WriteTemp(path, data, size, noTemp);
     if (temp.empty()) {
         Say(err, errSize, (noTemp ? "can't create a file beside " : "can't write ") + path);
         return false;
     }
-    if (keepOld) {
-        std::string bakTemp = WriteTemp(backup, old.data(), old.size(), noTemp);
+    if (backup) {
+        std::string bakTemp = WriteTemp(backup, backupData, backupSize, noTemp);
         if (bakTemp.empty() || !Replace(bakTemp, backup)) {
             int why = errno;
             unlink(temp.c_str());

@@ -91,8 +91,8 @@ bool SaveFile(const char *path, const void *data, size_t size)
     return ok;
 }
 
-bool SaveFileWithBackup(const char *path, const void *data, size_t size, const char *backup, char *err,
-                        size_t errSize)
+bool SaveFileWithBackup(const char *path, const void *data, size_t size, const char *backup, const void *backupData,
+                        size_t backupSize, char *err, size_t errSize)
 {
     auto say = [&](const std::string &text) {
         if (err && errSize)
@@ -107,13 +107,12 @@ bool SaveFileWithBackup(const char *path, const void *data, size_t size, const c
         DeleteFileA(temp);
         return say("can't write " + target);
     }
-    // The new data is safely written: a copy of the target replaces the backup (the target stays
-    // in place until the new file replaces it).
-    if (backup && GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        std::string bakTemp = std::string(temp) + ".bak";
-        if (!CopyFileA(target.c_str(), bakTemp.c_str(), FALSE) ||
-            !MoveFileExA(bakTemp.c_str(), backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            DeleteFileA(bakTemp.c_str());
+    // The new data is safely written: the previous contents replace the backup.
+    if (backup) {
+        char bakTemp[MAX_PATH] = "";
+        if (!NewTempBeside(backup, bakTemp) || !WriteFileBytes(bakTemp, backupData, backupSize) ||
+            !MoveFileExA(bakTemp, backup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            DeleteFileA(bakTemp);
             DeleteFileA(temp);
             return say(std::string("can't keep ") + backup);
         }
