@@ -200,10 +200,6 @@ bool ChooserColumn::Add(const char *label, const char *key)
     return true;
 }
 
-// The result of the running chooser: -1 while it runs, then 1 (OK) or 2 (Cancel).
-static int dialogResult = -1;
-static QChooserDialog *runningDialog;
-
 QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt,
                                int count, ChooserColumn **cols)
     : QDialog(parent, r, title), okButton(nullptr), cancelButton(nullptr), promptLabel(nullptr),
@@ -254,19 +250,19 @@ QChooserDialog::~QChooserDialog()
 bool QChooserDialog::ProcessEvent(QEvent *event)
 {
     if (event->type == EV_NOTIFY && event->target == cancelButton) {
-        dialogResult = 2;
+        EndModal(2);
         return true;
     }
     if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13)) {
         TakeChoices();
-        dialogResult = 1;
+        EndModal(1);
         return true;
     }
     for (int i = 0; i < columnCount; i++)
         if (numbers[i] && numbers[i]->HandleEvent(event))
             return true;
     if (event->type == EV_KEYPRESS && event->code == 27) {
-        dialogResult = 2;
+        EndModal(2);
         return true;
     }
     return QDialog::ProcessEvent(event);
@@ -288,18 +284,9 @@ void SetChooserAutomation(ChooserAutomation automation)
     chooserAutomation = automation;
 }
 
-// While a chooser runs, every event that reaches the application's callback goes to it.
-static bool ChooserEventProc(QEvent *event)
-{
-    if (runningDialog)
-        runningDialog->ProcessEvent(event);
-    return false;
-}
-
 int QChooserDialog::Run()
 {
-    QApp *app = qapp;
-    if (!app)
+    if (!qapp)
         return 2;
     if (chooserAutomation) {
         int result = chooserAutomation(this);
@@ -307,19 +294,7 @@ int QChooserDialog::Run()
             TakeChoices();
         return result;
     }
-    QEventProc old = app->GetEventProc();
-    QChooserDialog *outer = runningDialog;
-    runningDialog = this;
-    app->SetEventProc(ChooserEventProc);
-    dialogResult = -1;
-    while (dialogResult == -1) {
-        if (app->RunOnce() == RUN_IDLE)
-            QSleep(1); // nothing to do while the view is disabled: let the machine rest
-    }
-    int result = dialogResult;
-    app->SetEventProc(old);
-    runningDialog = outer;
-    return result;
+    return RunModal(2);
 }
 
 bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns)

@@ -130,55 +130,30 @@ public:
         if (event->type == EV_NOTIFY) {
             for (int i = 0; i < 3; i++)
                 if (event->target == buttons[i]) {
-                    answer = ANSWER_SAVE + i;
+                    EndModal(ANSWER_SAVE + i);
                     return true;
                 }
         }
         if (event->type == EV_KEYPRESS) {
             int key = event->code & 0xffff;
-            if (key == 13)
-                answer = ANSWER_SAVE;
-            else if (key == 0x44 || key == 0x64)
-                answer = ANSWER_DISCARD;
-            else if (key == 27)
-                answer = ANSWER_CANCEL;
-            if (answer != ANSWER_NONE)
+            int answer = key == 13 ? ANSWER_SAVE
+                         : (key == 0x44 || key == 0x64) ? ANSWER_DISCARD
+                         : key == 27 ? ANSWER_CANCEL
+                                     : ANSWER_NONE;
+            if (answer != ANSWER_NONE) {
+                EndModal(answer);
                 return true;
+            }
         }
         return QDialog::ProcessEvent(event);
     }
 
-    int Run() override
-    {
-        QApp *app = qapp;
-        if (!app)
-            return ANSWER_CANCEL;
-        QEventProc old = app->GetEventProc();
-        running = this;
-        app->SetEventProc([](QEvent *e) {
-            if (running)
-                running->ProcessEvent(e);
-            return true;
-        });
-        answer = ANSWER_NONE;
-        while (answer == ANSWER_NONE) {
-            if (app->RunOnce() == RUN_IDLE)
-                QSleep(1);
-        }
-        app->SetEventProc(old);
-        running = nullptr;
-        return answer;
-    }
+    int Run() override { return RunModal(ANSWER_CANCEL); }
 
 private:
     QLabel *label;
     QButton *buttons[3];
-    static int answer;
-    static SaveChangesDialog *running;
 };
-
-int SaveChangesDialog::answer = ANSWER_NONE;
-SaveChangesDialog *SaveChangesDialog::running = nullptr;
 
 } // namespace
 

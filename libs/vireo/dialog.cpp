@@ -10,7 +10,7 @@
 #include <algorithm>
 
 QDialog::QDialog(QWindow *parent, const QRect &r, const char *title)
-    : QShell(parent, r.x, r.y, r.width, r.height), prevFocus(nullptr), titleBar(nullptr)
+    : QShell(parent, r.x, r.y, r.width, r.height), prevFocus(nullptr), titleBar(nullptr), modalResult(MODAL_RUNNING)
 {
     if (WindowManager *wm = WM()) {
         prevFocus = wm->GetFocus();
@@ -56,6 +56,39 @@ int QDialog::Run()
     return 0;
 }
 
+namespace {
+
+// The dialog whose modal loop runs innermost, if any.
+QDialog *innermostModal;
+
+bool ToModalDialog(QEvent *event)
+{
+    if (innermostModal)
+        innermostModal->ProcessEvent(event);
+    return true;
+}
+
+} // namespace
+
+int QDialog::RunModal(int withoutApp)
+{
+    QApp *app = qapp;
+    if (!app)
+        return withoutApp;
+    QEventProc old = app->GetEventProc();
+    QDialog *outer = innermostModal;
+    innermostModal = this;
+    app->SetEventProc(ToModalDialog);
+    modalResult = MODAL_RUNNING;
+    while (modalResult == MODAL_RUNNING) {
+        if (app->RunOnce() == RUN_IDLE)
+            QSleep(1); // nothing to do while the windows under it are disabled: let the machine rest
+    }
+    app->SetEventProc(old);
+    innermostModal = outer;
+    return modalResult;
+}
+
 QRect QDialog::FitInside(const QRect &wanted, int pw, int ph)
 {
     QRect r = wanted;
@@ -99,7 +132,7 @@ QRect MessageRect(QWindow *parent, const char *text)
 } // namespace
 
 QMessageDialog::QMessageDialog(QWindow *parent, const char *title, const char *text)
-    : QDialog(parent, MessageRect(parent, text), title), textLabel(nullptr), okButton(nullptr), done(false)
+    : QDialog(parent, MessageRect(parent, text), title), textLabel(nullptr), okButton(nullptr)
 {
     const int fh = FontHeight(DefaultFont());
     textLabel = new QLabel(this, QRect(MSG_MARGIN, fh + 4 + MSG_MARGIN, 0, 0), text ? text : "");
@@ -120,36 +153,15 @@ bool QMessageDialog::ProcessEvent(QEvent *event)
         return false;
     if ((event->type == EV_NOTIFY && event->target == okButton) || event->type == EV_CLOSE ||
         (event->type == EV_KEYPRESS && (event->code == 13 || event->code == 27))) {
-        done = true;
+        EndModal(1);
         return true;
     }
     return QDialog::ProcessEvent(event);
 }
 
-namespace {
-
-// While a message box runs, what no window took goes nowhere.
-bool SwallowEvent(QEvent *)
-{
-    return true;
-}
-
-} // namespace
-
 int QMessageDialog::Run()
 {
-    QApp *app = qapp;
-    if (!app)
-        return 0;
-    QEventProc old = app->GetEventProc();
-    app->SetEventProc(SwallowEvent);
-    done = false;
-    while (!done) {
-        if (app->RunOnce() == RUN_IDLE)
-            QSleep(1);
-    }
-    app->SetEventProc(old);
-    return 1;
+    return RunModal(0);
 }
 
 void QShowMessage(QWindow *parent, const char *title, const char *text)

@@ -16,7 +16,7 @@ public:
     ~QDialog() override;
     // The shell's expose, then a full repaint.
     bool Expose(int x, int y, int width, int height) override;
-    // Runs the dialog modally; subclasses define it. The base answers 0.
+    // Runs the dialog modally; subclasses define it, usually as RunModal. The base answers 0.
     virtual int Run();
     // A dialog shows no focus marker: taking or losing the focus repaints nothing (a full
     // repaint of a dialog with many widgets takes a while on a software rasteriser).
@@ -33,8 +33,20 @@ public:
     static QRect FitInside(const QRect &wanted, int pw, int ph);
 
 protected:
+    // The modal loop: runs the application until EndModal gives a result, and answers it
+    // (withoutApp when there is no application to run). Events no window took go to the
+    // innermost running dialog's ProcessEvent and then nowhere, so the windows under it get
+    // nothing, and closing them does not end the program meanwhile. Loops may nest.
+    int RunModal(int withoutApp);
+    // Ends the running modal loop of this dialog with result (not MODAL_RUNNING).
+    void EndModal(int result) { modalResult = result; }
+
     QWindow *prevFocus;
     QTitleBar *titleBar;
+
+private:
+    static const int MODAL_RUNNING = -1000;
+    int modalResult;
 };
 
 class QButton;
@@ -56,7 +68,6 @@ public:
 private:
     QLabel *textLabel;
     QButton *okButton;
-    bool done;
 };
 
 // Builds, runs and destroys a message box on the parent (the application's root window when
