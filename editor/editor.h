@@ -38,6 +38,8 @@ extern EditorObjects editor;
 // The scene camera, with its defaults until start-up sets the viewport and planes.
 extern DCamera editorCamera;
 
+// The shader file the editor opens as its document, relative to the folder it runs in.
+const char *EditorShaderFile();
 // Start-up: the settings, the application and its windows, then EditorInit and the loop.
 int EditorMain();
 // Everything EditorMain does before entering the loop; answers the application object.
@@ -54,6 +56,10 @@ void EditorExit();
 void EditorIdle();
 bool EditorEvent(QEvent *event);
 void PaintView();
+// Draws the render queue's geobs that are not hidden, lit and fogged as in the view, through the
+// given camera: the model turned by angles (degrees about x, y, z) about its point `centre`,
+// which is put at the origin (where the camera looks).
+void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[3]);
 // Fixes the model's rotation in the view (degrees about x, y, z); null: it turns with time again.
 void SetModelAngles(const float *angles);
 
@@ -64,6 +70,9 @@ bool EditorApplyOptions(const EditorOptions &opt);
 // "--render": starts the editor, draws the 3D view once and writes it as a PNG file. The exit
 // status: 0 written, 1 no display or the file cannot be written, 2 bad shader or layer.
 int EditorRenderPicture(const EditorOptions &opt);
+// "--sheet": starts the editor and writes the contact sheet of the shader file as a PNG file.
+// The exit status: 0 written, 1 no display, no shader file or the file cannot be written.
+int EditorSheetPicture(const EditorOptions &opt);
 // The thumbnail index under the event's position in the view, or -1.
 int PickLayer(QEvent *event);
 

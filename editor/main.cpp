@@ -1,5 +1,5 @@
 // Process entry: the command line chooses between the editor, the modes that run without a
-// window (shader checks, help) and a picture of the 3D view.
+// window (shader checks, help), a picture of the 3D view and the contact sheet of the shaders.
 #include "check.h"
 #include "cmdline.h"
 #include "editor.h"
@@ -37,6 +37,8 @@ int main(int argc, char **argv)
     }
     if (!opt.renderPath.empty())
         return EditorRenderPicture(opt);
+    if (!opt.sheetPath.empty())
+        return EditorSheetPicture(opt);
     QApp *app = EditorStart();
     if (!EditorApplyOptions(opt))
         return 2;

@@ -12,7 +12,9 @@
 #include "vireo/platform/platform.h"
 #include "vireo/window.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 bool EditorApplyOptions(const EditorOptions &opt)
@@ -67,7 +69,9 @@ int EditorRenderPicture(const EditorOptions &opt)
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     if (!WritePNG(opt.renderPath.c_str(), px.data(), w, h)) {
-        fprintf(stderr, "lacquer: can't write '%s'\n", opt.renderPath.c_str());
+        const int why = errno;
+        fprintf(stderr, "lacquer: can't write '%s': %s\n", opt.renderPath.c_str(),
+                why ? strerror(why) : "write failed");
         return 1;
     }
     printf("lacquer: wrote %s (%dx%d)\n", opt.renderPath.c_str(), w, h);

@@ -1,21 +1,33 @@
-// PNG output through libpng, which reports errors by a long jump back into WriteImage.
+// PNG output through libpng, which reports errors by a long jump back into EncodeImage.
 #include "png_write.h"
 
 #include "vireo/log.h"
+#include "vireo/savefile.h"
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+// libpng's output goes into memory; the file is written whole once the picture is complete.
+static void AppendBytes(png_structp png, png_bytep data, png_size_t size)
+{
+    auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+static void FlushNothing(png_structp) {}
 
 // The header and the rows; false when libpng gave up. Nothing is changed after setjmp that the
 // error path reads.
-static bool WriteImage(png_structp png, png_infop info, FILE *f, const uint8_t *rgba, int width,
-                       int height, uint8_t *row)
+static bool EncodeImage(png_structp png, png_infop info, std::vector<uint8_t> *out, const uint8_t *rgba,
+                        int width, int height, uint8_t *row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, f);
+    png_set_write_fn(png, out, AppendBytes, FlushNothing);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -35,25 +47,29 @@ static bool WriteImage(png_structp png, png_infop info, FILE *f, const uint8_t *
 
 bool WritePNG(const char *path, const uint8_t *rgba, int width, int height)
 {
-    if (!path || !rgba || width <= 0 || height <= 0 || width > 65536 || height > 65536) {
+    if (!path || !*path || !rgba || width <= 0 || height <= 0 || width > 65535 || height > 65535) {
         QError("Can't write picture '%s': no pixels", path ? path : "");
+        errno = EINVAL;
         return false;
     }
-    FILE *f = fopen(path, "wb");
-    if (!f) {
-        QError("Can't write picture '%s'", path);
-        return false;
-    }
+    std::vector<uint8_t> bytes;
     std::vector<uint8_t> row((size_t)width * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && WriteImage(png, info, f, rgba, width, height, row.data());
+    bool ok = png && info && EncodeImage(png, info, &bytes, rgba, width, height, row.data());
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (fclose(f) != 0)
-        ok = false;
     if (!ok) {
-        remove(path);
-        QError("Can't write picture '%s'", path);
+        QError("Can't write picture '%s': the picture could not be encoded", path);
+        errno = ENOMEM;
+        return false;
     }
-    return ok;
+    // A failed save leaves whatever the name held before, never a part of the new picture.
+    errno = 0;
+    if (!QSaveFile(path, bytes.data(), bytes.size())) {
+        const int why = errno;
+        QError("Can't write picture '%s': %s", path, why ? strerror(why) : "write failed");
+        errno = why;
+        return false;
+    }
+    return true;
 }

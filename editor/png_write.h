@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // Writes width x height RGBA pixels, rows bottom-up as GL reads them, as an 8-bit RGB PNG
-// (alpha dropped: the view is opaque). False with a message in the log when the file cannot be
-// written; a partly written file is removed.
+// (alpha dropped: the view is opaque). The file is replaced in one step once the whole picture
+// is encoded. False with a message in the log and errno set when it cannot be written; the
+// file is then as it was.
 bool WritePNG(const char *path, const uint8_t *rgba, int width, int height);
 
 #endif

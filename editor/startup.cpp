@@ -31,6 +31,11 @@ DCamera editorCamera;
 
 static const char *const EDIT_SHADERS = "models/edit.shd";
 
+const char *EditorShaderFile()
+{
+    return EDIT_SHADERS;
+}
+
 // The shell and view rectangles the application keeps pointers to.
 static QRect shellRect;
 static QRect viewRect;

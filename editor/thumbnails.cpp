@@ -81,10 +81,13 @@ void CubeCross(DTexture *cube, float h)
 
 } // namespace
 
-void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH)
+namespace {
+
+// The 2D state the thumbnails are drawn in: pixels of a view viewW x viewH, origin at the bottom
+// left, no depth test, lighting, blending or culling. Drawn outside the state cache: everything
+// changed here is put back by EndThumbnails, so the cache stays true.
+void BeginThumbnails(int viewW, int viewH)
 {
-    // Drawn outside the state cache: everything changed here is put back by the pop at the end,
-    // so the cache stays true.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -98,46 +101,70 @@ void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH)
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+}
 
+void EndThumbnails()
+{
+    glPopAttrib();
+}
+
+// One layer's picture in a square of half side `half` centred at (cx, cy); a white frame
+// around it when it is the edited layer.
+void DrawThumbnail(DShader *shader, int layer, float cx, float cy, float half, bool edited)
+{
+    glPushMatrix();
+    glTranslatef(cx, cy, 0.0f);
+    glColor3f(1, 1, 1);
+    if (edited)
+    {
+        glDisable(GL_TEXTURE_2D);
+        Quad(half * 1.1f);
+    }
+    // Each thumbnail shows its own layer's picture; missing textures show white.
+    DTexture *tex = shader->layer[layer].texture;
+    if (tex && tex->GetTarget() == GL_TEXTURE_CUBE_MAP && tex->GetTexID())
+    {
+        // The cross leaves corners empty: fill the square dark so the frame stays a frame.
+        glDisable(GL_TEXTURE_2D);
+        glColor3f(0.15f, 0.15f, 0.15f);
+        Quad(half);
+        glColor3f(1, 1, 1);
+        CubeCross(tex, half);
+    }
+    else
+    {
+        if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID())
+        {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
+        }
+        else
+            glDisable(GL_TEXTURE_2D);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Quad(half);
+    }
+    glPopMatrix();
+}
+
+} // namespace
+
+void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH)
+{
+    BeginThumbnails(viewW, viewH);
     const int count = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
     const ThumbnailLayout layout(count, viewW);
     for (int i = 0; i < count; i++)
-    {
-        glPushMatrix();
-        glTranslatef(layout.CentreX(i), layout.CentreY(), 0.0f);
-        glColor3f(1, 1, 1);
-        if (i == editLayer)
-        {
-            // The edited layer's white frame.
-            glDisable(GL_TEXTURE_2D);
-            Quad(layout.Half() * 1.1f);
-        }
-        // Each thumbnail shows its own layer's picture; missing textures show white.
-        DTexture *tex = shader->layer[i].texture;
-        if (tex && tex->GetTarget() == GL_TEXTURE_CUBE_MAP && tex->GetTexID())
-        {
-            // The cross leaves corners empty: fill the square dark so the frame stays a frame.
-            glDisable(GL_TEXTURE_2D);
-            glColor3f(0.15f, 0.15f, 0.15f);
-            Quad(layout.Half());
-            glColor3f(1, 1, 1);
-            CubeCross(tex, layout.Half());
-        }
-        else
-        {
-            if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID())
-            {
-                glEnable(GL_TEXTURE_2D);
-                glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
-            }
-            else
-                glDisable(GL_TEXTURE_2D);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            Quad(layout.Half());
-        }
-        glPopMatrix();
-    }
-    glPopAttrib();
+        DrawThumbnail(shader, i, layout.CentreX(i), layout.CentreY(), layout.Half(), i == editLayer);
+    EndThumbnails();
+}
+
+void DrawThumbnailAt(DShader *shader, int layer, float cx, float cy, float half, int viewW, int viewH)
+{
+    if (!shader || layer < 0 || layer >= shader->layerCount || layer >= DSHADER_MAX_LAYERS)
+        return;
+    BeginThumbnails(viewW, viewH);
+    DrawThumbnail(shader, layer, cx, cy, half, false);
+    EndThumbnails();
 }
 
 int ThumbnailAt(DShader *shader, int x, int y, int viewW, int viewH)

@@ -21,6 +21,9 @@ struct ThumbnailLayout
 // Draws the edited shader's thumbnails in 2D over the whole view: each layer's own picture (a
 // cube map unfolded as a cross), the edited one inside a white frame.
 void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH);
+// Draws one layer's picture alone in a square of half side `half` centred at (cx, cy), x from
+// the view's left edge and y from its bottom edge; nothing for a layer the shader lacks.
+void DrawThumbnailAt(DShader *shader, int layer, float cx, float cy, float half, int viewW, int viewH);
 // The thumbnail index at (x, y) in view coordinates (y down), or -1.
 int ThumbnailAt(DShader *shader, int x, int y, int viewW, int viewH);
 

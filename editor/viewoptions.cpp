@@ -56,10 +56,20 @@ bool ParseLayer(const std::string &text, int &out)
 
 const char *EditorUsage()
 {
-    return "usage: lacquer [--render OUT.png] [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n";
+    return "pictures and view options:\n"
+           "       lacquer [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n"
+           "       lacquer --render OUT.png [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n"
+           "       lacquer --sheet OUT.png [--angles RX,RY,RZ]\n"
+           "  --render OUT.png   draw the 3D view once into a PNG file, without a window\n"
+           "  --sheet OUT.png    draw a contact sheet into a PNG file: one row per shader of the\n"
+           "                     shader file with its name, its layers and the model's parts\n"
+           "                     that use it\n"
+           "  --angles RX,RY,RZ  fix the model's rotation, in degrees\n"
+           "  --layer N          edit layer N (from 0)\n"
+           "  --shader NAME      edit the shader NAME\n";
 }
 
-static const char *const kOptions[] = {"--render", "--angles", "--layer", "--shader"};
+static const char *const kOptions[] = {"--render", "--sheet", "--angles", "--layer", "--shader"};
 
 bool IsEditorOption(const char *arg)
 {
@@ -105,6 +115,8 @@ bool ParseEditorOptions(int argc, const char *const *argv, EditorOptions &out, s
         }
         if (name == "--render") {
             out.renderPath = value;
+        } else if (name == "--sheet") {
+            out.sheetPath = value;
         } else if (name == "--angles") {
             if (!ParseAngles(value, out.angles)) {
                 error = "--angles takes three numbers of degrees RX,RY,RZ, not '" + value + "'";
@@ -118,6 +130,17 @@ bool ParseEditorOptions(int argc, const char *const *argv, EditorOptions &out, s
             }
         } else {
             out.shader = value;
+        }
+    }
+    if (!out.sheetPath.empty()) {
+        if (!out.renderPath.empty()) {
+            error = "--sheet and --render write different pictures; give one of them";
+            return false;
+        }
+        if (out.layer >= 0 || !out.shader.empty()) {
+            error = std::string(out.layer >= 0 ? "--layer" : "--shader") +
+                    " does not go with --sheet, which shows every shader and layer";
+            return false;
         }
     }
     return true;

@@ -122,6 +122,23 @@ static void DrawModel()
     r->EndFrame();
 }
 
+void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[3])
+{
+    if (!editor.model || !editor.renderer || !camera)
+        return;
+    DRenderer *r = editor.renderer;
+    r->BeginFrame();
+    r->SetCamera(camera);
+    SetFog();
+    SetLight();
+    glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
+    glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(angles[2], 0.0f, 0.0f, 1.0f);
+    glTranslatef(-centre[0], -centre[1], -centre[2]);
+    r->Render(editor.queue);
+    r->EndFrame();
+}
+
 static void SetColumn(int k, int viewW, int viewH)
 {
     editorCamera.vx = k * viewW / 3;

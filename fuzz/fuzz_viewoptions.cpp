@@ -39,5 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (float a : opt.angles)
         if (!std::isfinite(a))
             abort();
+    // A sheet is never asked for together with a picture of the view or its choices.
+    if (!opt.sheetPath.empty() && (!opt.renderPath.empty() || opt.layer >= 0 || !opt.shader.empty()))
+        abort();
     return 0;
 }

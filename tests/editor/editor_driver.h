@@ -322,7 +322,13 @@ public:
     bool Start(int timeoutMs = 60000)
     {
         std::vector<Window> before = TopLevels();
-        if (!Launch([] { execl(LACQUER_BINARY_DIR "/editor/lacquer", "lacquer", (char *)nullptr); }))
+        if (!Launch([this] {
+                std::vector<char *> argv{(char *)"lacquer"};
+                for (std::string &a : args)
+                    argv.push_back(&a[0]);
+                argv.push_back(nullptr);
+                execv(binary.c_str(), argv.data());
+            }))
             return false;
         bool found = WaitFor(
             [&] {
@@ -349,6 +355,9 @@ public:
     }
 
     Shot GrabView() { return Grab(view); }
+    // The program started and its arguments: this build's editor without any by default.
+    std::string binary = LACQUER_BINARY_DIR "/editor/lacquer";
+    std::vector<std::string> args;
     // Types a key (xdotool key names) with the pointer over the 3D view.
     bool Key(const std::string &keys) { return KeyOver(view, 400, 300, keys); }
 

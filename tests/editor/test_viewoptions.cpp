@@ -34,6 +34,11 @@ TEST(CommandLine, ValuesAsSeparateArgumentsOrAfterEquals)
     EXPECT_EQ(opt.layer, 2);
     EXPECT_EQ(opt.shader, "car body");
 
+    ASSERT_TRUE(Parse({"--angles", "0,90,0", "--sheet", "sheet.png"}, opt, error)) << error;
+    EXPECT_EQ(opt.sheetPath, "sheet.png");
+    EXPECT_TRUE(opt.renderPath.empty());
+    EXPECT_TRUE(opt.haveAngles);
+
     // The later of two wins; a value may itself start with dashes.
     ASSERT_TRUE(Parse({"--layer", "1", "--layer=0", "--shader", "--odd"}, opt, error));
     EXPECT_EQ(opt.layer, 0);
@@ -62,6 +67,10 @@ TEST(CommandLine, RefusedWithAMessageNamingTheOption)
         {{"--layer", "1001"}, "--layer takes a layer number"},
         {{"--layer", "99999999999999999999"}, "--layer takes a layer number"},
         {{"--layer", "2a"}, "--layer takes a layer number"},
+        {{"--sheet"}, "--sheet needs a value"},
+        {{"--sheet", "a.png", "--render", "b.png"}, "--sheet and --render write different pictures"},
+        {{"--sheet", "a.png", "--layer", "1"}, "--layer does not go with --sheet"},
+        {{"--shader=body", "--sheet=a.png"}, "--shader does not go with --sheet"},
     };
     for (const auto &c : cases)
     {

@@ -1,0 +1,175 @@
+// The contact sheet written by "lacquer --sheet" in a copy of the sample: its size follows from
+// the shader file, every row shows the model's parts and the layers of its shader, an unused
+// shader keeps its row, and failures give a message and a status with nothing written.
+#include "picture_files.h"
+#include "sheet_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+using namespace picture_test;
+
+namespace {
+
+const char *const kLacquer = LACQUER_BINARY_DIR "/editor/lacquer";
+
+// Sheet and model-cell backgrounds as the program draws them.
+bool IsSheetBack(const unsigned char *p) { return Near(p, 33, 33, 38); }
+bool IsModelBack(const unsigned char *p) { return Near(p, 25, 25, 102); }
+
+class SheetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/lacquer_sheet_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        if (!getenv("LACQUER_KEEP_E2E"))
+            system(("rm -rf '" + dir + "'").c_str());
+    }
+    void CopySample() { ASSERT_EQ(system(("cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'").c_str()), 0); }
+    int Sheet(const std::string &args) { return RunIn(dir, std::string("'") + kLacquer + "' --sheet " + args); }
+    std::string Err() { return ReadText(dir + "/err.txt"); }
+    bool Exists(const std::string &rel)
+    {
+        struct stat st;
+        return stat((dir + "/" + rel).c_str(), &st) == 0;
+    }
+
+    std::string dir;
+};
+
+// The layer count of every "shader_" group of a shader file, in file order.
+std::vector<int> LayerCounts(const std::string &text)
+{
+    std::vector<int> counts;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        while (!line.empty() && isspace((unsigned char)line.back()))
+            line.pop_back();
+        if (line.compare(0, 7, "shader_") == 0)
+            counts.push_back(0);
+        else if (!counts.empty() && line.size() > 5 && line.compare(0, 5, "layer") == 0 &&
+                 std::all_of(line.begin() + 5, line.end(), [](char c) { return isdigit((unsigned char)c); }))
+            counts.back()++;
+    }
+    return counts;
+}
+
+// Checks the rows of a sheet against the shaders' layer counts; `unused` lists rows whose shader
+// no geob uses.
+void ExpectRows(const Picture &pic, const std::vector<int> &layers, const std::vector<int> &unused)
+{
+    const int maxLayers = *std::max_element(layers.begin(), layers.end());
+    SheetLayout l;
+    std::string error;
+    ASSERT_TRUE(MakeSheetLayout((int)layers.size(), maxLayers, 768, 576, l, error)) << error;
+    ASSERT_EQ(pic.w, l.width);
+    ASSERT_EQ(pic.h, l.height);
+    const int area = l.cell * l.cell;
+    for (int r = 0; r < (int)layers.size(); r++) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        const int top = l.RowTop(r), bottom = top + l.cell;
+        // The name in white.
+        EXPECT_GT(pic.Count(l.NameX(), top, l.NameX() + l.nameW, bottom,
+                            [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }),
+                  20);
+        const int x = l.ModelX();
+        const int drawn = pic.Count(x, top, x + l.cell, bottom, [](const unsigned char *p) { return !IsModelBack(p); });
+        if (std::find(unused.begin(), unused.end(), r) != unused.end()) {
+            // Only the note in the middle of the cell: its top and bottom thirds are empty.
+            EXPECT_GT(drawn, 0);
+            EXPECT_EQ(pic.Count(x, top, x + l.cell, top + l.cell / 3, [](const unsigned char *p) { return !IsModelBack(p); }), 0);
+            EXPECT_EQ(pic.Count(x, bottom - l.cell / 3, x + l.cell, bottom,
+                                [](const unsigned char *p) { return !IsModelBack(p); }),
+                      0);
+        } else {
+            // Parts framed to their box fill a good share of the cell.
+            EXPECT_GT(drawn, area / 10);
+        }
+        for (int i = 0; i < maxLayers; i++) {
+            const int lx = l.LayerX(i);
+            const int filled = pic.Count(lx, top, lx + l.cell, bottom, [](const unsigned char *p) { return !IsSheetBack(p); });
+            if (i < layers[r])
+                EXPECT_GT(filled, area / 2) << "layer " << i;
+            else
+                EXPECT_EQ(filled, 0) << "layer " << i;
+        }
+    }
+}
+
+TEST_F(SheetTest, SampleHasOneFilledRowPerShader)
+{
+    CopySample();
+    ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
+    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"));
+    ASSERT_GE(layers.size(), 2u);
+    Picture pic = ReadPng(dir + "/sheet.png");
+    ExpectRows(pic, layers, {});
+    // Other angles turn the parts: the model cells change, nothing else does.
+    ASSERT_EQ(Sheet("turned.png --angles 0,180,0"), 0) << Err();
+    Picture turned = ReadPng(dir + "/turned.png");
+    ASSERT_EQ(turned.w, pic.w);
+    ASSERT_EQ(turned.h, pic.h);
+    EXPECT_NE(turned.rgb, pic.rgb);
+}
+
+TEST_F(SheetTest, UnusedShaderKeepsItsRow)
+{
+    CopySample();
+    {
+        std::ofstream shd(dir + "/models/edit.shd", std::ios::app);
+        shd << "\nshader_spare\n{\n  layer0\n  {\n    map=tyre.jpg\n  }\n  layer1\n  {\n    map=rim.tga\n"
+               "    blendfunc=add\n  }\n}\n";
+    }
+    ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
+    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"));
+    ASSERT_EQ(layers.back(), 2);
+    ExpectRows(ReadPng(dir + "/sheet.png"), layers, {(int)layers.size() - 1});
+}
+
+TEST_F(SheetTest, FailuresSayWhyAndWriteNothing)
+{
+    // No shader file at all.
+    EXPECT_EQ(Sheet("sheet.png"), 1);
+    EXPECT_NE(Err().find("no shader file 'models/edit.shd'"), std::string::npos) << Err();
+    EXPECT_FALSE(Exists("sheet.png"));
+
+    CopySample();
+    struct
+    {
+        const char *out;
+        const char *message;
+    } cases[] = {
+        {"no/such/folder/sheet.png", "can't write 'no/such/folder/sheet.png'"},
+        {"models", "can't write 'models'"}, // a folder
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Sheet(c.out), 1) << c.out;
+        EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+    }
+    EXPECT_FALSE(Exists("no"));
+    EXPECT_TRUE(Exists("models/edit.shd"));
+
+    // A shader file without shaders.
+    {
+        std::ofstream shd(dir + "/models/edit.shd", std::ios::trunc);
+        shd << "; nothing here yet\n";
+    }
+    EXPECT_EQ(Sheet("sheet.png"), 1);
+    EXPECT_NE(Err().find("holds no shader"), std::string::npos) << Err();
+    EXPECT_FALSE(Exists("sheet.png"));
+}
+
+} // namespace
