@@ -48,8 +48,10 @@ protected:
     std::string dir;
 };
 
-// The layer count of every "shader_" group of a shader file, in file order.
-std::vector<int> LayerCounts(const std::string &text)
+// The layer count of every "shader_" group of a shader file, in file order, and the rows of the
+// groups named in `unusedNames`.
+std::vector<int> LayerCounts(const std::string &text, const std::vector<std::string> &unusedNames = {},
+                             std::vector<int> *unusedRows = nullptr)
 {
     std::vector<int> counts;
     std::istringstream in(text);
@@ -58,8 +60,11 @@ std::vector<int> LayerCounts(const std::string &text)
         line.erase(0, line.find_first_not_of(" \t"));
         while (!line.empty() && isspace((unsigned char)line.back()))
             line.pop_back();
-        if (line.compare(0, 7, "shader_") == 0)
+        if (line.compare(0, 7, "shader_") == 0) {
+            if (unusedRows && std::find(unusedNames.begin(), unusedNames.end(), line.substr(7)) != unusedNames.end())
+                unusedRows->push_back((int)counts.size());
             counts.push_back(0);
+        }
         else if (!counts.empty() && line.size() > 5 && line.compare(0, 5, "layer") == 0 &&
                  std::all_of(line.begin() + 5, line.end(), [](char c) { return isdigit((unsigned char)c); }))
             counts.back()++;
@@ -95,14 +100,14 @@ void ExpectRows(const Picture &pic, const std::vector<int> &layers, const std::v
                                 [](const unsigned char *p) { return !IsModelBack(p); }),
                       0);
         } else {
-            // Parts framed to their box fill a good share of the cell.
-            EXPECT_GT(drawn, area / 10);
+            // Even the sample's thin light strips cover a hundred pixels or so.
+            EXPECT_GT(drawn, 50);
         }
         for (int i = 0; i < maxLayers; i++) {
             const int lx = l.LayerX(i);
             const int filled = pic.Count(lx, top, lx + l.cell, bottom, [](const unsigned char *p) { return !IsSheetBack(p); });
             if (i < layers[r])
-                EXPECT_GT(filled, area / 2) << "layer " << i;
+                EXPECT_GT(filled, area / 3) << "layer " << i; // round pictures leave corners
             else
                 EXPECT_EQ(filled, 0) << "layer " << i;
         }
@@ -113,10 +118,29 @@ TEST_F(SheetTest, SampleHasOneFilledRowPerShader)
 {
     CopySample();
     ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
-    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"));
+    // The sample's sky shader is for a sky, which the car model has not.
+    std::vector<int> unused;
+    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"), {"sky"}, &unused);
     ASSERT_GE(layers.size(), 2u);
+    ASSERT_EQ(unused.size(), 1u);
     Picture pic = ReadPng(dir + "/sheet.png");
-    ExpectRows(pic, layers, {});
+    ExpectRows(pic, layers, unused);
+    // Each cell shows its shader's parts alone: the red body shows in its own row, never in
+    // the tyres' (rows found by name as above).
+    std::vector<int> body, tyre;
+    LayerCounts(ReadText(dir + "/models/edit.shd"), {"body"}, &body);
+    LayerCounts(ReadText(dir + "/models/edit.shd"), {"tyre"}, &tyre);
+    ASSERT_EQ(body.size(), 1u);
+    ASSERT_EQ(tyre.size(), 1u);
+    SheetLayout l;
+    std::string error;
+    ASSERT_TRUE(MakeSheetLayout((int)layers.size(), *std::max_element(layers.begin(), layers.end()), 768, 576, l, error));
+    auto red = [](const unsigned char *p) { return p[0] > p[1] + 60 && p[0] > p[2] + 40; };
+    auto redInModelCell = [&](int row) {
+        return pic.Count(l.ModelX(), l.RowTop(row), l.ModelX() + l.cell, l.RowTop(row) + l.cell, red);
+    };
+    EXPECT_GT(redInModelCell(body[0]), 1000);
+    EXPECT_EQ(redInModelCell(tyre[0]), 0);
     // Other angles turn the parts: the model cells change, nothing else does.
     ASSERT_EQ(Sheet("turned.png --angles 0,180,0"), 0) << Err();
     Picture turned = ReadPng(dir + "/turned.png");
@@ -134,9 +158,11 @@ TEST_F(SheetTest, UnusedShaderKeepsItsRow)
                "    blendfunc=add\n  }\n}\n";
     }
     ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
-    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"));
+    std::vector<int> unused;
+    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"), {"sky", "spare"}, &unused);
     ASSERT_EQ(layers.back(), 2);
-    ExpectRows(ReadPng(dir + "/sheet.png"), layers, {(int)layers.size() - 1});
+    ASSERT_EQ(unused.size(), 2u);
+    ExpectRows(ReadPng(dir + "/sheet.png"), layers, unused);
 }
 
 TEST_F(SheetTest, FailuresSayWhyAndWriteNothing)
