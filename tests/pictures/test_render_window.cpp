@@ -84,9 +84,10 @@ TEST(RenderMatchesWindow, ViewAreaEqualsTheScreenshot)
         std::printf("view area: %d of %d pixels differ outside the frame-rate line (largest difference %d), %d "
                     "inside it\n",
                     differing, kViewW * kViewH, maxDiff, masked);
-        // The same rasteriser draws both: a handful of pixels by a step or two at most.
-        EXPECT_LE(differing, 16);
-        EXPECT_LE(maxDiff, 2);
+        // Flushed before the next fork, or the child's stream would print it again.
+        fflush(stdout);
+        // The same rasteriser draws both from the same state: not one pixel may differ.
+        EXPECT_EQ(differing, 0) << "largest difference " << maxDiff;
         // The scene is really there: not the clear colour alone.
         EXPECT_GT(shot.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH,
                              [](const unsigned char *p) { return !IsBackground(p); }),
