@@ -288,6 +288,9 @@ int EditorSheetPicture(const EditorOptions &opt)
                          view->GetWidth(), view->GetHeight(), layout, error))
         return Fail(error);
 
+    if (!editor.model)
+        fprintf(stderr, "lacquer: --sheet: warning: the model could not be read (see the log); the model cells say "
+                        "so\n");
     SelectViewContext();
     // The sheet shows the shaded surfaces; the view's wire and normal overlays stay off here.
     const int flags = editor.renderer->GetFlags();
