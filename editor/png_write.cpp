@@ -9,13 +9,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // libpng's output goes into memory; the file is written whole once the picture is complete.
 static void AppendBytes(png_structp png, png_bytep data, png_size_t size)
 {
     auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + size);
+    // No exception may cross libpng's C frames: a failed allocation ends the encoding its way.
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc &) {
+        png_error(png, "out of memory");
+    }
 }
 
 static void FlushNothing(png_structp) {}

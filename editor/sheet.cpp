@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -296,8 +297,9 @@ int EditorSheetPicture(const EditorOptions &opt)
     const int flags = editor.renderer->GetFlags();
     editor.renderer->SetFlags(flags & ~(DRF_PAINT_WIREFRAME | DRF_PAINT_NORMALS));
     const float *angles = opt.haveAngles ? opt.angles : DEFAULT_ANGLES;
-    Sheet sheet(view, layout);
-    {
+    std::vector<uint8_t> pixels;
+    try {
+        Sheet sheet(view, layout);
         GeobFilter filter(editor.queue);
         std::string title = std::string(doc->GetPath()) + ": " + Plural(doc->GetShaderCount(), "shader");
         if (editor.model)
@@ -312,10 +314,15 @@ int EditorSheetPicture(const EditorOptions &opt)
             DrawModel(sheet, row, shader, parts, filter, angles);
             DrawLayers(sheet, row, shader, doc->State(row));
         }
+        pixels.swap(sheet.pixels);
+    } catch (const std::bad_alloc &) {
+        editor.renderer->SetFlags(flags);
+        return Fail("not enough memory for a sheet of " + std::to_string(layout.width) + "x" +
+                    std::to_string(layout.height) + " pixels");
     }
     editor.renderer->SetFlags(flags);
 
-    if (!WritePNG(opt.sheetPath.c_str(), sheet.pixels.data(), layout.width, layout.height)) {
+    if (!WritePNG(opt.sheetPath.c_str(), pixels.data(), layout.width, layout.height)) {
         const int why = errno;
         fprintf(stderr, "lacquer: can't write '%s': %s\n", opt.sheetPath.c_str(), why ? strerror(why) : "write failed");
         return 1;
