@@ -17,11 +17,14 @@ static void AppendBytes(png_structp png, png_bytep data, png_size_t size)
 {
     auto *out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
     // No exception may cross libpng's C frames: a failed allocation ends the encoding its way.
+    bool full = false;
     try {
         out->insert(out->end(), data, data + size);
     } catch (const std::bad_alloc &) {
-        png_error(png, "out of memory");
+        full = true;
     }
+    if (full)
+        png_error(png, "out of memory"); // outside the handler: the jump leaves nothing behind
 }
 
 static void FlushNothing(png_structp) {}
