@@ -28,12 +28,21 @@ void SetLastErrorText(char *err, size_t errSize, const char *what)
     snprintf(err, errSize, "%s: %s", what, text);
 }
 
-// Glyphs without ink (the space) must still move the raster position by their advance; some
-// implementations of wglUseFontBitmapsA leave their lists empty. Such lists are built again
-// with an empty bitmap and the character's advance width.
+// Glyphs without ink (the space) must still move the raster position by their advance. The
+// lists wglUseFontBitmapsA makes for them may not move it: a zero-size bitmap compiled into a
+// display list is dropped by some GL implementations together with its move. Such lists are
+// built again around a one-pixel bitmap whose bit is clear, which draws nothing and always
+// carries the character's advance width.
 void FixBlankGlyphs(HDC dc, int first, int count, unsigned int listBase)
 {
+    static const GLubyte kClear[4] = {0, 0, 0, 0};
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     for (int i = 0; i < count; i++) {
         UINT code = (UINT)(first + i);
         GLYPHMETRICS gm;
@@ -45,9 +54,10 @@ void FixBlankGlyphs(HDC dc, int first, int count, unsigned int listBase)
         if (!GetCharWidth32A(dc, code, code, &advance))
             continue;
         glNewList(listBase + (unsigned)i, GL_COMPILE);
-        glBitmap(0, 0, 0.0f, 0.0f, (GLfloat)advance, 0.0f, nullptr);
+        glBitmap(1, 1, 0.0f, 0.0f, (GLfloat)advance, 0.0f, kClear);
         glEndList();
     }
+    glPopClientAttrib();
 }
 
 } // namespace

@@ -66,8 +66,12 @@ bool IsContextCurrent(const GLContext *c)
 
 void SwapBuffers(NativeWindow *w)
 {
-    if (w && w->dc)
-        ::SwapBuffers(w->dc);
+    if (!w || !w->dc)
+        return;
+    // The finished frame is read before the swap leaves the back buffer undefined.
+    if (w->parent && PresentChildrenThroughTop())
+        PresentChildFrame(w);
+    ::SwapBuffers(w->dc);
 }
 
 void *GetProcAddress(const char *name)

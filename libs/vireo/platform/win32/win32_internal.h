@@ -21,6 +21,9 @@
 // interface here.
 #undef GetCharWidth
 
+#include <cstdint>
+#include <vector>
+
 namespace plat {
 
 struct NativeWindow
@@ -33,6 +36,9 @@ struct NativeWindow
     int width = 0, height = 0;    // client area
     bool fullScreen = false;
     bool modeChanged = false;     // the display mode was switched and must be restored
+    HGLRC presenter = nullptr;    // a top-level's context for showing its GL children's frames
+    bool presenterFailed = false; // that context could not be made (reported once)
+    std::vector<uint8_t> frame;   // a GL child's frame on its way to its top-level
     NativeWindow *nextLive = nullptr;
 };
 
@@ -55,6 +61,19 @@ NativeWindow *FindLive(HWND hwnd);
 
 // The window procedure registered with the class.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Whether GL child windows must be shown through their top-level window: true where the
+// window system renders them off the screen and never shows the result (the Windows API
+// emulation on X11). Decided once per process.
+bool PresentChildrenThroughTop();
+
+// Copies a GL child window's finished frame (its back buffer, read through its current context)
+// into the front buffer of its top-level window, where the user sees it. Does nothing for
+// top-level windows, hidden windows, or when the child's context is not current.
+void PresentChildFrame(NativeWindow *w);
+
+// Deletes a top-level window's presenting context, if it has one.
+void ReleasePresenter(NativeWindow *w);
 
 // The system's text for an error code (GetLastError), without the trailing line break.
 void ErrorText(DWORD code, char *buf, size_t size);
