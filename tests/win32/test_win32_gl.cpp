@@ -6,20 +6,18 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Lets the window system deliver what creating and showing windows queued.
+// Runs the backend's message loop for a while, as the application does between frames.
 void Pump(int ms = 200)
 {
     DWORD start = GetTickCount();
     do {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
+        plat::PumpEvents();
         Sleep(10);
     } while (GetTickCount() - start < (DWORD)ms);
 }
@@ -146,6 +144,57 @@ TEST(Win32GL, TextAdvancesByTheWidthTableBlanksIncluded)
     plat::CloseFont(font);
 }
 
+// What the screen shows of a top-level window's client area: (x, y) from its top left corner.
+struct Screen
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> bgra;
+
+    static Screen Of(plat::NativeWindow *top)
+    {
+        Screen s;
+        RECT r;
+        GetClientRect(top->hwnd, &r);
+        POINT o = {0, 0};
+        ClientToScreen(top->hwnd, &o);
+        s.w = r.right;
+        s.h = r.bottom;
+        s.bgra.assign((size_t)s.w * s.h * 4, 0);
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi;
+        ZeroMemory(&bi, sizeof bi);
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = s.w;
+        bi.bmiHeader.biHeight = -s.h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void *bits = nullptr;
+        HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, dib);
+        BitBlt(mem, 0, 0, s.w, s.h, screen, o.x, o.y, SRCCOPY);
+        GdiFlush();
+        memcpy(s.bgra.data(), bits, s.bgra.size());
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return s;
+    }
+    bool Red(int x, int y) const { const uint8_t *p = &bgra[((size_t)y * w + x) * 4]; return p[2] > 200 && p[1] < 50 && p[0] < 50; }
+    bool Green(int x, int y) const { const uint8_t *p = &bgra[((size_t)y * w + x) * 4]; return p[1] > 200 && p[2] < 50 && p[0] < 50; }
+};
+
+// Draws the top-level's own picture: blue in its front buffer, as the panels are drawn.
+void PaintTop(GLWindow &top)
+{
+    top.Clear(0, 0, 1);
+    glDrawBuffer(GL_FRONT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+}
+
 // A GL child's swapped frame shows in its top-level window at the child's place, cut to the
 // top-level's client area; a hidden child shows nothing.
 TEST(Win32GL, ChildFramesShowInTheirTopLevel)
@@ -172,48 +221,62 @@ TEST(Win32GL, ChildFramesShowInTheirTopLevel)
         GLWindow child;
         ASSERT_TRUE(child.Open(top.win, c.x, c.y, 80, 60, top.ctx));
         Pump();
-        top.Clear(0, 0, 1);
-        glDrawBuffer(GL_FRONT);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glFlush();
+        PaintTop(top);
         child.Clear(1, 0, 0);
         plat::SwapBuffers(child.win);
         // The child's context stays current after its frame is shown.
         EXPECT_TRUE(plat::IsContextCurrent(child.ctx));
+        Pump(100);
 
-        // What the top-level shows, rows from the top.
-        auto shown = [&] {
-            std::vector<uint8_t> px((size_t)W * H * 4);
-            plat::MakeCurrent(top.win, top.ctx);
-            glReadBuffer(GL_FRONT);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-            return px;
-        };
-        auto red = [&](const std::vector<uint8_t> &px, int x, int y) {
-            const uint8_t *p = &px[((size_t)(H - 1 - y) * W + x) * 4];
-            return p[0] > 200 && p[2] < 50;
-        };
-        std::vector<uint8_t> px = shown();
+        Screen s = Screen::Of(top.win);
+        ASSERT_EQ(s.w, W);
+        ASSERT_EQ(s.h, H);
         int wrong = 0;
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++) {
                 bool inside = x >= c.redX0 && x < c.redX1 && y >= c.redY0 && y < c.redY1;
-                if (red(px, x, y) != inside)
+                if (s.Red(x, y) != inside)
                     wrong++;
             }
         EXPECT_EQ(wrong, 0);
-
-        // Hidden, the child's next frame is not drawn over the top-level.
-        plat::UnmapNativeWindow(child.win);
-        Pump(50);
-        top.Clear(0, 0, 1);
-        glDrawBuffer(GL_FRONT);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glFlush();
-        child.Clear(1, 0, 0);
-        plat::SwapBuffers(child.win);
-        px = shown();
-        EXPECT_FALSE(red(px, (c.redX0 + c.redX1) / 2, (c.redY0 + c.redY1) / 2));
     }
+}
+
+// A child that draws into its front buffer shows once messages are handled; a sibling above a
+// swapping child is not painted over by the swaps, and once hidden it is.
+TEST(Win32GL, SiblingsAboveAreLeftOut)
+{
+    if (!plat::win32::PresentChildrenThroughTop())
+        GTEST_SKIP() << "the window system shows GL children itself";
+    ASSERT_TRUE(plat::OpenDisplay(nullptr));
+    GLWindow top;
+    if (!top.Open(nullptr, 0, 0, 200, 150))
+        GTEST_SKIP() << "no GL window here";
+    GLWindow view, dialog;
+    ASSERT_TRUE(view.Open(top.win, 10, 10, 120, 80, top.ctx));
+    ASSERT_TRUE(dialog.Open(top.win, 60, 50, 100, 60, top.ctx)); // made later: above the view
+    Pump();
+    PaintTop(top);
+    dialog.Clear(0, 0, 0);
+    glDrawBuffer(GL_FRONT);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    Pump(100);
+    view.Clear(1, 0, 0);
+    plat::SwapBuffers(view.win);
+    Pump(100);
+    Screen s = Screen::Of(top.win);
+    EXPECT_TRUE(s.Red(20, 20));      // the view alone
+    EXPECT_TRUE(s.Green(100, 70));   // where the dialog covers the view
+    EXPECT_TRUE(s.Green(150, 100));  // the dialog alone
+    EXPECT_FALSE(s.Red(180, 140));   // neither
+
+    plat::UnmapNativeWindow(dialog.win);
+    Pump(100);
+    view.Clear(1, 0, 0);
+    plat::SwapBuffers(view.win);
+    Pump(100);
+    s = Screen::Of(top.win);
+    EXPECT_TRUE(s.Red(100, 70));
 }

@@ -51,7 +51,12 @@ bool MakeCurrent(NativeWindow *w, GLContext *c)
         return wglMakeCurrent(nullptr, nullptr) == TRUE;
     if (!w->dc || !c->rc)
         return false;
-    return wglMakeCurrent(w->dc, c->rc) == TRUE;
+    if (!wglMakeCurrent(w->dc, c->rc))
+        return false;
+    // A child bound for drawing is shown again once the drawing is done.
+    if (w->parent)
+        w->drawn = true;
+    return true;
 }
 
 bool HasCurrentContext()

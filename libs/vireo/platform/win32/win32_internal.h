@@ -36,9 +36,11 @@ struct NativeWindow
     int width = 0, height = 0;    // client area
     bool fullScreen = false;
     bool modeChanged = false;     // the display mode was switched and must be restored
-    HGLRC presenter = nullptr;    // a top-level's context for showing its GL children's frames
-    bool presenterFailed = false; // that context could not be made (reported once)
-    std::vector<uint8_t> frame;   // a GL child's frame on its way to its top-level
+    // Showing a GL child through its top-level (where the window system does not show it):
+    bool swaps = false;           // it presents by swapping buffers (else it draws to the front)
+    bool drawn = false;           // bound for drawing since it was last shown
+    DWORD lastPresent = 0;        // when it was last shown (GetTickCount)
+    std::vector<uint8_t> frame;   // its picture on the way there
     NativeWindow *nextLive = nullptr;
 };
 
@@ -67,13 +69,17 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // emulation on X11). Decided once per process.
 bool PresentChildrenThroughTop();
 
-// Copies a GL child window's finished frame (its back buffer, read through its current context)
-// into the front buffer of its top-level window, where the user sees it. Does nothing for
-// top-level windows, hidden windows, or when the child's context is not current.
+// Shows a GL child window's finished frame (its back buffer, read through its current context,
+// before the swap) in its top-level window. Does nothing for top-level windows, hidden windows,
+// or when the child's context is not current.
 void PresentChildFrame(NativeWindow *w);
 
-// Deletes a top-level window's presenting context, if it has one.
-void ReleasePresenter(NativeWindow *w);
+// Shows the GL child windows that draw into their front buffer and may have drawn since they
+// were last shown; the context bound before is bound again.
+void PresentFrontChildren();
+
+// Records that window messages were handled (after which front-buffer children may have drawn).
+void NoteMessagesHandled();
 
 // The system's text for an error code (GetLastError), without the trailing line break.
 void ErrorText(DWORD code, char *buf, size_t size);

@@ -1,14 +1,17 @@
-// Showing GL child windows through their top-level window. The Windows API emulation on X11
-// renders a GL child window into an off-screen surface and copies it to a place that its
-// top-level's own GL surface covers (or, with WS_CLIPCHILDREN, leaves as an unpainted hole), so
-// the child's picture never reaches the screen although its buffers hold it. There, each frame a
-// child finishes is also drawn into the top-level's front buffer at the child's place, through
-// a context of the top-level's own that keeps GL's default state.
+// Showing GL child windows where the window system does not. The Windows API emulation on X11
+// renders a GL child window into an off-screen surface and never shows the result: its
+// top-level's GL surface leaves a hole where the child is (the top-level clips its children)
+// and nothing fills it. There, the backend fills it: every frame a child finishes (its back
+// buffer at a swap, or its front buffer after it drew into that) is read through the child's
+// context and drawn with GDI into the top-level at the child's place, cut to what of the child
+// is visible (its ancestors' client areas, less the sibling windows above it).
 #include "vireo/platform/win32/win32_internal.h"
 
-#include "vireo/log.h"
-
 #include <GL/gl.h>
+
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1
+#endif
 
 namespace plat {
 namespace win32 {
@@ -26,60 +29,115 @@ bool PresentChildrenThroughTop()
 
 namespace {
 
-// The part of a child's client area that its ancestors' client areas leave visible, in the
-// top-level's client coordinates. False when nothing of it is visible.
-bool VisiblePart(HWND child, HWND top, RECT *out)
+// A front-buffer child whose context stays bound may draw without being bound again; it is
+// shown again after messages were handled, or at the latest after this long.
+const DWORD kFrontRefreshMs = 250;
+// A front-buffer child is not read more often than this, however fast it is bound.
+const DWORD kFrontMinGapMs = 15;
+
+bool g_messagesHandled = false;
+
+// Screen rectangle r in the top-level's client coordinates.
+RECT ToTop(RECT r, HWND from, HWND top)
+{
+    MapWindowPoints(from, top, (POINT *)&r, 2);
+    return r;
+}
+
+// What of a child's client area is visible, in the top-level's client coordinates: cut to each
+// ancestor's client area, less every visible window above it or above one of its ancestors
+// among their siblings. Null when nothing is visible.
+HRGN VisibleRegion(HWND child, HWND top)
 {
     RECT r;
     if (!GetClientRect(child, &r))
-        return false;
-    MapWindowPoints(child, top, (POINT *)&r, 2);
-    for (HWND a = GetParent(child); a; a = a == top ? nullptr : GetParent(a)) {
-        RECT c;
-        if (!GetClientRect(a, &c))
-            return false;
-        MapWindowPoints(a, top, (POINT *)&c, 2);
-        if (!IntersectRect(&r, &r, &c))
-            return false;
+        return nullptr;
+    r = ToTop(r, child, top);
+    HRGN rgn = CreateRectRgnIndirect(&r);
+    if (!rgn)
+        return nullptr;
+    for (HWND h = child; h && h != top; h = GetParent(h)) {
+        HWND parent = GetParent(h);
+        RECT pc;
+        if (!parent || !GetClientRect(parent, &pc)) {
+            DeleteObject(rgn);
+            return nullptr;
+        }
+        pc = ToTop(pc, parent, top);
+        HRGN clip = CreateRectRgnIndirect(&pc);
+        CombineRgn(rgn, rgn, clip, RGN_AND);
+        DeleteObject(clip);
+        for (HWND s = GetWindow(h, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV)) {
+            RECT sr;
+            if (!IsWindowVisible(s) || !GetWindowRect(s, &sr))
+                continue;
+            sr = ToTop(sr, nullptr, top);
+            HRGN above = CreateRectRgnIndirect(&sr);
+            CombineRgn(rgn, rgn, above, RGN_DIFF);
+            DeleteObject(above);
+        }
     }
-    *out = r;
-    return r.right > r.left && r.bottom > r.top;
+    RECT box;
+    if (GetRgnBox(rgn, &box) == NULLREGION) {
+        DeleteObject(rgn);
+        return nullptr;
+    }
+    return rgn;
 }
 
-// Reads rows [y, y + h) and columns [x, x + w) of the current context's back buffer (GL's
-// bottom-up rows) into frame.
-void ReadBack(int x, int y, int w, int h, std::vector<uint8_t> &frame)
+// Reads the given buffer of a child (whose context is current) and draws it into its top-level.
+void Present(NativeWindow *w, GLenum buffer)
 {
-    frame.resize((size_t)w * (size_t)h * 4);
+    HWND top = GetAncestor(w->hwnd, GA_ROOT);
+    if (!top || top == w->hwnd)
+        return;
+    HRGN rgn = VisibleRegion(w->hwnd, top);
+    if (!rgn)
+        return;
+    RECT box, child;
+    GetRgnBox(rgn, &box);
+    GetClientRect(w->hwnd, &child);
+    POINT origin = {0, 0};
+    MapWindowPoints(w->hwnd, top, &origin, 1);
+    int bw = box.right - box.left, bh = box.bottom - box.top;
+    // GL counts the child's rows from the bottom; the bounding box lies inside the child.
+    int readX = box.left - origin.x;
+    int readY = child.bottom - (box.bottom - origin.y);
+
+    // BGRA rows from the bottom up are a bottom-up 32-bit device-independent bitmap.
+    w->frame.resize((size_t)bw * (size_t)bh * 4);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     GLint oldRead = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glReadBuffer(buffer);
+    glReadPixels(readX, readY, bw, bh, GL_BGRA_EXT, GL_UNSIGNED_BYTE, w->frame.data());
     glReadBuffer((GLenum)oldRead);
     glPopClientAttrib();
-}
 
-// Draws frame (w x h, bottom-up) into the current context's front buffer with its bottom left
-// corner at (x, y) of a window of the given client size. The presenting context is used for
-// nothing else, so its state is set here every time and never needs restoring.
-void DrawFront(int x, int y, int w, int h, int clientW, int clientH, const std::vector<uint8_t> &frame)
-{
-    glViewport(0, 0, clientW, clientH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, clientW, 0, clientH, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDrawBuffer(GL_FRONT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glRasterPos2i(x, y);
-    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    glFlush();
+    BITMAPINFO bi;
+    ZeroMemory(&bi, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bw;
+    bi.bmiHeader.biHeight = bh;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    // A device context of the top-level that does not leave out its children's areas, clipped
+    // to what of this child shows.
+    HDC dc = GetDCEx(top, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    if (dc) {
+        SelectClipRgn(dc, rgn);
+        SetDIBitsToDevice(dc, box.left, box.top, (DWORD)bw, (DWORD)bh, 0, 0, 0, (UINT)bh, w->frame.data(), &bi,
+                          DIB_RGB_COLORS);
+        GdiFlush();
+        ReleaseDC(top, dc);
+    }
+    DeleteObject(rgn);
+    w->lastPresent = GetTickCount();
 }
 
 } // namespace
@@ -88,47 +146,44 @@ void PresentChildFrame(NativeWindow *w)
 {
     if (!w || !w->parent || !w->hwnd || !w->dc || !IsWindowVisible(w->hwnd))
         return;
-    HGLRC childRc = wglGetCurrentContext();
-    if (!childRc || wglGetCurrentDC() != w->dc)
+    if (!wglGetCurrentContext() || wglGetCurrentDC() != w->dc)
         return;
-    HWND topHwnd = GetAncestor(w->hwnd, GA_ROOT);
-    NativeWindow *top = FindLive(topHwnd);
-    if (!top || top == w || !top->dc || !top->pixelFormat || top->presenterFailed)
-        return;
-    RECT vis, topClient, child;
-    if (!VisiblePart(w->hwnd, topHwnd, &vis) || !GetClientRect(topHwnd, &topClient) ||
-        !GetClientRect(w->hwnd, &child))
-        return;
-    POINT origin = {0, 0};
-    MapWindowPoints(w->hwnd, topHwnd, &origin, 1);
-    int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
-    // The child's rows and the top-level's rows are both counted from the bottom in GL.
-    int readX = vis.left - origin.x;
-    int readY = child.bottom - (vis.bottom - origin.y);
-    ReadBack(readX, readY, vw, vh, w->frame);
-
-    if (!top->presenter) {
-        top->presenter = wglCreateContext(top->dc);
-        if (!top->presenter) {
-            top->presenterFailed = true;
-            QWarn("QXWindow: can't make a context to show child windows in (error %lu)",
-                  (unsigned long)GetLastError());
-            return;
-        }
-    }
-    if (wglMakeCurrent(top->dc, top->presenter))
-        DrawFront(vis.left, topClient.bottom - vis.bottom, vw, vh, topClient.right, topClient.bottom, w->frame);
-    wglMakeCurrent(w->dc, childRc);
+    w->swaps = true;
+    Present(w, GL_BACK);
 }
 
-void ReleasePresenter(NativeWindow *w)
+void PresentFrontChildren()
 {
-    if (!w || !w->presenter)
-        return;
-    if (wglGetCurrentContext() == w->presenter)
-        wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(w->presenter);
-    w->presenter = nullptr;
+    bool handled = g_messagesHandled;
+    g_messagesHandled = false;
+    DWORD now = GetTickCount();
+    HGLRC oldRc = wglGetCurrentContext();
+    HDC oldDc = wglGetCurrentDC();
+    bool switched = false;
+    for (NativeWindow *w = g_live; w; w = w->nextLive) {
+        if (!w->parent || w->swaps || !w->hwnd || !w->dc || !w->context || !w->context->rc ||
+            !IsWindowVisible(w->hwnd))
+            continue;
+        bool bound = oldRc == w->context->rc && oldDc == w->dc;
+        DWORD since = now - w->lastPresent;
+        bool due = w->drawn || (bound && (handled || since >= kFrontRefreshMs));
+        if (!due || since < kFrontMinGapMs)
+            continue; // a child drawn too recently stays marked and is shown on a later call
+        if (!bound) {
+            if (!wglMakeCurrent(w->dc, w->context->rc))
+                continue;
+            switched = true;
+        }
+        Present(w, GL_FRONT);
+        w->drawn = false;
+    }
+    if (switched)
+        wglMakeCurrent(oldDc, oldRc);
+}
+
+void NoteMessagesHandled()
+{
+    g_messagesHandled = true;
 }
 
 } // namespace win32

@@ -130,14 +130,6 @@ bool SetupPixelFormat(NativeWindow *w, bool accum)
     return true;
 }
 
-// GL windows clip their children, so a parent's drawing never covers a child's GL picture.
-// Where child frames are shown through their top-level instead, clipping would leave a hole
-// in the top-level's GL surface exactly where they are drawn.
-DWORD TopClipChildren()
-{
-    return PresentChildrenThroughTop() ? 0 : WS_CLIPCHILDREN;
-}
-
 void Unlink(NativeWindow *w)
 {
     for (NativeWindow **p = &g_live; *p; p = &(*p)->nextLive)
@@ -210,13 +202,15 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         else
             QWarn("QXWindow: Can't set fullscreen mode %dx%dx%d", d.fsWidth, d.fsHeight, d.fsBits);
         ShowCursor(TRUE);
-        style = WS_POPUP | WS_CLIPSIBLINGS | TopClipChildren();
+        style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         exStyle = WS_EX_APPWINDOW;
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
         x = 0;
         y = 0;
     } else {
-        style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | TopClipChildren();
+        // GL windows clip their children and siblings, so a parent's drawing never covers a
+        // child's GL picture.
+        style = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
     }
@@ -271,7 +265,6 @@ void DestroyNativeWindow(NativeWindow *w)
             c->parent = nullptr;
     if (w->context)
         w->context->window = nullptr;
-    ReleasePresenter(w);
     if (w->hwnd) {
         if (w->dc)
             ReleaseDC(w->hwnd, w->dc);
