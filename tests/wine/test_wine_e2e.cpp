@@ -187,6 +187,28 @@ TEST(WineEditor, ModelInF12ScreenshotAndOnScreen)
     EXPECT_TRUE(WaitFor(modelOnScreen, 20000)) << "the 3D view is not on the screen";
     // The panels beside the view are on the screen as well (the view does not cover them).
     EXPECT_LT(screen.Count(kViewX + kViewW + 10, kViewY + 77, screen.w, kViewY + 77 + 43 * 12, IsBackground), 100);
+
+    // A chooser dialog (a GL child drawn into its front buffer) shows over the view, which
+    // goes on drawing beneath it; Cancel takes it away again.
+    const int dlgX = 25, dlgY = 280, dlgW = 950, dlgH = 340;
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
+    auto dialogShown = [&] {
+        screen = e.GrabShell();
+        return screen.w >= dlgX + dlgW && screen.h >= dlgY + dlgH &&
+               screen.Count(dlgX, dlgY, dlgX + dlgW, dlgY + dlgH, IsBackground) < 100 &&
+               screen.Count(dlgX, dlgY, dlgX + dlgW, dlgY + 20, [](const unsigned char *p) {
+                   return p[2] > p[0] + 40;
+               }) > dlgW * 10;
+    };
+    EXPECT_TRUE(WaitFor(dialogShown, 20000)) << "the chooser is not on the screen";
+    ASSERT_TRUE(e.Click(e.shell, dlgX + dlgW - 60, dlgY + dlgH - 30));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            screen = e.GrabShell();
+            return screen.Count(kViewX, dlgY + 30, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * 100;
+        },
+        20000))
+        << "the view does not show again where the chooser was";
     e.Key("shift+q");
     EXPECT_TRUE(ExitedWithZero(e.WaitExit(20000)));
 }
