@@ -73,6 +73,7 @@ void SwapBuffers(NativeWindow *w)
 {
     if (!w || !w->dc)
         return;
+    w->swaps = true;
     // The finished frame is read before the swap leaves the back buffer undefined.
     if (w->parent && PresentChildrenThroughTop())
         PresentChildFrame(w);

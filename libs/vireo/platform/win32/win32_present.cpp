@@ -148,7 +148,6 @@ void PresentChildFrame(NativeWindow *w)
         return;
     if (!wglGetCurrentContext() || wglGetCurrentDC() != w->dc)
         return;
-    w->swaps = true;
     Present(w, GL_BACK);
 }
 
