@@ -37,7 +37,8 @@ const DWORD kFrontMinGapMs = 15;
 
 bool g_messagesHandled = false;
 
-// Screen rectangle r in the top-level's client coordinates.
+// Rectangle r, given in from's client coordinates (the screen's when from is null), in the
+// top-level's client coordinates.
 RECT ToTop(RECT r, HWND from, HWND top)
 {
     MapWindowPoints(from, top, (POINT *)&r, 2);
