@@ -121,8 +121,9 @@ TEST(WineEditor, WindowSizesFromSettingsAndExit)
 }
 
 // F12 writes the root window with the 3D view's picture in it: the clear colour, the painted
-// body in the model columns, the panels beside it, the title bar at the top.
-TEST(WineEditor, F12ScreenshotHoldsTheModel)
+// body in the model columns, the panels beside it, the title bar at the top; and the screen
+// shows the same.
+TEST(WineEditor, ModelInF12ScreenshotAndOnScreen)
 {
     if (!HaveTools())
         GTEST_SKIP() << "wine or xdotool missing";
@@ -168,6 +169,46 @@ TEST(WineEditor, F12ScreenshotHoldsTheModel)
     auto blue = [](const unsigned char *p) { return p[2] > p[0] + 40; };
     EXPECT_TRUE(blue(s.At(s.w / 2, 8)));
     EXPECT_FALSE(blue(s.At(s.w / 2, s.h - 8)));
+
+    // The screen shows it too: the window system's picture of the root window (not the
+    // program's own read-back) has the clear colour and the red body in every model column.
+    Shot screen;
+    auto modelOnScreen = [&] {
+        screen = e.GrabShell();
+        if (screen.w < kViewX + kViewW || screen.h < kViewY + kViewH)
+            return false;
+        if (screen.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) < kViewW * kViewH / 3)
+            return false;
+        for (int k = 0; k < 3; k++)
+            if (screen.Count(kViewX + k * kCol, kViewY, kViewX + (k + 1) * kCol, kViewY + kCol, IsRed) < 300)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitFor(modelOnScreen, 20000)) << "the 3D view is not on the screen";
+    // The panels beside the view are on the screen as well (the view does not cover them).
+    EXPECT_LT(screen.Count(kViewX + kViewW + 10, kViewY + 77, screen.w, kViewY + 77 + 43 * 12, IsBackground), 100);
+
+    // A chooser dialog (a GL child drawn into its front buffer) shows over the view, which
+    // goes on drawing beneath it; Cancel takes it away again.
+    const int dlgX = 25, dlgY = 280, dlgW = 950, dlgH = 340;
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
+    auto dialogShown = [&] {
+        screen = e.GrabShell();
+        return screen.w >= dlgX + dlgW && screen.h >= dlgY + dlgH &&
+               screen.Count(dlgX, dlgY, dlgX + dlgW, dlgY + dlgH, IsBackground) < 100 &&
+               screen.Count(dlgX, dlgY, dlgX + dlgW, dlgY + 20, [](const unsigned char *p) {
+                   return p[2] > p[0] + 40;
+               }) > dlgW * 10;
+    };
+    EXPECT_TRUE(WaitFor(dialogShown, 20000)) << "the chooser is not on the screen";
+    ASSERT_TRUE(e.Click(e.shell, dlgX + dlgW - 60, dlgY + dlgH - 30));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            screen = e.GrabShell();
+            return screen.Count(kViewX, dlgY + 30, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * 100;
+        },
+        20000))
+        << "the view does not show again where the chooser was";
     e.Key("shift+q");
     EXPECT_TRUE(ExitedWithZero(e.WaitExit(20000)));
 }

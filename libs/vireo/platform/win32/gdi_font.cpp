@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -28,26 +29,58 @@ void SetLastErrorText(char *err, size_t errSize, const char *what)
     snprintf(err, errSize, "%s: %s", what, text);
 }
 
-// Glyphs without ink (the space) must still move the raster position by their advance; some
-// implementations of wglUseFontBitmapsA leave their lists empty. Such lists are built again
-// with an empty bitmap and the character's advance width.
-void FixBlankGlyphs(HDC dc, int first, int count, unsigned int listBase)
+// Every glyph must move the raster position by exactly its width in the width table, or text
+// drawn through the lists and text measured with GetCharWidth part ways (a caret or a centred
+// label lands beside its text). Two cases are rebuilt here:
+// - glyphs without ink (the space): the lists wglUseFontBitmapsA makes for them may not move at
+//   all, since a zero-size bitmap compiled into a display list is dropped by some GL
+//   implementations together with its move. They get a one-pixel bitmap whose bit is clear.
+// - glyphs whose rasterised advance differs from the width table by the rounding of a hinted
+//   outline: their bitmap is read again and given the table's width as its move.
+void FixGlyphAdvances(HDC dc, int first, int count, unsigned int listBase)
 {
+    static const GLubyte kClear[4] = {0, 0, 0, 0};
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    std::vector<uint8_t> bits, flipped;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4); // GDI's glyph rows are padded to 32 bits
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     for (int i = 0; i < count; i++) {
         UINT code = (UINT)(first + i);
-        GLYPHMETRICS gm;
-        DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
-        // The space never has ink, whatever size its (empty) bitmap is given.
-        if (code != ' ' && size != 0 && size != GDI_ERROR)
-            continue;
         INT advance = 0;
         if (!GetCharWidth32A(dc, code, code, &advance))
             continue;
+        GLYPHMETRICS gm;
+        memset(&gm, 0, sizeof gm);
+        DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
+        // The space never has ink, whatever size its (empty) bitmap is given.
+        bool blank = code == ' ' || size == 0 || size == GDI_ERROR;
+        if (!blank && gm.gmCellIncX == advance && gm.gmCellIncY == 0)
+            continue;
+        int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;
+        size_t pitch = ((size_t)w + 31) / 32 * 4;
+        if (!blank) {
+            bits.assign(size, 0);
+            if (w <= 0 || h <= 0 || pitch * (size_t)h > size ||
+                GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, size, bits.data(), &identity) == GDI_ERROR)
+                continue; // keep what wglUseFontBitmapsA made
+            // GDI gives the rows top-down, glBitmap takes them bottom-up.
+            flipped.resize(pitch * (size_t)h);
+            for (int y = 0; y < h; y++)
+                memcpy(&flipped[pitch * (size_t)y], &bits[pitch * (size_t)(h - 1 - y)], pitch);
+        }
         glNewList(listBase + (unsigned)i, GL_COMPILE);
-        glBitmap(0, 0, 0.0f, 0.0f, (GLfloat)advance, 0.0f, nullptr);
+        if (blank)
+            glBitmap(1, 1, 0.0f, 0.0f, (GLfloat)advance, 0.0f, kClear);
+        else
+            glBitmap(w, h, (GLfloat)-gm.gmptGlyphOrigin.x, (GLfloat)(h - gm.gmptGlyphOrigin.y), (GLfloat)advance,
+                     0.0f, flipped.data());
         glEndList();
     }
+    glPopClientAttrib();
 }
 
 } // namespace
@@ -155,7 +188,7 @@ bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, 
     if (!ok)
         SetLastErrorText(err, errSize, "wglUseFontBitmapsA");
     else
-        FixBlankGlyphs(dc, first, count, listBase);
+        FixGlyphAdvances(dc, first, count, listBase);
     SelectObject(dc, old);
     return ok == TRUE;
 }

@@ -51,7 +51,12 @@ bool MakeCurrent(NativeWindow *w, GLContext *c)
         return wglMakeCurrent(nullptr, nullptr) == TRUE;
     if (!w->dc || !c->rc)
         return false;
-    return wglMakeCurrent(w->dc, c->rc) == TRUE;
+    if (!wglMakeCurrent(w->dc, c->rc))
+        return false;
+    // A child bound for drawing is shown again once the drawing is done.
+    if (w->parent)
+        w->drawn = true;
+    return true;
 }
 
 bool HasCurrentContext()
@@ -66,8 +71,13 @@ bool IsContextCurrent(const GLContext *c)
 
 void SwapBuffers(NativeWindow *w)
 {
-    if (w && w->dc)
-        ::SwapBuffers(w->dc);
+    if (!w || !w->dc)
+        return;
+    w->swaps = true;
+    // The finished frame is read before the swap leaves the back buffer undefined.
+    if (w->parent && PresentChildrenThroughTop())
+        PresentChildFrame(w);
+    ::SwapBuffers(w->dc);
 }
 
 void *GetProcAddress(const char *name)

@@ -157,8 +157,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void PumpEvents()
 {
+    // What child windows drew while the previous messages were handled goes to the screen first.
+    bool showChildren = win32::PresentChildrenThroughTop();
+    if (showChildren)
+        win32::PresentFrontChildren();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (showChildren)
+            win32::NoteMessagesHandled();
         if (msg.message == WM_QUIT) {
             NativeMsg close;
             close.kind = NMSG_CLOSE;

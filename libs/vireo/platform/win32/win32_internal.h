@@ -21,6 +21,9 @@
 // interface here.
 #undef GetCharWidth
 
+#include <cstdint>
+#include <vector>
+
 namespace plat {
 
 struct NativeWindow
@@ -33,6 +36,11 @@ struct NativeWindow
     int width = 0, height = 0;    // client area
     bool fullScreen = false;
     bool modeChanged = false;     // the display mode was switched and must be restored
+    // Showing a GL child through its top-level (where the window system does not show it):
+    bool swaps = false;           // it presents by swapping buffers (else it draws to the front)
+    bool drawn = false;           // bound for drawing since it was last shown
+    DWORD lastPresent = 0;        // when it was last shown (GetTickCount)
+    std::vector<uint8_t> frame;   // its picture on the way there
     NativeWindow *nextLive = nullptr;
 };
 
@@ -55,6 +63,23 @@ NativeWindow *FindLive(HWND hwnd);
 
 // The window procedure registered with the class.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Whether GL child windows must be shown through their top-level window: true where the
+// window system renders them off the screen and never shows the result (the Windows API
+// emulation on X11). Decided once per process.
+bool PresentChildrenThroughTop();
+
+// Shows a GL child window's finished frame (its back buffer, read through its current context,
+// before the swap) in its top-level window. Does nothing for top-level windows, hidden windows,
+// or when the child's context is not current.
+void PresentChildFrame(NativeWindow *w);
+
+// Shows the GL child windows that draw into their front buffer and may have drawn since they
+// were last shown; the context bound before is bound again.
+void PresentFrontChildren();
+
+// Records that window messages were handled (after which front-buffer children may have drawn).
+void NoteMessagesHandled();
 
 // The system's text for an error code (GetLastError), without the trailing line break.
 void ErrorText(DWORD code, char *buf, size_t size);

@@ -384,7 +384,8 @@ bool ReadShown(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int he
     return ok;
 }
 
-// The last finished frame of a GL child window: its back buffer, read through its own context.
+// The last finished frame of a GL child window, read through its own context: its back buffer
+// when it swaps, else its front buffer, where it draws.
 // (A window system that composes GL child windows itself need not show them in what GDI reads
 // from their top-level.)
 bool ReadFrame(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
@@ -405,7 +406,7 @@ bool ReadFrame(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int he
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     GLint oldRead = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(w->swaps ? GL_BACK : GL_FRONT);
     glReadPixels(0, 0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
     glReadBuffer((GLenum)oldRead);
     glPopClientAttrib();
