@@ -1,5 +1,6 @@
 // Keeps the editor in step with its files on disk: the shader file, the model file and every
-// picture the shaders map are watched. A changed picture is re-read into its texture object; a
+// picture the shaders and the model's materials use (all those the texture registry owns) are
+// watched. A changed picture is re-read into its texture object; a
 // changed shader or model file goes to the handler the editor set. A file caught half-written
 // is retried for a second before its warning shows, and the last good state stays meanwhile.
 // While reloading is held (the document has unsaved edits) shader and model changes are kept
