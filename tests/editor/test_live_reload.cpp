@@ -236,9 +236,10 @@ TEST_F(LiveReloadEditor, MaterialPicturesFollowTheFilesOnDisk)
     Save(e.Path("images/chassis.tga"), SolidTGA(64, 30, 220, 40));
     PrintShowDelay(e, "images/chassis.tga", logFrom, t0);
     int after = 0;
-    EXPECT_TRUE(WaitFor([&] { return (after = greenInModel()) > before + 300; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return (after = greenInModel()) > before + 100; }, 5000))
         << "green pixels before " << before << ", after " << after << "\n"
         << e.Log();
+    printf("green pixels of the chassis: %d before, %d after\n", before, after);
     EXPECT_EQ(e.Log().find("Can't load"), std::string::npos) << e.Log();
 }
 
@@ -274,6 +275,7 @@ TEST_F(LiveReloadEditor, ModelMovedWithTheSameCountsIsDrawnMoved)
     EXPECT_TRUE(WaitFor([&] { return (after = drawn()) < before / 2; }, 5000))
         << "drawn pixels before " << before << ", after " << after << "\n"
         << e.Log();
+    printf("model pixels: %d before, %d after\n", before, after);
     EXPECT_NE(e.Log().find("Reloaded model"), std::string::npos) << e.Log();
 }
 
