@@ -7,9 +7,22 @@
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+// The same fields the file can say and the same layers in the same places (a moved layer keeps
+// its fields but not its place).
+static bool SameShader(const DShaderState &a, const DShaderState &b)
+{
+    if (!a.SameAs(b))
+        return false;
+    for (int l = 0; l < a.layerCount; l++)
+        if (a.origin[l] != b.origin[l])
+            return false;
+    return true;
+}
 
 bool ReadWholeFile(const std::string &path, std::string &out, std::string &error)
 {
@@ -54,9 +67,9 @@ int ShaderDocument::IndexOf(const DShader *shader) const
     return -1;
 }
 
-bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error)
+bool ShaderDocument::Parse(const char *file, const std::string &folder, std::string &newText,
+                           std::vector<Parsed> &out, std::string &error) const
 {
-    std::string newText;
     if (!file || !*file) {
         error = "no file given";
         return false;
@@ -67,55 +80,72 @@ bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &e
     info.ReadMemory(newText.data(), newText.size());
     std::vector<std::string> groups;
     for (const QInfoNode *n = info.GetRoot()->child; n; n = n->next)
-        if (n->kind != INFO_COMMENT && strncmp(n->name, "shader_", 7) == 0 && n->kind == INFO_GROUP)
+        if (n->kind == INFO_GROUP && strncmp(n->name, "shader_", 7) == 0 &&
+            std::find(groups.begin(), groups.end(), n->name) == groups.end()) // the loader reads the first
             groups.push_back(n->name);
     if (groups.empty()) {
         error = std::string(file) + " holds no shader_ group";
         return false;
     }
-    const char *cut = strrchr(file, '/');
+    for (const std::string &g : groups) {
+        Parsed p;
+        p.group = g;
+        p.shader = new DShader;
+        DShaderLoader::Parse(&info, g.c_str(), p.shader, folder.c_str());
+        DReadShaderState(newText, g.c_str(), p.state);
+        for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+            p.state.layer[k].texture = p.shader->layer[k].texture;
+        out.push_back(p);
+    }
+    return true;
+}
+
+DShader *ShaderDocument::Place(Parsed &p, DShaderRender *queue)
+{
+    DShader *queued = queue ? queue->FindShader(p.shader->GetName()) : nullptr;
+    if (queued) {
+        p.state.GiveFields(*queued);
+        for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+            queued->layer[k].texture = p.shader->layer[k].texture;
+        delete p.shader;
+        p.shader = nullptr;
+        return queued;
+    }
+    DShader *shader = p.shader;
+    p.shader = nullptr;
+    if (queue) {
+        int before = queue->GetShaderCount();
+        queue->Add(shader);
+        if (queue->GetShaderCount() == before) {
+            delete shader;
+            return nullptr;
+        }
+    }
+    return shader;
+}
+
+bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error)
+{
+    const char *cut = file ? strrchr(file, '/') : nullptr;
     std::string newDir = cut ? std::string(file, (size_t)(cut - file + 1)) : "";
+    std::string newText;
+    std::vector<Parsed> parsed;
+    if (!Parse(file, newDir, newText, parsed, error))
+        return false;
 
     std::vector<Shader> made;
-    for (const std::string &g : groups) {
-        // A group named twice is one shader: the loader reads the first.
-        bool seen = false;
-        for (const Shader &s : made)
-            seen = seen || s.group == g;
-        if (seen)
-            continue;
-        DShader *shader = new DShader;
-        DShaderLoader::Parse(&info, g.c_str(), shader, newDir.c_str());
+    for (Parsed &p : parsed) {
         Shader s;
-        s.group = g;
-        DReadShaderState(newText, g.c_str(), s.saved);
+        s.group = p.group;
+        s.saved = p.state;
         for (int k = 0; k < DSHADER_MAX_LAYERS; k++) {
             s.saved.origin[k] = nextId++;
             s.fileIds[k] = s.saved.origin[k];
-            s.saved.layer[k].texture = shader->layer[k].texture;
         }
         s.now = s.saved;
-        // A queued shader of this name keeps its place and its object: it takes the new fields,
-        // so the materials, the thumbnails and the edited shader still point at a live shader.
-        DShader *queued = queue ? queue->FindShader(shader->GetName()) : nullptr;
-        if (queued) {
-            s.saved.GiveFields(*queued);
-            for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
-                queued->layer[k].texture = shader->layer[k].texture;
-            delete shader;
-            s.shader = queued;
-        } else {
-            s.shader = shader;
-            if (queue) {
-                int before = queue->GetShaderCount();
-                queue->Add(shader);
-                if (queue->GetShaderCount() == before) {
-                    delete shader;
-                    continue;
-                }
-            }
-        }
-        made.push_back(s);
+        s.shader = Place(p, queue);
+        if (s.shader)
+            made.push_back(s);
     }
     path = file;
     dir = newDir;
@@ -123,6 +153,78 @@ bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &e
     shaders.swap(made);
     history.clear();
     undoAt = 0;
+    snapshots.clear();
+    TakeSnapshot();
+    return true;
+}
+
+bool ShaderDocument::Reload(DShaderRender *queue, std::string &error)
+{
+    std::string newText;
+    std::vector<Parsed> parsed;
+    if (path.empty()) {
+        error = "no file open";
+        return false;
+    }
+    if (!Parse(path.c_str(), dir, newText, parsed, error))
+        return false;
+
+    std::vector<ShaderEdit> changes;
+    std::vector<bool> inNewFile(shaders.size(), false);
+    for (Parsed &p : parsed) {
+        int i = -1;
+        for (size_t k = 0; k < shaders.size(); k++)
+            if (shaders[k].group == p.group)
+                i = (int)k;
+        if (i < 0) {
+            // A group new in the file joins the document as read.
+            Shader s;
+            s.group = p.group;
+            s.saved = p.state;
+            for (int k = 0; k < DSHADER_MAX_LAYERS; k++) {
+                s.saved.origin[k] = nextId++;
+                s.fileIds[k] = s.saved.origin[k];
+            }
+            s.now = s.saved;
+            s.shader = Place(p, queue);
+            if (s.shader) {
+                shaders.push_back(s);
+                inNewFile.push_back(true);
+            }
+            continue;
+        }
+        delete p.shader; // the document's shader takes the parsed state through Apply
+        p.shader = nullptr;
+        Shader &s = shaders[(size_t)i];
+        inNewFile[(size_t)i] = true;
+        // The file's n-th layer group stays the layer it was, so edits undone onto the new
+        // text patch the layer groups at the same places.
+        if (!s.inFile)
+            for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+                s.fileIds[k] = nextId++;
+        for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+            p.state.origin[k] = s.fileIds[k];
+        s.inFile = true;
+        s.saved = p.state;
+        if (!SameShader(s.now, s.saved))
+            changes.push_back({i, s.now, s.saved});
+    }
+    // Shaders whose group is gone go back to their last state from the file, now as shaders the
+    // file does not hold.
+    for (size_t i = 0; i < inNewFile.size(); i++) {
+        Shader &s = shaders[i];
+        if (inNewFile[i] || !s.inFile)
+            continue;
+        s.inFile = false;
+        for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
+            s.fileIds[k] = -2;
+        if (!SameShader(s.now, s.saved))
+            changes.push_back({(int)i, s.now, s.saved});
+    }
+    text.swap(newText);
+    if (!changes.empty())
+        Edit(changes, "Reload");
+    // Earlier texts no longer describe the file: a save goes into the text read now.
     snapshots.clear();
     TakeSnapshot();
     return true;
@@ -140,18 +242,6 @@ void ShaderDocument::TakeSnapshot()
     snapshots.push_back(snap);
     if (snapshots.size() > MAX_SNAPSHOTS)
         snapshots.erase(snapshots.begin() + 1); // the text as read stays
-}
-
-// The same fields the file can say and the same layers in the same places (a moved layer keeps
-// its fields but not its place).
-static bool SameShader(const DShaderState &a, const DShaderState &b)
-{
-    if (!a.SameAs(b))
-        return false;
-    for (int l = 0; l < a.layerCount; l++)
-        if (a.origin[l] != b.origin[l])
-            return false;
-    return true;
 }
 
 bool ShaderDocument::SameShaders(const std::vector<DShaderState> &states) const
@@ -221,19 +311,29 @@ void ShaderDocument::Apply(int i, const DShaderState &state)
 
 bool ShaderDocument::Edit(int i, const DShaderState &before, const DShaderState &after, const char *what)
 {
-    if (i < 0 || i >= (int)shaders.size())
+    return Edit(std::vector<ShaderEdit>{{i, before, after}}, what);
+}
+
+bool ShaderDocument::Edit(const std::vector<ShaderEdit> &changes, const char *what)
+{
+    if (changes.empty())
         return false;
-    Step step{i, before, after, what ? what : ""};
-    for (int l = 0; l < DSHADER_MAX_LAYERS; l++)
-        if (step.after.origin[l] < 0)
-            step.after.origin[l] = nextId++;
-    if (step.after.layerCount < 0)
-        step.after.layerCount = 0;
-    if (step.after.layerCount > DSHADER_MAX_LAYERS)
-        step.after.layerCount = DSHADER_MAX_LAYERS;
-    Apply(i, step.after);
-    // The textures the new state got belong to the recorded step, so redo reuses them.
-    step.after = shaders[(size_t)i].now;
+    for (const ShaderEdit &c : changes)
+        if (c.shader < 0 || c.shader >= (int)shaders.size())
+            return false;
+    Step step{changes, what ? what : ""};
+    for (ShaderEdit &c : step.changes) {
+        for (int l = 0; l < DSHADER_MAX_LAYERS; l++)
+            if (c.after.origin[l] < 0)
+                c.after.origin[l] = nextId++;
+        if (c.after.layerCount < 0)
+            c.after.layerCount = 0;
+        if (c.after.layerCount > DSHADER_MAX_LAYERS)
+            c.after.layerCount = DSHADER_MAX_LAYERS;
+        Apply(c.shader, c.after);
+        // The textures the new state got belong to the recorded step, so redo reuses them.
+        c.after = shaders[(size_t)c.shader].now;
+    }
     history.resize((size_t)undoAt);
     history.push_back(step);
     if ((int)history.size() > MAX_UNDO)
@@ -247,7 +347,8 @@ bool ShaderDocument::Undo()
     if (!CanUndo())
         return false;
     const Step &s = history[(size_t)--undoAt];
-    Apply(s.shader, s.before);
+    for (size_t k = s.changes.size(); k-- > 0;)
+        Apply(s.changes[k].shader, s.changes[k].before);
     return true;
 }
 
@@ -256,7 +357,8 @@ bool ShaderDocument::Redo()
     if (!CanRedo())
         return false;
     const Step &s = history[(size_t)undoAt++];
-    Apply(s.shader, s.after);
+    for (const ShaderEdit &c : s.changes)
+        Apply(c.shader, c.after);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The shader document: one shader file being edited. It holds the file's text as read (or as
 // last saved), the shaders made from its "shader_" groups (which live in the render queue), and
 // the undo history. Every change of a shader goes through Edit, which applies it, records it for
-// undo and marks the document changed; Save writes only what changed back into the text.
+// undo and marks the document changed; Save writes only what changed back into the text. Reading
+// the file again (Reload) is an edit too: its "after" is what the file says now.
 //
 // How an operation changes a shader, with one call:
 //
@@ -28,6 +29,13 @@
 class DShader;
 class DShaderRender;
 
+// One shader's change within an edit: its state before (kept for undo) and the state wanted.
+struct ShaderEdit
+{
+    int shader;
+    DShaderState before, after;
+};
+
 class ShaderDocument
 {
 public:
@@ -40,6 +48,13 @@ public:
     // are added to the queue. False (nothing changed, error says why) when the file cannot be
     // read or holds no "shader_" group.
     bool Load(const char *path, DShaderRender *queue, std::string &error);
+    // Reads the document's file again (changed on disk): every shader takes what the file says
+    // now, as one undoable edit named "Reload" (none when nothing differs), and the file's text
+    // becomes the one saves patch. Undoing it gives back the shaders as they were, marked changed
+    // against the file, so a save then writes them into the new text. Groups new in the file
+    // join the document; a shader whose group is gone stays as one the file does not hold (saved
+    // as a new group if an undo brings its edits back). False (nothing changed) as for Load.
+    bool Reload(DShaderRender *queue, std::string &error);
 
     const char *GetPath() const { return path.c_str(); }
     // The file's folder with its trailing separator ("" for a file in the current directory):
@@ -61,6 +76,9 @@ public:
     // The one way to change a shader: before is its state now (kept for undo), after the state
     // wanted. A layer with origin -1 is a new one. False when i is no shader of the document.
     bool Edit(int i, const DShaderState &before, const DShaderState &after, const char *what);
+    // Several shaders changed as one undo step. False (nothing changed) when a change names no
+    // shader of the document or the list is empty.
+    bool Edit(const std::vector<ShaderEdit> &changes, const char *what);
 
     bool Undo();
     bool Redo();
@@ -91,9 +109,16 @@ private:
     };
     struct Step
     {
-        int shader;
-        DShaderState before, after;
+        std::vector<ShaderEdit> changes;
         std::string what;
+    };
+    // A "shader_" group of a file as the loader makes it: the shader (not queued yet) and its
+    // state with origins 0..layerCount-1 and the shader's textures.
+    struct Parsed
+    {
+        std::string group;
+        DShader *shader;
+        DShaderState state;
     };
 
     // A text the file held (as read or saved) with the states of the shaders it says: saving
@@ -112,6 +137,12 @@ private:
     int undoAt;
     int nextId;
 
+    // Reads the file's text and its "shader_" groups (each once, in file order).
+    bool Parse(const char *file, const std::string &folder, std::string &newText, std::vector<Parsed> &out,
+               std::string &error) const;
+    // The parsed shader in the queue: a queued shader of its name takes its fields in place (whoever
+    // points at it sees the new shader), otherwise it is added. Null when the queue refuses it.
+    static DShader *Place(Parsed &p, DShaderRender *queue);
     void Apply(int i, const DShaderState &state);
     void TakeSnapshot();
     bool SameShaders(const std::vector<DShaderState> &states) const;

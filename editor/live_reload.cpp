@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
-LiveReload::LiveReload(DTextureRegistry *reg, uint32_t retryMs) : registry(reg), retries(retryMs, 50) {}
+LiveReload::LiveReload(DTextureRegistry *reg, uint32_t retryMs) : registry(reg), retries(retryMs, 50)
+{
+    stopwatch.Start();
+}
 
 void LiveReload::SetShaderFile(const char *path, Handler reload)
 {
@@ -41,12 +44,31 @@ void LiveReload::DropHeldChanges()
     heldModel.clear();
 }
 
+void LiveReload::Seen(const std::string &path)
+{
+    // A file changed again before it loaded (caught half-written) counts from its last change.
+    Forget(path);
+    seen.emplace_back(path, (uint32_t)stopwatch.GetMilliSeconds());
+}
+
+void LiveReload::Forget(const std::string &path)
+{
+    for (size_t i = 0; i < seen.size(); i++)
+        if (seen[i].first == path)
+        {
+            seen.erase(seen.begin() + (long)i);
+            return;
+        }
+}
+
 void LiveReload::ReloadHeld(uint32_t nowMs)
 {
-    if (!heldShader.empty())
-        retries.Changed(heldShader, nowMs);
-    if (!heldModel.empty())
-        retries.Changed(heldModel, nowMs);
+    for (const std::string *held : {&heldShader, &heldModel})
+        if (!held->empty())
+        {
+            retries.Changed(*held, nowMs);
+            Seen(*held);
+        }
     DropHeldChanges();
     forced = true;
 }
@@ -70,6 +92,8 @@ bool LiveReload::Load(const std::string &path)
         if (hold && !forced)
         {
             (isShader ? heldShader : heldModel) = path;
+            // Kept aside, not loaded: its time starts again when it is let through.
+            Forget(path);
             return true;
         }
         if (isShader && shaderHandler)
@@ -83,20 +107,47 @@ bool LiveReload::Load(const std::string &path)
     return done;
 }
 
+std::vector<LiveReload::Loaded> LiveReload::TakeShown(uint32_t &nowMs)
+{
+    nowMs = (uint32_t)stopwatch.GetMilliSeconds();
+    std::vector<Loaded> out;
+    out.swap(loaded);
+    return out;
+}
+
 int LiveReload::Update(uint32_t nowMs)
 {
     // The shader file goes first: a model reloaded with it links to the new shaders.
     std::vector<std::string> changed = watcher.Poll();
     std::stable_partition(changed.begin(), changed.end(), [this](const std::string &p) { return p == shaderFile; });
     for (const std::string &path : changed)
+    {
         retries.Changed(path, nowMs);
+        Seen(path);
+    }
     if (!retries.IsPending())
     {
         forced = false;
+        seen.clear();
         return 0;
     }
-    int loaded = retries.Run(nowMs, [this](const std::string &path) { return Load(path); });
+    int count = retries.Run(nowMs, [this](const std::string &path) {
+        const uint32_t start = (uint32_t)stopwatch.GetMilliSeconds();
+        const bool ok = Load(path);
+        for (const std::pair<std::string, uint32_t> &s : seen)
+            if (ok && s.first == path)
+            {
+                loaded.push_back({path, s.second, (uint32_t)stopwatch.GetMilliSeconds() - start});
+                break;
+            }
+        if (ok)
+            Forget(path);
+        return ok;
+    });
     if (!retries.IsPending())
+    {
         forced = false;
-    return loaded;
+        seen.clear();
+    }
+    return count;
 }

@@ -1,5 +1,6 @@
 // Keeps the editor in step with its files on disk: the shader file, the model file and every
-// picture the shaders map are watched. A changed picture is re-read into its texture object; a
+// picture the shaders and the model's materials use (all those the texture registry owns) are
+// watched. A changed picture is re-read into its texture object; a
 // changed shader or model file goes to the handler the editor set. A file caught half-written
 // is retried for a second before its warning shows, and the last good state stays meanwhile.
 // While reloading is held (the document has unsaved edits) shader and model changes are kept
@@ -7,12 +8,15 @@
 #ifndef LACQUER_LIVE_RELOAD_H
 #define LACQUER_LIVE_RELOAD_H
 
+#include "render/fps.h"
 #include "vireo/filewatch.h"
 #include "vireo/retry.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class DTextureRegistry;
 
@@ -46,8 +50,22 @@ public:
     // Queues the shader file (and a held model change) for loading now, whether held or not.
     void ReloadShaderFile(uint32_t nowMs);
 
+    // A reload that has loaded and waits for a frame to show it: the file, when its change was
+    // seen and how long loading took.
+    struct Loaded
+    {
+        std::string path;
+        uint32_t seenMs, loadMs; // milliseconds of the reloader's own clock
+    };
+    // Called once a frame was presented; answers the reloads that frame shows (and forgets
+    // them), with the time now on the same clock.
+    std::vector<Loaded> TakeShown(uint32_t &nowMs);
+
 private:
     bool Load(const std::string &path);
+    // The change of a file was seen now / is no longer waiting to load.
+    void Seen(const std::string &path);
+    void Forget(const std::string &path);
 
     DTextureRegistry *registry;
     QFileWatcher watcher;
@@ -57,6 +75,9 @@ private:
     bool hold = false;
     bool forced = false; // the queued shader and model changes load even while held
     std::string heldShader, heldModel;
+    std::vector<std::pair<std::string, uint32_t>> seen; // changes being loaded: path, first seen
+    std::vector<Loaded> loaded;
+    QTimer stopwatch; // for the figures above
 };
 
 // The editor's use of it (editor/reload_editor.cpp).
@@ -66,6 +87,9 @@ void InstallTextureRegistry();
 void StartLiveReload(const char *shaderFile, const char *modelFile);
 // Once a frame: reloads what changed.
 void UpdateLiveReload();
+// After a frame was presented: logs (debug) how long each reload it shows took from the change
+// being seen to the frame.
+void LiveReloadFramePresented();
 // Stops watching and releases the textures (at exit).
 void StopLiveReload();
 // ctrl+R: reads the shader file again, discarding unsaved edits, and a held model change.

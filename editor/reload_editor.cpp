@@ -23,6 +23,7 @@ DTextureRegistry *registry = nullptr;
 LiveReload *reloader = nullptr;
 QTimer clock;
 std::string watchedShaders; // the document's file being watched
+int updatedMs = 0;          // when the last reloads were done, before the frame was painted
 
 // A KMF file whose outer chunk is longer than the file was caught while being written.
 bool KmfIsComplete(const std::string &path)
@@ -80,8 +81,8 @@ bool DiskMatchesDocument()
     return ReadWholeFile(doc->GetPath(), disk, error) && disk == doc->GetText();
 }
 
-// Reads the shader file again through the document: shaders of the same name change in place,
-// the edited shader and layer stay while they exist.
+// Reads the shader file again through the document, as one undoable edit: shaders change in
+// place, the edited shader and layer stay while they exist.
 bool ReloadShaders(const std::string &)
 {
     ShaderDocument *doc = EditorDocument();
@@ -91,7 +92,7 @@ bool ReloadShaders(const std::string &)
     int layer = editor.editLayer;
     std::string error;
     SelectViewContext();
-    if (!doc->Load(doc->GetPath(), editor.queue, error)) {
+    if (!doc->Reload(editor.queue, error)) {
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;
     }
@@ -183,6 +184,18 @@ void UpdateLiveReload()
     UpdateHold();
     SelectViewContext();
     reloader->Update((uint32_t)clock.GetMilliSeconds());
+    updatedMs = clock.GetMilliSeconds();
+}
+
+void LiveReloadFramePresented()
+{
+    if (!reloader)
+        return;
+    uint32_t now = 0;
+    const int painting = clock.GetMilliSeconds() - updatedMs;
+    for (const LiveReload::Loaded &l : reloader->TakeShown(now))
+        QDebug("Reload of '%s' shown %u ms after its change was seen (loading took %u ms, the frame %d ms)\n",
+               l.path.c_str(), now - l.seenMs, l.loadMs, painting);
 }
 
 void StopLiveReload()

@@ -31,6 +31,7 @@ void UpdateTitle()
     if (*doc->GetPath())
         t += std::string(" - ") + doc->GetPath() + (doc->IsChanged() ? " *" : "");
     if (t != editor.titleBar->GetTitle()) {
+        QDebug("Title: %s\n", t.c_str());
         editor.titleBar->SetTitle(t.c_str());
         editor.titleBar->Invalidate(nullptr);
     }

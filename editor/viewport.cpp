@@ -241,8 +241,9 @@ void PaintView()
     DrawOverlays();
 }
 
-// Presents the frame, or averages it into the accumulation buffer for motion blur.
-static void Present()
+// Presents the frame, or averages it into the accumulation buffer for motion blur; true when a
+// frame was presented.
+static bool Present()
 {
     QWindow *win = ViewWindow();
     QDraw *draw = win ? dynamic_cast<QDraw *>(win) : nullptr;
@@ -258,25 +259,28 @@ static void Present()
                 blurCounter = -1;
             }
         }
-        return;
+        return false;
     }
     if (blurCounter == -1) {
         if (draw)
             draw->Swap();
-        return;
+        return true;
     }
     if (blurCounter == 0) {
         glAccum(GL_LOAD, 1.0f / blurFrames);
         blurCounter = 1;
-    } else if (blurCounter < blurFrames) {
+        return false;
+    }
+    if (blurCounter < blurFrames) {
         glAccum(GL_ACCUM, 1.0f / blurFrames);
         blurCounter++;
-    } else {
-        glAccum(GL_RETURN, 1.0f);
-        if (draw)
-            draw->Swap();
-        blurCounter = 0;
+        return false;
     }
+    glAccum(GL_RETURN, 1.0f);
+    if (draw)
+        draw->Swap();
+    blurCounter = 0;
+    return true;
 }
 
 void EditorIdle()
@@ -289,7 +293,8 @@ void EditorIdle()
         ViewTurnAngles(NowMs(), modelAngles);
     UpdateLiveReload();
     PaintView();
-    Present();
+    if (Present())
+        LiveReloadFramePresented();
 }
 
 int PickLayer(QEvent *event)

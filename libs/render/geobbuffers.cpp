@@ -91,7 +91,14 @@ DGeobBuffers *DUploadGeobBuffers(const DGeob &g)
     out->elements = ids[1];
     out->vertexCount = a.vertexCount;
     out->indexCount = a.indexCount;
+    out->generation = g.GetGeneration();
     return out;
+}
+
+bool DGeobBuffersStale(const DGeobBuffers &b, const DGeob &g)
+{
+    const DGeobArrays a = DUsableArrays(g);
+    return b.generation != g.GetGeneration() || b.vertexCount != a.vertexCount || b.indexCount != a.indexCount;
 }
 
 void DReleaseGeobBuffers(DGeobBuffers *b)

@@ -1,7 +1,7 @@
 // A geob's static geometry in buffer objects: one array buffer with the vertices and the
 // per-vertex arrays one after the other, and one element buffer with the indices. Uploaded
-// once, the first time the geob is drawn with buffers; released with the geob or when its
-// arrays change.
+// the first time the geob is drawn with buffers and again when its arrays have changed since
+// (other counts or another generation); released with the geob.
 #ifndef RENDER_GEOBBUFFERS_H
 #define RENDER_GEOBBUFFERS_H
 
@@ -30,8 +30,9 @@ struct DGeobBuffers
 {
     GLuint arrays;   // array buffer
     GLuint elements; // element buffer
-    int vertexCount; // vertices uploaded
-    int indexCount;  // indices uploaded
+    int vertexCount;     // vertices uploaded
+    int indexCount;      // indices uploaded
+    uint32_t generation; // of the geob's arrays uploaded (DGeob::GetGeneration)
     // Byte offsets into the array buffer; SIZE_MAX when the geob has no such array.
     size_t normalOffset;
     size_t texCoordOffset;
@@ -42,6 +43,8 @@ struct DGeobBuffers
 // the geob has nothing to draw, the entry points are missing or OpenGL refused the data (the
 // caller then draws from client memory).
 DGeobBuffers *DUploadGeobBuffers(const DGeob &geob);
+// Whether buffers made from the geob no longer hold its arrays as they are now.
+bool DGeobBuffersStale(const DGeobBuffers &buffers, const DGeob &geob);
 // Deletes the buffers (null is allowed).
 void DReleaseGeobBuffers(DGeobBuffers *buffers);
 

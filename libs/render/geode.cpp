@@ -53,7 +53,7 @@ float DBox::GetRadius() const
 DGeob::DGeob(DGeode *owner)
     : flags(0), header2(0), materialIndex(0), vertices(nullptr), vertexCount(0), indices(nullptr), indexCount(0),
       normals(nullptr), normalCount(0), tverts(nullptr), tvertCount(0), vcols(nullptr), vcolCount(0), bursts(0),
-      geode(owner), buffers(nullptr)
+      geode(owner), buffers(nullptr), generation(0)
 {
     memset(burstStart, 0, sizeof(burstStart));
     memset(burstCount, 0, sizeof(burstCount));
@@ -75,6 +75,7 @@ void DGeob::ReleaseBuffers()
 void DGeob::FreeArrays()
 {
     ReleaseBuffers();
+    ArraysChanged();
     free(vertices);
     free(indices);
     free(normals);
@@ -489,6 +490,7 @@ void DGeob::ScaleVertices(float sx, float sy, float sz)
     if (!vertices)
         return;
     ReleaseBuffers();
+    ArraysChanged();
     for (int v = 0; v < vertexCount; v++)
     {
         vertices[3 * v] *= sx;

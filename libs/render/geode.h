@@ -66,6 +66,12 @@ public:
     void FreeArrays();
     // Drops the buffer-object copy of the arrays; the next draw with buffers uploads again.
     void ReleaseBuffers();
+    // Tells the geob that its arrays were changed in place (positions moved, other values of the
+    // same counts): the next draw uploads them again.
+    void ArraysChanged() { generation++; }
+    // Counts the changes of the arrays (reading, scaling, freeing, ArraysChanged); a copy in
+    // buffer objects made at another generation is out of date.
+    uint32_t GetGeneration() const { return generation; }
 
     int32_t flags;
     int32_t header2;       // stored, not used
@@ -97,6 +103,8 @@ public:
 private:
     DGeob(const DGeob &) = delete;
     DGeob &operator=(const DGeob &) = delete;
+
+    uint32_t generation;
 };
 
 class DGeode : public DPaintable

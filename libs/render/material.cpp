@@ -6,6 +6,7 @@
 #include "render/kmfio.h"
 #include "render/shaderrender.h"
 #include "render/texture.h"
+#include "render/texture_registry.h"
 #include "vireo/bitmap.h"
 #include "vireo/file.h"
 #include "vireo/image.h"
@@ -385,6 +386,23 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
     // Uploading needs a current GL context; without one (tools and tests that only read
     // models) the texture is kept as a record with its name and flags, not uploaded.
     bool canUpload = QGLContext::GetCurrent() != nullptr;
+
+    // With a registry the picture belongs to it, keyed by path like the shader maps: a file
+    // used by several materials is read once, and a change on disk is re-read into the same
+    // texture object. Sampled as a texture made here would be.
+    DTextureRegistry *registry = dlibSettings.textureRegistry;
+    if (registry && canUpload)
+    {
+        if (!QFileExists(fname.c_str()))
+            QWarn("Can't load material texture image '%s' (for %s)\n", fname.c_str(), geode ? geode->GetName() : "?");
+        DTexture *tex = registry->Acquire(fname.c_str(), true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, false);
+        textures[texCount] = tex;
+        texOwned[texCount] = false;
+        if (dlibSettings.ShareTextures() && pool)
+            pool->Add(base, tex);
+        texCount++;
+        return true;
+    }
     DBitmapTexture *tex = nullptr;
     if (QFileExists(fname.c_str()))
     {

@@ -267,12 +267,20 @@ void DPipe::Forget()
         for (GLenum &g : u.texGen)
             g = 0;
         u.texMatrixKnown = false;
+    }
+    blendSrc = blendDst = 0;
+    blendKnown = false;
+    ForgetBuffers();
+}
+
+void DPipe::ForgetBuffers()
+{
+    for (DPipeUnit &u : units)
+    {
         u.texCoordBuffer = 0;
         u.texCoordPointer = nullptr;
         u.texCoordKnown = false;
     }
-    blendSrc = blendDst = 0;
-    blendKnown = false;
     arrayBuffer = elementBuffer = 0;
     arrayBufferKnown = elementBufferKnown = false;
     vertexSource = normalSource = colorSource = ArraySource{0, nullptr, false};

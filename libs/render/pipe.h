@@ -162,6 +162,8 @@ public:
     // Forgets the state Sync does not read (bindings, environments, matrices, pointers); each
     // is read from OpenGL when it is next set.
     void Forget();
+    // Forgets only the buffer bindings and array pointers (after buffer objects were deleted).
+    void ForgetBuffers();
     // Prints the cache with a label through the debug channel.
     void Dump(const char *label) const;
 

@@ -271,15 +271,19 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
     primitive = GL_TRIANGLES;
     arrays = DUsableArrays(*geob);
 
-    // Buffer objects, uploaded on the first draw; client memory when they are off, refused, or
-    // out of date (the counts changed since the upload).
+    // Buffer objects, uploaded on the first draw and again when the arrays changed since (the
+    // counts, or the positions and other values in place); client memory when they are off or
+    // refused.
     DGeobBuffers *b = nullptr;
     if (IsUsingBufferObjects() && arrays.indexCount > 0)
     {
         b = geob->buffers;
-        if (b && (b->vertexCount != arrays.vertexCount || b->indexCount != arrays.indexCount))
+        if (b && DGeobBuffersStale(*b, *geob))
         {
             geob->ReleaseBuffers();
+            // The names just freed may come back from the upload: the cache must not take the
+            // new buffers for bindings it already made.
+            pipe->ForgetBuffers();
             b = nullptr;
         }
         if (!b)

@@ -8,6 +8,7 @@
 
 #include "vireo/bitmap.h"
 #include "vireo/log.h"
+#include "vireo/platform/platform.h"
 #include "vireo/qmem.h"
 #include "vireo/xwindow.h"
 
@@ -229,6 +230,15 @@ bool DBitmapTexture::Upload(QBitMap *bm, bool reuse)
         QWarn("DBitmapTexture::CreateFromBitmap(); texture already sized %dx%d", width, height);
         bitmap = nullptr;
         return false;
+    }
+
+    // Without a current context (a tool or a test that only reads files) there is nothing to
+    // upload into, and the mipmap builder would fail inside: the texture stays a record of its
+    // size and flags.
+    if (!plat::HasCurrentContext())
+    {
+        bitmap = nullptr;
+        return true;
     }
 
     const uint8_t *pixels = (const uint8_t *)bm->GetBuffer();

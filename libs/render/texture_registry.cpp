@@ -52,7 +52,7 @@ void WarnStub(const char *path)
 
 } // namespace
 
-DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, GLint magFilter)
+DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, GLint magFilter, bool warn)
 {
     if (!path)
         path = "";
@@ -60,7 +60,8 @@ DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, 
     std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
     if (!bm)
     {
-        WarnStub(path);
+        if (warn)
+            WarnStub(path);
         bm = RedStub();
     }
     DBitmapTexture *tex = new DBitmapTexture();
@@ -97,7 +98,7 @@ void DTextureRegistry::Clear()
     entries.clear();
 }
 
-DTexture *DTextureRegistry::Acquire(const char *path, bool mipmap, GLint minFilter, GLint magFilter)
+DTexture *DTextureRegistry::Acquire(const char *path, bool mipmap, GLint minFilter, GLint magFilter, bool warn)
 {
     if (!path)
         path = "";
@@ -106,7 +107,7 @@ DTexture *DTextureRegistry::Acquire(const char *path, bool mipmap, GLint minFilt
         if (e.key == key && e.mipmap == mipmap && e.minFilter == minFilter && e.magFilter == magFilter)
             return e.texture;
 
-    DBitmapTexture *tex = DMakeMapTexture(path, mipmap, minFilter, magFilter);
+    DBitmapTexture *tex = DMakeMapTexture(path, mipmap, minFilter, magFilter, warn);
     entries.push_back({key, mipmap, minFilter, magFilter, tex});
     return tex;
 }

@@ -12,8 +12,9 @@ class DTexture;
 class DBitmapTexture;
 
 // A texture of the picture file at 'path' with the given sampling, named after the file and
-// repeating; a file that cannot be read gives a red stub with a warning. Owned by the caller.
-DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, GLint magFilter);
+// repeating; a file that cannot be read gives a red stub, with a warning unless the caller gave
+// its own. Owned by the caller.
+DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, GLint magFilter, bool warn = true);
 // Whether the file at 'path' reads as a picture; when not, the same warning as DMakeMapTexture.
 bool DCheckMapPicture(const char *path);
 
@@ -26,8 +27,9 @@ public:
 
     // The texture of the picture at 'path' sampled with the given mipmap choice and filters:
     // made and loaded the first time, the same object afterwards. A file that cannot be read
-    // gives a red stub with a warning; a later Reload of the file puts the picture in.
-    DTexture *Acquire(const char *path, bool mipmap, GLint minFilter, GLint magFilter);
+    // gives a red stub with a warning (unless warn is false: the caller said it); a later Reload
+    // of the file puts the picture in.
+    DTexture *Acquire(const char *path, bool mipmap, GLint minFilter, GLint magFilter, bool warn = true);
     // Re-reads the file into every texture made from it. False, the textures unchanged, when
     // the file cannot be read as a picture or is not known here.
     bool Reload(const char *path);

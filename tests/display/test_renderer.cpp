@@ -690,6 +690,54 @@ TEST_F(Renderer, BufferObjectsAndClientArraysDrawTheSamePicture)
     EXPECT_EQ(bound, 0);
 }
 
+// A geob whose positions change in place, with the same counts, is drawn where it is now: the
+// buffer objects of its old positions are not drawn again (by the arrays' generation, since the
+// counts alone cannot tell). Two geobs, so that the freed buffer names may come back at once.
+TEST_F(Renderer, ArraysChangedInPlaceAreUploadedAgain)
+{
+    DShader *s = new DShader;
+    s->name = "solid";
+    s->flags = 0;
+    s->layerCount = 1;
+    s->layer[0].texture = Tex(0, 200, 0);
+    s->EnsureStats();
+    DGeob *moving = Square(geode.get()), *still = Square(geode.get());
+    auto place = [](DGeob *g, float x, float y) {
+        static const float v[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+        for (int k = 0; k < 4; k++)
+        {
+            g->vertices[3 * k] = v[2 * k] * 0.5f + x;
+            g->vertices[3 * k + 1] = v[2 * k + 1] * 0.5f + y;
+        }
+    };
+    place(moving, -0.5f, 0.5f);
+    place(still, 0, -0.5f);
+    Queue(moving, s);
+    Queue(still, s);
+    renderer->SetBufferObjects(true);
+    auto lit = [&](const std::vector<uint8_t> &p, float x, float y) {
+        return At(p, (int)((x + 1) * 0.5f * W), (int)((1 - y) * 0.5f * H)) != 0u; // y up
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Frame();
+    std::vector<uint8_t> before = Grab();
+    ASSERT_TRUE(lit(before, -0.5f, 0.5f));
+    ASSERT_FALSE(lit(before, 0.5f, 0.5f));
+    ASSERT_NE(moving->buffers, nullptr);
+
+    place(moving, 0.5f, 0.5f);
+    moving->ArraysChanged();
+    for (int frame = 0; frame < 2; frame++)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame();
+        std::vector<uint8_t> after = Grab();
+        EXPECT_FALSE(lit(after, -0.5f, 0.5f)) << "frame " << frame;
+        EXPECT_TRUE(lit(after, 0.5f, 0.5f)) << "frame " << frame;
+        EXPECT_TRUE(lit(after, 0, -0.5f)) << "frame " << frame;
+    }
+}
+
 // Runs in a child process whose GL lists no buffer objects.
 TEST_F(Renderer, ChildWithoutBufferObjects)
 {

@@ -1,5 +1,6 @@
 // The shader document: undo and redo with the changed mark, saving that keeps the file's bytes,
-// saves that fail for real, and loading over the render queue's shaders.
+// saves that fail for real, loading over the render queue's shaders, and reading the file again
+// as one undoable edit.
 #include "document.h"
 
 #include "render/shader.h"
@@ -228,6 +229,97 @@ TEST_F(DocumentTest, LoadReplacesQueuedShadersInPlace)
         EXPECT_FALSE(doc.Load(bad.c_str(), &queue, error)) << bad;
     EXPECT_STREQ(doc.GetPath(), other.c_str());
     EXPECT_EQ(queue.GetShaderCount(), 3);
+}
+
+// The file changed on disk while both shaders had edits: shader_a's culling and a comment
+// changed, shader_b is gone, shader_c is new.
+TEST_F(DocumentTest, ReloadIsOneUndoableEdit)
+{
+    DShader *a = doc.GetShader(0), *b = doc.GetShader(1);
+    Cull(DSHADER_CULL_FRONT);
+    DShaderState beforeB = doc.State(1), afterB = beforeB;
+    afterB.flags = (afterB.flags & ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT)) | DSHADER_CULL_FRONT;
+    ASSERT_TRUE(doc.Edit(1, beforeB, afterB, "Culling"));
+    const int steps = doc.GetUndoCount();
+
+    std::string disk = FILE_TEXT;
+    disk.replace(disk.find("; two shaders"), 13, "; changed elsewhere");
+    disk.replace(disk.find("cull=back"), 9, "cull=none");
+    disk = disk.substr(0, disk.find("shader_b")) + "shader_c\n{\n\tlayer0\n\t{\n\t\tmap=$cubemap1\n\t}\n}\n";
+    Write(path, disk);
+    std::string error;
+    ASSERT_TRUE(doc.Reload(&queue, error)) << error;
+    // The file's state, in the same shader objects, as one step.
+    EXPECT_EQ(doc.GetShader(0), a);
+    EXPECT_EQ(doc.GetShader(1), b);
+    EXPECT_EQ(CullOf(), 0u);
+    EXPECT_EQ(b->flags & DSHADER_CULL_FRONT, 0u) << "back to its last state from the file";
+    EXPECT_EQ(doc.GetShaderCount(), 3);
+    EXPECT_EQ(queue.GetShaderCount(), 3);
+    EXPECT_FALSE(doc.IsChanged());
+    EXPECT_EQ(doc.GetUndoCount(), steps + 1);
+    EXPECT_EQ(doc.GetText(), disk);
+
+    // Undone: both edits are back and the document differs from the file.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(CullOf(), (uint32_t)DSHADER_CULL_FRONT);
+    EXPECT_NE(b->flags & DSHADER_CULL_FRONT, 0u);
+    EXPECT_TRUE(doc.IsChanged());
+    // Redone and undone again: the same.
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_FALSE(doc.IsChanged());
+    EXPECT_EQ(CullOf(), 0u);
+    ASSERT_TRUE(doc.Undo());
+
+    // Saved: the edits go into the new text, keeping what changed elsewhere; the shader the file
+    // lost comes back as a group of its own.
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_FALSE(doc.IsChanged());
+    std::string saved = Read(path);
+    EXPECT_NE(saved.find("; changed elsewhere"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("shader_c"), std::string::npos) << saved;
+    DShaderState state;
+    ASSERT_TRUE(DReadShaderState(saved, "shader_a", state)) << saved;
+    EXPECT_EQ(state.flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT), (uint32_t)DSHADER_CULL_FRONT);
+    ASSERT_TRUE(DReadShaderState(saved, "shader_b", state)) << saved;
+    EXPECT_NE(state.flags & DSHADER_CULL_FRONT, 0u);
+    EXPECT_EQ(state.layerCount, 1);
+
+    // Reading the file as saved again changes nothing and adds no step.
+    const int now = doc.GetUndoCount();
+    ASSERT_TRUE(doc.Reload(&queue, error)) << error;
+    EXPECT_EQ(doc.GetUndoCount(), now);
+    EXPECT_FALSE(doc.IsChanged());
+    // A file that cannot be read changes nothing.
+    Write(path, "settings\n{\nx=1\n}\n");
+    EXPECT_FALSE(doc.Reload(&queue, error));
+    EXPECT_EQ(doc.GetText(), saved);
+    EXPECT_EQ(doc.GetUndoCount(), now);
+}
+
+// Layers swapped before the file changed: undoing the reload and saving patches the new file's
+// layer groups at their places.
+TEST_F(DocumentTest, ReloadKeepsLayerPlacesForTheUndoneEdit)
+{
+    DShaderState before = doc.State(0), after = before;
+    std::swap(after.layer[0], after.layer[1]);
+    std::swap(after.map[0], after.map[1]);
+    std::swap(after.origin[0], after.origin[1]);
+    ASSERT_TRUE(doc.Edit(0, before, after, "Layer down"));
+    std::string disk = FILE_TEXT;
+    disk.replace(disk.find("; two shaders"), 13, "; changed elsewhere");
+    Write(path, disk);
+    std::string error;
+    ASSERT_TRUE(doc.Reload(&queue, error)) << error;
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Save(error)) << error;
+    DShaderState state;
+    std::string saved = Read(path);
+    ASSERT_TRUE(DReadShaderState(saved, "shader_a", state)) << saved;
+    EXPECT_NE(saved.find("; changed elsewhere"), std::string::npos) << saved;
+    ASSERT_EQ(state.layerCount, 2);
+    EXPECT_STREQ(state.map[0].GetText(), "$cubemap1") << saved;
+    EXPECT_STREQ(state.map[1].GetText(), "$cubemap0") << saved;
 }
 
 } // namespace

@@ -1,0 +1,184 @@
+// Live reload delay of the editor on the sample content (run under an X server, e.g.
+// xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_reload [saves]): files are saved
+// the way editors save them (a new file renamed over the old one) and the time from the rename
+// to the program's log line for the first presented frame that shows the change is measured
+// (the log is read every millisecond). Printed beside it: the program's own time from seeing
+// the change to that frame, its loading time, and the time that frame took to paint, which is
+// the reference: a change cannot show sooner than the frame that draws it. Goal: 250 ms.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string SelfDir()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return ".";
+    buf[n] = 0;
+    std::string s = buf;
+    return s.substr(0, s.rfind('/'));
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool WriteFile(const std::string &path, const std::string &data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+    return (bool)f;
+}
+
+// Saved as editors do: a new file renamed over the old one.
+bool Save(const std::string &path, const std::string &data)
+{
+    return WriteFile(path + ".part", data) && rename((path + ".part").c_str(), path.c_str()) == 0;
+}
+
+// An uncompressed 24-bit TGA of one colour.
+std::string SolidTGA(int side, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = (char)side;
+    t[14] = (char)side;
+    t[16] = 24;
+    for (int i = 0; i < side * side; i++)
+        t += {(char)b, (char)g, (char)r};
+    return t;
+}
+
+struct Figures
+{
+    std::vector<double> total, seen, load, frame;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Max(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// Saves the file and waits for the program's line about it; false after 5 s without one.
+bool Measure(const std::string &log, const std::string &path, const std::string &name, const std::string &data,
+             Figures &f)
+{
+    const size_t from = ReadFile(log).size();
+    const Clock::time_point t0 = Clock::now();
+    if (!Save(path, data))
+        return false;
+    const std::string key = name + "' shown ";
+    while (Clock::now() - t0 < std::chrono::seconds(5)) {
+        std::string text = ReadFile(log);
+        size_t at = text.size() > from ? text.find(key, from) : std::string::npos;
+        size_t end = at == std::string::npos ? at : text.find('\n', at);
+        if (end != std::string::npos) {
+            f.total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            unsigned seen = 0, load = 0;
+            int frame = 0;
+            if (sscanf(text.c_str() + at + key.size(),
+                       "%u ms after its change was seen (loading took %u ms, the frame %d ms)", &seen, &load,
+                       &frame) == 3) {
+                f.seen.push_back(seen);
+                f.load.push_back(load);
+                f.frame.push_back(frame);
+            }
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+void Print(const char *what, const Figures &f)
+{
+    printf("%-22s %3zu saves  write->frame median %6.1f max %6.1f ms | program: seen->frame median %6.1f, "
+           "loading %5.1f, reference frame %6.1f ms | goal 250 ms\n",
+           what, f.total.size(), Median(f.total), Max(f.total), Median(f.seen), Median(f.load), Median(f.frame));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int saves = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    if (!getenv("DISPLAY")) {
+        fprintf(stderr, "bench_reload: needs an X server (DISPLAY)\n");
+        return 1;
+    }
+    char tmpl[] = "/tmp/lacquer_bench_reload_XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    const std::string dir = tmpl;
+    if (system(("cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'").c_str()) != 0)
+        return 1;
+    const std::string log = dir + "/editor_output.txt";
+    const std::string program = SelfDir() + "/../editor/lacquer";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        FILE *out = freopen(log.c_str(), "w", stderr);
+        (void)out;
+        dup2(2, 1);
+        execl(program.c_str(), "lacquer", (char *)nullptr);
+        _exit(127);
+    }
+    // Started once its first frames are out.
+    const Clock::time_point start = Clock::now();
+    while (ReadFile(log).find("Title: ") == std::string::npos && Clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    Figures map, material, shaders;
+    const std::string shd = dir + "/models/edit.shd", original = ReadFile(shd);
+    for (int i = 0; i < saves; i++) {
+        unsigned char c = (unsigned char)(40 + 20 * (i % 8));
+        Measure(log, dir + "/models/paint.tga", "models/paint.tga", SolidTGA(64, c, 200, 40), map);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Measure(log, dir + "/images/chassis.tga", "images/chassis.tga", SolidTGA(64, 40, c, 200), material);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The shader file: the paint layer's texture scale changes.
+        std::string text = original;
+        size_t at = text.find("texscale_s=1.5");
+        if (at != std::string::npos)
+            text.replace(at, 14, i % 2 ? "texscale_s=1.5" : "texscale_s=2.5");
+        Measure(log, shd, "models/edit.shd", text, shaders);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    Print("shader map picture", map);
+    Print("material picture", material);
+    Print("shader file", shaders);
+    if (system(("rm -rf '" + dir + "'").c_str()) != 0)
+        return 1;
+    return map.total.empty() ? 1 : 0;
+}
