@@ -1,5 +1,5 @@
-// Canvas text: single lines through a font's display lists or its texture font, and blocks of
-// lines laid out in a rectangle.
+// Canvas text: single lines through a screen font's glyph texture (else its display lists) or a
+// texture font, and blocks of lines laid out in a rectangle.
 #include "vireo/canvas.h"
 
 #include "vireo/gl.h"
@@ -8,6 +8,87 @@
 #include "vireo/font.h"
 #include "vireo/glyphfont.h"
 #include "vireo/log.h"
+
+namespace {
+
+// Texture targets a unit may have enabled; any of them would texture the glyph quads.
+const GLenum kTextureTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
+const GLenum kTexGens[] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+
+// One line as textured quads, one per glyph, pen starting at x on baseline b (GL window rows).
+// Each quad covers exactly the pixels the glyph's bitmap covers; nearest sampling of the alpha
+// texture and the alpha test keep the set pixels, which get the current colour unchanged
+// (modulate with alpha 1), so blending, depth and the rest see the fragments the bitmap gave.
+// Every GL state touched is put back: the renderer's state cache relies on it.
+void DrawGlyphLine(const QFont *font, const char *text, int length, int x, int b)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT);
+    GLfloat texCoord[4];
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
+    if (glActiveTextureARB)
+    {
+        // Units the renderer left enabled would texture the quads a second time.
+        GLint units = 1;
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+        for (int u = 1; u < units; u++)
+        {
+            glActiveTextureARB(GL_TEXTURE0_ARB + u);
+            for (GLenum t : kTextureTargets)
+                glDisable(t);
+        }
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    for (GLenum t : kTextureTargets)
+        glDisable(t);
+    for (GLenum g : kTexGens)
+        glDisable(g);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, font->GetGlyphTexture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    // Bitmaps ignore these; quads would not.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    const float sw = 1.0f / (float)font->GetGlyphTextureWidth();
+    const float sh = 1.0f / (float)font->GetGlyphTextureHeight();
+    glBegin(GL_QUADS);
+    for (int i = 0; i < length; i++)
+    {
+        const QFontGlyph *g = font->GetGlyph((unsigned char)text[i]);
+        if (!g)
+            continue;
+        if (g->width > 0)
+        {
+            const int x0 = x + g->left, y0 = b + g->top - g->height;
+            const int x1 = x0 + g->width, y1 = y0 + g->height;
+            const float s0 = g->x * sw, s1 = (g->x + g->width) * sw;
+            const float t0 = g->y * sh, t1 = (g->y + g->height) * sh;
+            glTexCoord2f(s0, t0);
+            glVertex2i(x0, y0);
+            glTexCoord2f(s1, t0);
+            glVertex2i(x1, y0);
+            glTexCoord2f(s1, t1);
+            glVertex2i(x1, y1);
+            glTexCoord2f(s0, t1);
+            glVertex2i(x0, y1);
+        }
+        x += g->advance;
+    }
+    glEnd();
+
+    glPopMatrix();
+    glTexCoord4fv(texCoord);
+    glPopAttrib();
+}
+
+} // namespace
 
 void QCanvas::Text(const char *text, int x, int y, int length)
 {
@@ -38,6 +119,14 @@ void QCanvas::Text(const char *text, int x, int y, int length)
     const float k = 0.003921569f;
     glColor4f(color->GetRed() * k, color->GetGreen() * k, color->GetBlue() * k,
               color->GetAlpha() * k);
+    // The glyph texture draws the same pixels without the raster position, whose every move to
+    // a new line makes the driver flush the pending frame. A transparent colour stays with the
+    // bitmaps: the alpha test that cuts the glyphs out would drop all of it.
+    if (font->GetGlyphTexture() && color->GetAlpha() > 0)
+    {
+        DrawGlyphLine(font, text, length, x, b);
+        return;
+    }
     // The zero-size bitmap moves the raster position even where x or b is off the window.
     glRasterPos2i(0, 0);
     glBitmap(0, 0, 0.0f, 0.0f, (float)x, (float)b, nullptr);

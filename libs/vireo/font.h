@@ -30,6 +30,17 @@ const int QFONT_LISTS = 256;
 const int QFONT_FIRST_GLYPH = 32;
 const int QFONT_GLYPHS = 96;
 
+// Where one glyph of a screen font sits in the font's glyph texture and how it is placed: the
+// texels x .. x + width - 1, y .. y + height - 1 (rows bottom-up) go to the pixels whose
+// bottom-left corner is `left` right of the pen and `top - height` above the baseline.
+struct QFontGlyph
+{
+    int16_t x, y;
+    int16_t width, height;
+    int16_t left, top;
+    int16_t advance;
+};
+
 class QFont : public QObject
 {
 public:
@@ -54,6 +65,14 @@ public:
     // Sum of the advance widths of the first length bytes (-1: the whole string).
     int GetWidth(const char *text, int length = -1) const;
 
+    // The glyph texture built beside the lists (0 where the platform gives no glyph masks or the
+    // glyphs do not fit one texture: text then draws through the lists), its size in texels, and
+    // the glyph of one byte value (null for bytes without a glyph).
+    uint32_t GetGlyphTexture() const { return glyphTexture; }
+    int GetGlyphTextureWidth() const { return glyphTextureW; }
+    int GetGlyphTextureHeight() const { return glyphTextureH; }
+    const QFontGlyph *GetGlyph(int c) const;
+
     QGlyphFont *GetTextureFont() const { return textureFont; }
     const char *GetFaceName() const { return faceName; }
     int GetSize() const { return size; }
@@ -63,6 +82,8 @@ public:
     static int StyleWeight(int style);
 
 private:
+    bool BuildGlyphTexture();
+
     void *buffer;             // 4 bytes, allocated zeroed
     QGlyphFont *textureFont;
     plat::Font *handle;       // the rasterised face, or null
@@ -74,6 +95,9 @@ private:
     int32_t arg3;
     int32_t word100a, word100b;
     uint32_t listBase;
+    uint32_t glyphTexture;
+    int glyphTextureW, glyphTextureH;
+    QFontGlyph glyphs[QFONT_GLYPHS];
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace plat {
 
@@ -160,6 +161,24 @@ bool GetCharWidth(Font *f, int code, int *width);
 // current GL context. False (with err) when a glyph cannot be rendered.
 bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, char *err,
                           size_t errSize);
+
+// One glyph as the bitmap lists draw it: a width x height mask whose bottom-left pixel lies
+// `left` pixels right of the pen and `top - height` pixels above the baseline.
+struct GlyphBitmap
+{
+    int width = 0;
+    int height = 0;
+    int left = 0;    // pen to the mask's left column
+    int top = 0;     // baseline to the top of the mask's top row
+    int advance = 0; // how far the pen moves, in pixels
+    // width * height bytes, top row first: 255 where the list's bitmap sets its bit, else 0.
+    std::vector<unsigned char> mask;
+};
+
+// The glyph of one character code, pixel for pixel the one BuildFontBitmapLists draws, without
+// GL. False when the glyph cannot be rendered or the backend has no such rasteriser; out is then
+// an empty glyph.
+bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out);
 
 // ---- File dialog ----
 

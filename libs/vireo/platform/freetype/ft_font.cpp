@@ -1,5 +1,6 @@
 // Font rasteriser shared by the backends of POSIX systems: fontconfig matches a face name and weight
-// to a font file, FreeType sizes it by its cell height and renders 1-bit glyphs into glBitmap lists.
+// to a font file, FreeType sizes it by its cell height and renders 1-bit glyphs into glBitmap lists
+// and into byte masks for the glyph texture (the same glyphs, so both draw the same pixels).
 #include "vireo/platform/platform.h"
 
 #include "vireo/gl.h"
@@ -213,6 +214,42 @@ void GetFontMetrics(Font *f, FontMetrics *out)
     if (GetCharWidth(f, 'x', &x))
         out->aveCharWidth = x;
     out->weight = (f->face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+}
+
+bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out)
+{
+    if (!out)
+        return false;
+    *out = GlyphBitmap();
+    if (!f || code < 0)
+        return false;
+    if (FT_Load_Char(f->face, (FT_ULong)code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | f->loadFlags))
+        return false;
+    FT_GlyphSlot g = f->face->glyph;
+    const FT_Bitmap &bm = g->bitmap;
+    out->advance = (int)((g->advance.x + 32) >> 6);
+    const int w = (int)bm.width, h = (int)bm.rows;
+    // The lists draw only 1-bit glyphs; anything else moves the pen without a mark there too.
+    if (w <= 0 || h <= 0 || !bm.buffer || bm.pixel_mode != FT_PIXEL_MODE_MONO)
+        return true;
+    const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    if (pitch < (w + 7) / 8)
+        return false;
+    out->width = w;
+    out->height = h;
+    out->left = g->bitmap_left;
+    out->top = g->bitmap_top;
+    out->mask.assign((size_t)w * (size_t)h, 0);
+    for (int r = 0; r < h; r++)
+    {
+        // Row r from the top, wherever the pitch's sign puts it in FreeType's buffer.
+        const unsigned char *src = bm.pitch >= 0 ? bm.buffer + (size_t)r * pitch
+                                                 : bm.buffer + (size_t)(h - 1 - r) * pitch;
+        unsigned char *dst = &out->mask[(size_t)r * w];
+        for (int c = 0; c < w; c++)
+            dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+    }
+    return true;
 }
 
 bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, char *err,

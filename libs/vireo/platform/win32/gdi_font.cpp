@@ -193,4 +193,12 @@ bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, 
     return ok == TRUE;
 }
 
+// GDI glyphs are drawn through the lists only for now: the font then keeps its list path.
+bool RasterizeGlyph(Font *, int, GlyphBitmap *out)
+{
+    if (out)
+        *out = GlyphBitmap();
+    return false;
+}
+
 } // namespace plat
