@@ -1,10 +1,11 @@
-// Screen fonts (metrics, widths, glyph lists) and texture fonts (description, glyph coordinates,
-// drawing, bad descriptions).
+// Screen fonts (metrics, widths, glyph lists, canvas text through the glyph texture against the
+// lists) and texture fonts (description, glyph coordinates, drawing, bad descriptions).
 #include "drawing_window.h"
 
 #include "render/texture.h"
 #include "render/texturefont.h"
 #include "vireo/bitmap.h"
+#include "vireo/canvas.h"
 #include "vireo/font.h"
 
 #include "vireo/gl.h"
@@ -142,6 +143,162 @@ TEST_F(Font, UnknownFaceFallsBackToAMatchAndBadSizesFail)
     QFont huge("arial", 100000, 0, 0, 0);
     EXPECT_FALSE(huge.Create());
     EXPECT_EQ(huge.GetHeight(), 0);
+}
+
+namespace {
+
+// A background that blending and a coloured glyph both show against: vertical stripes.
+void Stripes(int w, int h)
+{
+    glDisable(GL_BLEND);
+    glBegin(GL_QUADS);
+    for (int x = 0; x < w; x += 8)
+    {
+        glColor4ub((GLubyte)(x * 3), 90, (GLubyte)(200 - x), 255);
+        glVertex2i(x, 0);
+        glVertex2i(x + 4, 0);
+        glVertex2i(x + 4, h);
+        glVertex2i(x, h);
+    }
+    glEnd();
+}
+
+// The line as the font's display lists draw it, placed and coloured as the canvas does.
+void ListText(QCanvas &cv, QFont &f, const char *text, int x, int y, int h)
+{
+    cv.ApplyBlend();
+    const QColor *c = cv.GetColor();
+    glColor4ub((GLubyte)c->GetRed(), (GLubyte)c->GetGreen(), (GLubyte)c->GetBlue(), (GLubyte)c->GetAlpha());
+    glRasterPos2i(0, 0);
+    glBitmap(0, 0, 0, 0, (float)x, (float)(h - (y + f.GetAscent())), nullptr);
+    glListBase(f.GetListBase());
+    glCallLists((GLsizei)strlen(text), GL_UNSIGNED_BYTE, text);
+}
+
+} // namespace
+
+// The canvas draws through the glyph texture; its pixels must be exactly the lists' pixels, for
+// each font, blend mode and colour, with lines cut at the window's edges and bytes without glyphs.
+TEST_F(Font, GlyphTextureTextEqualsListTextPixelForPixel)
+{
+    QFont arial("arial", 16, 0, 2, 0), courier("courier", 8, 1, 0, 0), big("arial", 40, 0, 0, 0);
+    QFont *fonts[] = {&arial, &courier, &big};
+    struct Case
+    {
+        int blend, r, g, b, a;
+    };
+    const Case cases[] = {{0, 255, 255, 255, 255}, {1, 250, 40, 10, 128}, {3, 30, 200, 90, 77}};
+    const char *lines[] = {"Shader passes: 2", "#render calls: 80 {}|~", "g\tq\xe9y_@W", "Edge cut"};
+    const int xs[] = {4, 30, 100, -7}, ys[] = {2, 40, 70, -5};
+    QCanvas cv(win);
+    cv.SetGLContext(ctx);
+    for (QFont *f : fonts)
+    {
+        ASSERT_TRUE(f->Create());
+        ASSERT_NE(f->GetGlyphTexture(), 0u) << f->GetFaceName() << "/" << f->GetSize();
+        cv.SetFont(f);
+        for (const Case &c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << f->GetFaceName() << "/" << f->GetSize() << " blend " << c.blend);
+            cv.SetBlendMode(c.blend, nullptr);
+            cv.SetColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            Stripes(W, H);
+            for (int i = 0; i < 4; i++)
+                ListText(cv, *f, lines[i], xs[i], ys[i], H);
+            const std::vector<uint8_t> want = Grab();
+            glClear(GL_COLOR_BUFFER_BIT);
+            Stripes(W, H);
+            for (int i = 0; i < 4; i++)
+                cv.Text(lines[i], xs[i], ys[i]);
+            const std::vector<uint8_t> got = Grab();
+            size_t differ = 0;
+            for (size_t p = 0; p < want.size(); p++)
+                differ += want[p] != got[p];
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+    glDisable(GL_BLEND);
+}
+
+// Text drawn while the renderer has left other units textured, a texture generation and a
+// texture matrix on unit 0, culling on and a different active unit: the same pixels as on a
+// clean state, and every one of those states is as it was afterwards.
+TEST_F(Font, GlyphTextureTextIgnoresAndKeepsTheRenderersTextureState)
+{
+    if (!glActiveTextureARB)
+        GTEST_SKIP() << "no multitexture";
+    QFont f("arial", 16, 0, 2, 0);
+    ASSERT_TRUE(f.Create());
+    QCanvas cv(win);
+    cv.SetGLContext(ctx);
+    cv.SetFont(&f);
+    cv.SetColor(255, 255, 0, 255);
+    cv.Text("State kept", 10, 10);
+    const std::vector<uint8_t> clean = Grab();
+
+    // A grey texture on units 0 and 1 that would darken any fragment it touched.
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    const uint8_t grey[4 * 4] = {60, 60, 60, 255, 60, 60, 60, 255, 60, 60, 60, 255, 60, 60, 60, 255};
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int u = 1; u >= 0; u--)
+    {
+        glActiveTextureARB(GL_TEXTURE0_ARB + u);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    glEnable(GL_TEXTURE_GEN_S);
+    glMatrixMode(GL_TEXTURE);
+    glScalef(3, 3, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+
+    cv.Text("State kept", 10, 10);
+    EXPECT_TRUE(Grab() == clean);
+
+    GLint active = 0, bound = 0, env = 0, mode = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    EXPECT_EQ(active, GL_TEXTURE1_ARB);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLuint)bound, tex);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLuint)bound, tex);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    EXPECT_EQ(env, GL_ADD);
+    GLfloat m[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 3.0f);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+
+    // Back to the fixture's clean state for the tests after this one.
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (int u = 1; u >= 0; u--)
+    {
+        glActiveTextureARB(GL_TEXTURE0_ARB + u);
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glDeleteTextures(1, &tex);
 }
 
 TEST_F(Font, TextureFontCoordinatesAndDrawing)
