@@ -23,8 +23,6 @@ const GLenum kTexGens[] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
 void DrawGlyphLine(const QFont *font, const char *text, int length, int x, int b)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT);
-    GLfloat texCoord[4];
-    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
     if (glActiveTextureARB)
     {
         // Units the renderer left enabled would texture the quads a second time.
@@ -38,6 +36,10 @@ void DrawGlyphLine(const QFont *font, const char *text, int length, int x, int b
         }
         glActiveTextureARB(GL_TEXTURE0_ARB);
     }
+    // Unit 0's current coordinate, which glTexCoord below overwrites (the attribute stack does
+    // not keep it without the current colour, which text leaves set as it always has).
+    GLfloat texCoord[4];
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, texCoord);
     for (GLenum t : kTextureTargets)
         glDisable(t);
     for (GLenum g : kTexGens)

@@ -222,8 +222,8 @@ TEST_F(Font, GlyphTextureTextEqualsListTextPixelForPixel)
 }
 
 // Text drawn while the renderer has left other units textured, a texture generation and a
-// texture matrix on unit 0, culling on and a different active unit: the same pixels as on a
-// clean state, and every one of those states is as it was afterwards.
+// texture matrix and coordinate on unit 0, culling on and a different active unit: the same
+// pixels as on a clean state, and every one of those states is as it was afterwards.
 TEST_F(Font, GlyphTextureTextIgnoresAndKeepsTheRenderersTextureState)
 {
     if (!glActiveTextureARB)
@@ -251,6 +251,7 @@ TEST_F(Font, GlyphTextureTextIgnoresAndKeepsTheRenderersTextureState)
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
+    glTexCoord4f(0.25f, 0.5f, 0.0f, 1.0f);
     glEnable(GL_TEXTURE_GEN_S);
     glMatrixMode(GL_TEXTURE);
     glScalef(3, 3, 1);
@@ -278,9 +279,12 @@ TEST_F(Font, GlyphTextureTextIgnoresAndKeepsTheRenderersTextureState)
     EXPECT_EQ((GLuint)bound, tex);
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
     EXPECT_EQ(env, GL_ADD);
-    GLfloat m[16];
+    GLfloat m[16], tc[4];
     glGetFloatv(GL_TEXTURE_MATRIX, m);
     EXPECT_FLOAT_EQ(m[0], 3.0f);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tc);
+    EXPECT_FLOAT_EQ(tc[0], 0.25f);
+    EXPECT_FLOAT_EQ(tc[1], 0.5f);
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
 
