@@ -105,8 +105,14 @@ int main(int argc, char **argv)
             cv.Text(kLines[i], 20, 20 + 20 * i);
     };
 
-    if (!bench::RendererMatches("bench_text", SIZE, listsFrame, canvasFrame))
+    listsFrame();
+    const std::vector<uint8_t> want = bench::Grab(SIZE, SIZE);
+    canvasFrame();
+    if (!bench::SamePicture("canvas text against list text", bench::Grab(SIZE, SIZE), want))
+    {
+        fprintf(stderr, "bench_text: the canvas's text differs from the lists' text\n");
         return 1;
+    }
 
     bench::Interleaved cost = bench::TimeInterleaved(scene, listsFrame, rounds, FRAMES);
     bench::Interleaved cure = bench::TimeInterleaved(listsFrame, canvasFrame, rounds, FRAMES);
