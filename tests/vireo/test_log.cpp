@@ -4,16 +4,14 @@
 
 #include "tempdir.h"
 
-#include <fcntl.h>
 #include <cctype>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
 std::string Pid()
 {
-    return std::to_string((int)getpid());
+    return std::to_string(testfs::ProcessId());
 }
 
 // Lines of a text, each with its line end.
@@ -175,7 +173,7 @@ TEST_F(LogTest, Rotation)
 
 TEST_F(LogTest, UnwritableLog)
 {
-    ASSERT_EQ(mkdir("QLOG.txt", 0755), 0);
+    ASSERT_TRUE(testfs::MakeDir("QLOG.txt"));
     testing::internal::CaptureStderr();
     QError("lost");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -186,17 +184,15 @@ TEST_F(LogTest, UnwritableLog)
 // Each case runs in a fresh process, where the separator is still pending.
 void FirstLineOfRun(bool echo)
 {
-    char tmpl[] = "/tmp/lacquer_log_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+    std::string tmp = testfs::MakeTempDir("lacquer_log_");
+    if (tmp.empty() || !testfs::ChangeDir(tmp))
         _exit(10);
-    int saved = dup(2);
-    int errFile = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(errFile, 2);
+    int saved = testfs::RedirectStderr("stderr.txt");
     if (echo)
         QLog(LOG_INFO, "hello");
     else
         QWarn("first");
-    dup2(saved, 2);
+    testfs::RestoreStderr(saved);
     std::string err = TempDirTest::ReadFile("stderr.txt");
     std::vector<std::string> lines = Lines(TempDirTest::ReadFile("QLOG.txt"));
     std::string wantErr = echo ? "--- session separator ---\nhello\n" : "** Warning: first\n";
@@ -205,10 +201,9 @@ void FirstLineOfRun(bool echo)
               IsLogLine(lines[1], echo ? "INFO" : "WARN", "noqapp", echo ? "hello\n" : "first\n");
     if (!ok)
         fprintf(stderr, "stderr was [%s], log was [%s]\n", err.c_str(), TempDirTest::ReadFile("QLOG.txt").c_str());
-    unlink("stderr.txt");
-    unlink("QLOG.txt");
-    (void)chdir("/");
-    rmdir(tmpl);
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(tmp).parent_path(), ec);
+    std::filesystem::remove_all(tmp, ec);
     _exit(ok ? 0 : 1);
 }
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
 {
-    mkdir("maps", 0755);
+    ASSERT_TRUE(testfs::MakeDir("maps"));
     WriteFile("maps/paint.tga", "old");
     WriteFile("maps/dirt.tga", "old");
     WriteFile("edit.shd", "old");
@@ -55,7 +55,7 @@ TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
     EXPECT_EQ(PollSoon(w), Paths({"maps/paint.tga"}));
     // Written to another name and renamed over it, as most editors save.
     WriteFile("edit.shd.tmp", "new");
-    ASSERT_EQ(rename("edit.shd.tmp", "edit.shd"), 0);
+    std::filesystem::rename("edit.shd.tmp", "edit.shd");
     EXPECT_EQ(PollSoon(w), Paths({dir + "/edit.shd"}));
     // Files beside the watched ones are not reported.
     WriteFile("maps/dirt.tga", "new");
