@@ -3,6 +3,7 @@
 // (never waiting), reports the names it delivered as "folder/name" and starts the next request.
 #include "vireo/platform/win32/win32_internal.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,34 +70,39 @@ bool IsFolder(const std::string &path)
     return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Reports the records of a completed request of bytes bytes. Records are checked against the
-// bytes delivered before they are read.
+// Reports the records of a completed request of bytes bytes. Each record is checked against the
+// bytes delivered before it is read, and read by copying: the system aligns records to four
+// bytes, but not every implementation of the call does.
 void Report(const Folder &f, DWORD bytes, void (*changed)(const char *, void *), void *user)
 {
     const BYTE *base = (const BYTE *)f.buf.data();
     const size_t head = offsetof(FILE_NOTIFY_INFORMATION, FileName);
     size_t at = 0;
+    std::vector<WCHAR> name;
     for (;;) {
         if (at + head > bytes)
             return;
-        const FILE_NOTIFY_INFORMATION *r = (const FILE_NOTIFY_INFORMATION *)(base + at);
-        size_t nameBytes = r->FileNameLength;
+        FILE_NOTIFY_INFORMATION r;
+        memcpy(&r, base + at, head);
+        size_t nameBytes = r.FileNameLength;
         if (nameBytes > bytes - at - head)
             return;
-        std::string name = Narrow(r->FileName, (int)(nameBytes / sizeof(WCHAR)));
-        if (!name.empty()) {
+        name.resize(nameBytes / sizeof(WCHAR));
+        memcpy(name.data(), base + at + head, name.size() * sizeof(WCHAR));
+        std::string narrow = Narrow(name.data(), (int)name.size());
+        if (!narrow.empty()) {
             std::string path = f.path;
             if (path.back() != '/' && path.back() != '\\')
                 path += '/';
-            path += name;
+            path += narrow;
             // Sub-folders themselves are not files of the folder (a removed one can't be told
             // from a file any more and is reported).
             if (!IsFolder(path))
                 changed(path.c_str(), user);
         }
-        if (r->NextEntryOffset == 0 || r->NextEntryOffset % sizeof(DWORD) != 0)
-            return;
-        at += r->NextEntryOffset;
+        if (r.NextEntryOffset < head + nameBytes)
+            return; // the last record (0), or one that would go back over this one
+        at += r.NextEntryOffset;
     }
 }
 
@@ -154,6 +160,11 @@ void PollFolderWatch(FolderWatch *watch, void (*changed)(const char *path, void 
         // A request may complete again at once when changes are queued; a bounded number of
         // rounds keeps a folder that never quietens from holding up the caller.
         for (int round = 0; round < 16 && f.pending; round++) {
+            // The request's event, looked at without waiting: a completion that the system has
+            // queued for this thread (one more request was just started with changes already
+            // waiting) is delivered here, so changes made together are reported together.
+            if (WaitForSingleObject(f.ov.hEvent, 0) != WAIT_OBJECT_0)
+                break;
             DWORD bytes = 0;
             if (GetOverlappedResult(f.dir, &f.ov, &bytes, FALSE)) {
                 f.pending = false;
