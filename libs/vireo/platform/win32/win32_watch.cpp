@@ -2,8 +2,8 @@
 // ReadDirectoryChangesW request always outstanding. Polling asks whether the request completed
 // (never waiting), reports the names it delivered as "folder/name" and starts the next request.
 #include "vireo/platform/win32/win32_internal.h"
+#include "vireo/platform/win32/win32_notify.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,40 +70,24 @@ bool IsFolder(const std::string &path)
     return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Reports the records of a completed request of bytes bytes. Each record is checked against the
-// bytes delivered before it is read, and read by copying: the system aligns records to four
-// bytes, but not every implementation of the call does.
+// Reports the names of a completed request's records as "folder/name".
 void Report(const Folder &f, DWORD bytes, void (*changed)(const char *, void *), void *user)
 {
-    const BYTE *base = (const BYTE *)f.buf.data();
-    const size_t head = offsetof(FILE_NOTIFY_INFORMATION, FileName);
-    size_t at = 0;
-    std::vector<WCHAR> name;
-    for (;;) {
-        if (at + head > bytes)
-            return;
-        FILE_NOTIFY_INFORMATION r;
-        memcpy(&r, base + at, head);
-        size_t nameBytes = r.FileNameLength;
-        if (nameBytes > bytes - at - head)
-            return;
-        name.resize(nameBytes / sizeof(WCHAR));
-        memcpy(name.data(), base + at + head, name.size() * sizeof(WCHAR));
-        std::string narrow = Narrow(name.data(), (int)name.size());
-        if (!narrow.empty()) {
-            std::string path = f.path;
-            if (path.back() != '/' && path.back() != '\\')
-                path += '/';
-            path += narrow;
-            // Sub-folders themselves are not files of the folder (a removed one can't be told
-            // from a file any more and is reported).
-            if (!IsFolder(path))
-                changed(path.c_str(), user);
-        }
-        if (r.NextEntryOffset < head + nameBytes)
-            return; // the last record (0), or one that would go back over this one
-        at += r.NextEntryOffset;
-    }
+    static_assert(sizeof(WCHAR) == sizeof(uint16_t), "UTF-16 names");
+    win32::ForEachChangeRecord((const unsigned char *)f.buf.data(), bytes,
+                               [&](uint32_t, const uint16_t *name, size_t chars) {
+                                   std::string narrow = Narrow((const WCHAR *)name, (int)chars);
+                                   if (narrow.empty())
+                                       return;
+                                   std::string path = f.path;
+                                   if (path.back() != '/' && path.back() != '\\')
+                                       path += '/';
+                                   path += narrow;
+                                   // Sub-folders themselves are not files of the folder (a removed
+                                   // one can't be told from a file any more and is reported).
+                                   if (!IsFolder(path))
+                                       changed(path.c_str(), user);
+                               });
 }
 
 } // namespace
