@@ -81,6 +81,20 @@ TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
     EXPECT_FALSE(w.Watch("no/such/folder/x.tga"));
 }
 
+#ifdef _WIN32
+// Windows names a file the same whatever its case, and reports it under the name it was created
+// with: a file asked for in other letters is still the one reported.
+TEST_F(FileWatcherTest, NamesDifferingInCaseAreOneFile)
+{
+    WriteFile("Paint.TGA", "old");
+    QFileWatcher w;
+    ASSERT_TRUE(w.Watch("paint.tga"));
+    WriteFile("Paint.TGA", "new");
+    EXPECT_EQ(PollSoon(w), Paths({"paint.tga"}));
+    EXPECT_TRUE(w.IsWatched("PAINT.tga"));
+}
+#endif
+
 // The platform's folder watch itself, as every backend must behave: paths are the folder as
 // first given plus the name, sub-folders are not files, a folder given twice is one folder, and
 // a watched folder that disappears leaves the others working.
