@@ -391,7 +391,8 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
 }
 
 #ifndef _WIN32
-// Symbolic links need a privilege on Windows and saves there don't follow them.
+// POSIX only: making a symbolic link on Windows needs a privilege, and the Windows save does not
+// follow links yet.
 
 // Saving through symbolic links writes the path they name, also when nothing is there yet, and
 // relative links are read from the link's own folder; the links stay links. A loop fails.

@@ -56,7 +56,10 @@ TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
     EXPECT_EQ(PollSoon(w), Paths({"maps/paint.tga"}));
     // Written to another name and renamed over it, as most editors save.
     WriteFile("edit.shd.tmp", "new");
-    std::filesystem::rename("edit.shd.tmp", "edit.shd");
+    // (This rename replaces an existing file on every system; C's rename does not on Windows.)
+    std::error_code ec;
+    std::filesystem::rename("edit.shd.tmp", "edit.shd", ec);
+    ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(PollSoon(w), Paths({dir + "/edit.shd"}));
     // Files beside the watched ones are not reported.
     WriteFile("maps/dirt.tga", "new");
