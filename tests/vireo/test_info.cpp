@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -267,7 +269,7 @@ TEST_F(InfoTest, WriteWithoutPath)
     {
         QInfo info("s.ini");
         // Not modified: nothing is written.
-        unlink("s.ini");
+        remove("s.ini");
         EXPECT_TRUE(info.Write());
         EXPECT_EQ(ReadFile("s.ini"), "<missing>");
         EXPECT_TRUE(info.SetString("a", "2"));
@@ -336,7 +338,9 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     for (int i = 0; i < 20; i++)
         ASSERT_TRUE(info.SetString(("k" + std::to_string(i)).c_str(), big.c_str()));
 
-    // A small file size limit stands in for a full disk (it also holds for root).
+#ifndef _WIN32
+    // A small file size limit stands in for a full disk (it also holds for root). Windows has no
+    // such limit.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit small = saved;
@@ -354,6 +358,7 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadFile("s.ini"), old);
     EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
     EXPECT_TRUE(info.IsModified());
+#endif
 
     // A target whose directory does not exist.
     testing::internal::CaptureStderr();
@@ -361,7 +366,11 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("QInfo:Write(); file (no/such/dir/x.ini) can't be written"),
               std::string::npos);
 
-    // Once writing works again the file is replaced; the file's mode is kept.
+    // Once writing works again the file is replaced; the file's mode is kept (POSIX modes only).
+#ifdef _WIN32
+    EXPECT_TRUE(info.Write());
+    EXPECT_FALSE(info.IsModified());
+#else
     ASSERT_EQ(chmod("s.ini", 0640), 0);
     EXPECT_TRUE(info.Write());
     EXPECT_FALSE(info.IsModified());
@@ -376,9 +385,14 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
         EXPECT_EQ(st.st_uid, 1234u);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
     }
+#endif
     QString v;
     EXPECT_TRUE(QInfo("s.ini").GetString("k19", v));
 }
+
+#ifndef _WIN32
+// POSIX only: making a symbolic link on Windows needs a privilege, and the Windows save does not
+// follow links yet.
 
 // Saving through symbolic links writes the path they name, also when nothing is there yet, and
 // relative links are read from the link's own folder; the links stay links. A loop fails.
@@ -422,35 +436,52 @@ TEST_F(InfoTest, WriteThroughLinks)
     EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
 }
 
+#endif
+
 // A file with two names is rewritten in place, so both show the new text (also when it is
 // shorter than the old); a file with one name is still replaced through a temporary file.
 TEST_F(InfoTest, WriteKeepsHardLinksTogether)
 {
+    namespace fs = std::filesystem;
     WriteFile("one.ini", ";" + std::string(200, 'x') + "\na=1\n");
-    ASSERT_EQ(link("one.ini", "two.ini"), 0);
+    fs::create_hard_link("one.ini", "two.ini");
+#ifndef _WIN32
     struct stat before, after;
     ASSERT_EQ(stat("one.ini", &before), 0);
+#endif
     {
         QInfo info("two.ini");
         ASSERT_TRUE(info.SetString("a", "2"));
         EXPECT_TRUE(info.Write("one.ini"));
     }
+#ifndef _WIN32
+    // (The C library of the Windows build has no link counts or file numbers in stat: there the
+    // two names reading the same text below shows it.)
     ASSERT_EQ(stat("one.ini", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
+#endif
     std::string want = ";" + std::string(200, 'x') + "\na=2\n";
     EXPECT_EQ(ReadFile("one.ini"), want);
     EXPECT_EQ(ReadFile("two.ini"), want);
 
     WriteFile("single.ini", "a=1\n");
+#ifndef _WIN32
     ASSERT_EQ(stat("single.ini", &before), 0);
+#endif
     QInfo single("single.ini");
     ASSERT_TRUE(single.SetString("a", "3"));
     EXPECT_TRUE(single.Write());
+#ifndef _WIN32
     ASSERT_EQ(stat("single.ini", &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
+#endif
     EXPECT_EQ(ReadFile("single.ini"), "a=3\n");
+    EXPECT_EQ(Listing(), "one.ini single.ini two.ini ") << "temporary file left";
 }
+
+#ifndef _WIN32
+// FIFOs, device nodes and POSIX folder permissions have no counterpart on Windows.
 
 // A FIFO or a device is written to, never replaced by a regular file. A FIFO that nobody reads
 // fails at once instead of hanging the program.
@@ -540,6 +571,7 @@ TEST_F(InfoTest, WriteInPlaceWhenTheFolderTakesNoFile)
     EXPECT_EQ(ReadFile("ro/locked.ini"), "a=1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("ro"), {}), 2) << "temporary file left";
 }
+#endif
 
 TEST_F(InfoTest, Iterator)
 {
@@ -604,7 +636,11 @@ TEST(InfoPaths, Helpers)
     EXPECT_EQ(QFileNamePart(nullptr), nullptr);
     const char *p = "HOME:bin/lacquer.ini";
     EXPECT_EQ(QTranslatePath(p), p);
-    EXPECT_TRUE(QFileExists("/proc/self/status"));
+    std::string tmp = testfs::MakeTempDir("lacquer_paths_");
+    TempDirTest::WriteFile(tmp + "/exists.ini", "a=1\n");
+    EXPECT_TRUE(QFileExists((tmp + "/exists.ini").c_str()));
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
     EXPECT_FALSE(QFileExists("/no/such/file"));
     EXPECT_FALSE(QFileExists(nullptr));
 }
