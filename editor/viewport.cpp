@@ -241,7 +241,7 @@ static void Present()
                 blurCounter = -1;
             }
         }
-        return;
+        // The frame just painted is shown (or is the first of a blur) like every later one.
     }
     if (blurCounter == -1) {
         if (draw)
