@@ -56,8 +56,15 @@ bool IsClearColour(unsigned long p)
     return std::abs(r - 25) < 6 && std::abs(g - 25) < 6 && std::abs(b - 102) < 6;
 }
 
-// True when every pixel of the w x h patch at (x, y) of the window is (or is not) the clear colour.
-bool Patch(Display *dpy, Window target, int x, int y, int w, int h, bool clear)
+// The background of the editor's panels (192, 192, 192).
+bool IsPanelGrey(unsigned long p)
+{
+    int r = (int)((p >> 16) & 0xff), g = (int)((p >> 8) & 0xff), b = (int)(p & 0xff);
+    return std::abs(r - 192) < 6 && std::abs(g - 192) < 6 && std::abs(b - 192) < 6;
+}
+
+// True when the test holds for every pixel of the w x h patch at (x, y) of the window.
+bool Patch(Display *dpy, Window target, int x, int y, int w, int h, bool (*test)(unsigned long))
 {
     XImage *img = XGetImage(dpy, target, x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
     if (!img)
@@ -65,16 +72,19 @@ bool Patch(Display *dpy, Window target, int x, int y, int w, int h, bool clear)
     bool all = true;
     for (int j = 0; j < h && all; j++)
         for (int i = 0; i < w && all; i++)
-            all = IsClearColour(XGetPixel(img, i, j)) == clear;
+            all = test(XGetPixel(img, i, j));
     XDestroyImage(img);
     return all;
 }
+
+bool NotClearColour(unsigned long p) { return !IsClearColour(p); }
 
 // What a side shows once its first frame is complete.
 struct FirstFrame
 {
     int viewW = 0, viewH = 0; // the editor's view window; 0: the top-level window itself
     int thumbnails = 0;       // layer thumbnails along the view's bottom edge that must be drawn
+    bool panels = false;      // the panels around the view must be painted too
 };
 
 // The window that shows the frame: the top-level window, or its child of the view's size.
@@ -98,9 +108,10 @@ Window FrameWindow(Display *dpy, Window top, const FirstFrame &want)
 }
 
 // The frame is on screen: the view's top left corner shows the clear colour (the editor's
-// view is only ever shown by a buffer swap after a whole frame), and each layer thumbnail's
-// middle shows its texture rather than the clear colour. The thumbnails sit along the bottom
-// edge, 180 pixels apart, scaled down together when they would not fit the width.
+// view is only ever shown by a buffer swap after a whole frame), each layer thumbnail's middle
+// shows its texture rather than the clear colour, and the panels are painted. The thumbnails
+// sit along the bottom edge, 180 pixels apart, scaled down together when they would not fit the
+// width.
 bool ShowsFirstFrame(Display *dpy, Window top, const FirstFrame &want)
 {
     Window target = FrameWindow(dpy, top, want);
@@ -108,15 +119,21 @@ bool ShowsFirstFrame(Display *dpy, Window top, const FirstFrame &want)
     if (!target || !XGetWindowAttributes(dpy, target, &a) || a.map_state != IsViewable || a.width < 12 ||
         a.height < 12)
         return false;
-    if (!Patch(dpy, target, 2, 2, 8, 8, true))
+    if (!Patch(dpy, target, 2, 2, 8, 8, IsClearColour))
         return false;
     float scale = want.thumbnails > 0 && 180.0f * want.thumbnails > a.width ? a.width / (180.0f * want.thumbnails) : 1.0f;
     for (int i = 0; i < want.thumbnails; i++)
     {
         int cx = (int)((90 + 180 * i) * scale), cy = a.height - (int)(90 * scale);
-        if (!Patch(dpy, target, cx - 2, cy - 2, 4, 4, false))
+        if (!Patch(dpy, target, cx - 2, cy - 2, 4, 4, NotClearColour))
             return false;
     }
+    // The panels' background near the bottom right corner of the main window, below and right
+    // of every panel: the panels are painted in one go before it shows.
+    XWindowAttributes ta;
+    if (want.panels && (!XGetWindowAttributes(dpy, top, &ta) || ta.width < 48 || ta.height < 48 ||
+                        !Patch(dpy, top, ta.width - 40, ta.height - 40, 8, 8, IsPanelGrey)))
+        return false;
     return true;
 }
 
@@ -267,6 +284,7 @@ int main(int argc, char **argv)
     editorFrame.viewW = view.width;
     editorFrame.viewH = view.height;
     editorFrame.thumbnails = 3; // the sample's edited shader has three layers
+    editorFrame.panels = true;
 
     bench::PrintLoad("bench_startup");
     printf("window %dx%d on both sides (the editor's view %dx%d)\n", root.width, root.height, view.width, view.height);
