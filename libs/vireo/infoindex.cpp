@@ -59,6 +59,7 @@ void QInfoIndex::Clear()
     slots = nullptr;
     size = used = 0;
     broken = false;
+    waitingCount = 0;
 }
 
 bool QInfoIndex::Grow()
@@ -82,6 +83,23 @@ bool QInfoIndex::Grow()
 }
 
 void QInfoIndex::Add(QInfoNode *n)
+{
+    if (broken)
+        return;
+    if (!slots) {
+        if (waitingCount < SMALL_TREE) {
+            waiting[waitingCount++] = n;
+            return;
+        }
+        // The tree outgrew walking: the entries so far go in first, in their order.
+        for (int i = 0; i < waitingCount && !broken; i++)
+            Insert(waiting[i]);
+        waitingCount = 0;
+    }
+    Insert(n);
+}
+
+void QInfoIndex::Insert(QInfoNode *n)
 {
     if (broken)
         return;

@@ -281,13 +281,14 @@ TEST(InfoLookups, LargeGroupsAndChanges)
     std::string text = "big\n{\n";
     for (int i = 0; i < 2000; i++)
         text += "  k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
-    text += "  k500=later\n}\n";
+    text += "  k500=later\n  k5=later\n}\n"; // k5 was read before the tree got its index
     text += "r\n{\n  b\n  {\n    x=ref\n  }\n}\na~r\n{\n  own=1\n}\n";
     QInfo info;
     info.ReadMemory(text.data(), text.size());
     for (int i = 0; i < 2000; i += 37)
         EXPECT_EQ(info.GetInt(("big.k" + std::to_string(i)).c_str(), -1), i);
     EXPECT_EQ(info.GetInt("big.k500", -1), 500); // the first of a name is found
+    EXPECT_EQ(info.GetInt("big.k5", -1), 5);
     EXPECT_FALSE(info.PathExists("big.k2000"));
     EXPECT_FALSE(info.PathExists("big.k"));
     EXPECT_FALSE(info.PathExists("big.k5000"));
