@@ -106,6 +106,46 @@ TEST_F(InfoTest, TokenEdges)
     EXPECT_EQ(missing.GetRoot()->child, nullptr);
 }
 
+// Names and values at the reader's 255-character limit, with the line ends around it: what is
+// stored, and that the next entry still starts on line 2.
+TEST(InfoReader, TokenLimits)
+{
+    const std::string n255(255, 'n'), v254(254, 'v'), v255(255, 'v');
+    struct Case
+    {
+        std::string text, path, value; // value "<none>": the entry has no value
+    } cases[] = {
+        {n255 + "=1\nx=2\n", n255, "1"},
+        {n255 + "\nx=2\n", n255, "<none>"},
+        // The 256th character starts the next name, which takes the value.
+        {n255 + "m=1\nx=2\n", n255, "<none>"},
+        {n255 + "m=1\nx=2\n", "m", "1"},
+        {"k=" + v254 + "\r\nx=2\n", "k", v254},
+        {"k=" + v254 + "\nx=2\n", "k", v254},
+        {"k=" + v255 + "\nx=2\n", "k", v255},
+        {"k=" + v255 + "\r\nx=2\n", "k", v255},
+        {"k=" + v254 + "\r\rx=2\n", "k", v254 + "\r"},
+        {"k=a\rb\r\nx=2\n", "k", "a\rb"},
+    };
+    for (const Case &c : cases) {
+        QInfo info;
+        info.ReadMemory(c.text.data(), c.text.size());
+        const QInfoNode *n = info.FindNode(c.path.c_str());
+        ASSERT_NE(n, nullptr) << c.text;
+        EXPECT_EQ(n->value ? n->value : "<none>", c.value) << c.text;
+        if (n->value) {
+            EXPECT_EQ(c.text.substr(n->valueStart, n->valueEnd - n->valueStart), n->value) << c.text;
+        }
+        EXPECT_EQ(c.text.substr(n->nameStart, n->nameEnd - n->nameStart), n->name) << c.text;
+        const QInfoNode *x = info.FindNode("x");
+        if (c.text.find("\r\r") == std::string::npos) {
+            ASSERT_NE(x, nullptr) << c.text;
+            EXPECT_EQ(x->line, 2) << c.text;
+            EXPECT_EQ(info.GetInt("x", 0), 2) << c.text;
+        }
+    }
+}
+
 TEST_F(InfoTest, ReaderWarnings)
 {
     struct Case
@@ -236,6 +276,44 @@ TEST_F(InfoTest, LookupsFollowReferences)
 }
 
 // The example file of the format: reading it and writing it gives the same text.
+// Lookups in large groups, with repeated names, through references, and after the tree changed
+// under a path that was looked up before.
+TEST(InfoLookups, LargeGroupsAndChanges)
+{
+    std::string text = "big\n{\n";
+    for (int i = 0; i < 2000; i++)
+        text += "  k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "  k500=later\n  k5=later\n}\n"; // k5 was read before the tree got its index
+    text += "r\n{\n  b\n  {\n    x=ref\n  }\n}\na~r\n{\n  own=1\n}\n";
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    for (int i = 0; i < 2000; i += 37)
+        EXPECT_EQ(info.GetInt(("big.k" + std::to_string(i)).c_str(), -1), i);
+    EXPECT_EQ(info.GetInt("big.k500", -1), 500); // the first of a name is found
+    EXPECT_EQ(info.GetInt("big.k5", -1), 5);
+    EXPECT_FALSE(info.PathExists("big.k2000"));
+    EXPECT_FALSE(info.PathExists("big.k"));
+    EXPECT_FALSE(info.PathExists("big.k5000"));
+
+    QString s;
+    EXPECT_TRUE(info.GetString("a.b.x", s));
+    EXPECT_STREQ(s.GetText(), "ref");
+    // An own group of the same name now comes before the reference's.
+    ASSERT_TRUE(info.SetString("a.b.x", "own"));
+    EXPECT_TRUE(info.GetString("a.b.x", s));
+    EXPECT_STREQ(s.GetText(), "own");
+    EXPECT_TRUE(info.GetString("r.b.x", s));
+    EXPECT_STREQ(s.GetText(), "ref");
+    // More text read into the tree is found too; the earlier entries keep their place.
+    const char more[] = "big\n{\n  k0=other\n}\nnew\n{\n  y=5\n}\n";
+    info.ReadMemory(more, sizeof more - 1);
+    EXPECT_EQ(info.GetInt("new.y", 0), 5);
+    EXPECT_EQ(info.GetInt("big.k0", -1), 0);
+    // Empty components are skipped wherever they stand.
+    EXPECT_EQ(info.GetInt("..new..y.", 0), 5);
+    EXPECT_EQ(info.GetInt(".big.k7", 0), 7);
+}
+
 TEST_F(InfoTest, WritesTheFormat)
 {
     const std::string text = ";comment\n"
@@ -244,6 +322,9 @@ TEST_F(InfoTest, WritesTheFormat)
     std::unique_ptr<QInfo> info(Parse(text));
     ASSERT_TRUE(info->Write("out.ini"));
     EXPECT_EQ(ReadFile("out.ini"), text);
+    std::string inMemory = "kept:";
+    info->WriteMemory(inMemory);
+    EXPECT_EQ(inMemory, "kept:" + text);
 
     QInfo empty("none.ini");
     EXPECT_TRUE(empty.SetString("a.b.c", "v"));
