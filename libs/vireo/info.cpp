@@ -391,6 +391,8 @@ void QInfo::ReadMemory(const char *text, size_t size)
     Reader in(text, size);
     QInfoNode *stack[INFO_MAX_LEVELS];
     int depth = 0;
+    // Said once per text: a runaway nesting would otherwise log one line per extra level.
+    bool saidTooDeep = false;
     stack[0] = root;
     QInfoNode *tail[INFO_MAX_LEVELS]; // last entry of each open group, for appending
     tail[0] = nullptr;
@@ -465,7 +467,9 @@ void QInfo::ReadMemory(const char *text, size_t size)
             if (depth < INFO_MAX_LEVELS - 1) {
                 open(++depth, current);
             } else {
-                QWarn("QInfo: '%s' nests too deep (max %d levels)", GetFileName(), INFO_MAX_LEVELS);
+                if (!saidTooDeep)
+                    QWarn("QInfo: '%s' nests too deep (max %d levels)", GetFileName(), INFO_MAX_LEVELS);
+                saidTooDeep = true;
                 open(depth, current);
             }
             current->kind = INFO_GROUP;

@@ -688,6 +688,12 @@ TEST_F(InfoTest, DeepTreeFromFile)
         text += "g {\n";
     text += "x=1\n";
     std::unique_ptr<QInfo> info(Parse(text));
+    // One warning for the text, not one per level beyond the limit.
+    size_t said = 0;
+    for (size_t at = warnings.find("nests too deep"); at != std::string::npos;
+         at = warnings.find("nests too deep", at + 1))
+        said++;
+    EXPECT_EQ(said, 1u);
     EXPECT_TRUE(info->Write("deep.ini"));
     // Three lines per level, each indented at most 64 blanks.
     EXPECT_LT(ReadFile("deep.ini").size(), 100000u * 3 * 70);
