@@ -2,7 +2,7 @@
 // file and read by name, the tree is written to a second file and read back, and the reader's
 // warnings go to the log file. Kept to measure fuzz_info against it (scripts/fuzz-speed); it does
 // the same lookups per input as fuzz_info.
-#include "vireo/info.h"
+#include "../info_visit.h"
 
 #include <cstdint>
 #include <fcntl.h>
@@ -12,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-static volatile float sink;
 
 // Files go to a RAM-backed directory: the writer syncs each file, which is slow on a disk.
 static std::string WorkDir()
@@ -26,26 +24,6 @@ static std::string WorkDir()
     static std::string made = dir;
     atexit([] { rmdir(made.c_str()); });
     return dir;
-}
-
-static void Visit(QInfo &info, const char *start, int depth)
-{
-    QInfoIterator it(&info, start);
-    QString path, s;
-    std::vector<std::string> groups;
-    for (int n = 0; it.Next(path) && n < 200; n++) {
-        const char *p = path.GetText();
-        info.GetString(p, s, "d");
-        sink = sink + (float)info.GetInt(p, 1) + info.GetFloat(p, 2.0f);
-        float v[5];
-        info.GetFloats(p, 5, v);
-        // Names may hold dots and repeat, so a built path can lead elsewhere or nowhere.
-        QInfoNode *node = info.FindNode(p);
-        if (node && node->kind == INFO_GROUP && depth < 3)
-            groups.push_back(p);
-    }
-    for (const std::string &g : groups)
-        Visit(info, g.c_str(), depth + 1);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
