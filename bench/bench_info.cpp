@@ -1,8 +1,11 @@
 // Info-tree figures: reading a 10 000-entry file, the per-frame lookup of a two-component path
-// in a 200-entry tree (with the heap allocations it makes), and integer expressions.
+// in a 200-entry tree (with the heap allocations it makes), integer expressions, and the lookup
+// of the last entry of a 2000-entry group against that of its first.
 #include "vireo/info.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,4 +113,34 @@ static void BM_GetStringTwoComponents(benchmark::State &state)
 }
 BENCHMARK(BM_GetStringTwoComponents);
 
-BENCHMARK_MAIN();
+// Nanoseconds per GetFloat of key, best of five rounds.
+static double NsPerLookup(const QInfo &info, const char *key)
+{
+    const int n = 200000;
+    double best = 1e30;
+    float sum = 0;
+    for (int round = 0; round < 5; round++) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < n; i++)
+            sum += info.GetFloat(key, 1.0f);
+        double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / n;
+        best = ns < best ? ns : best;
+    }
+    benchmark::DoNotOptimize(sum);
+    return best;
+}
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // Entries of one group are found through an index: the last of 2000 costs what the first does
+    // (a walk through the group made it 2000 comparisons).
+    std::string text = MakeFile(1, 2000);
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    double first = NsPerLookup(info, "group0.value0"), last = NsPerLookup(info, "group0.value1999");
+    printf("lookup in a 2000-entry group: first entry %.1f ns, last entry %.1f ns\n", first, last);
+    printf("figure: info lookup last / first entry of 2000 = %.2f (goal <= 2)\n", last / first);
+    return 0;
+}

@@ -4,3 +4,6 @@ lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/wine wine LIBS PkgConfig::X11DE
 if(TEST wine_test_wine_e2e)
   set_tests_properties(wine_test_wine_e2e PROPERTIES RESOURCE_LOCK display)
 endif()
+if(TEST wine_test_wine_reload)
+  set_tests_properties(wine_test_wine_reload PROPERTIES RESOURCE_LOCK display)
+endif()

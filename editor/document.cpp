@@ -124,6 +124,20 @@ DShader *ShaderDocument::Place(Parsed &p, DShaderRender *queue)
     return shader;
 }
 
+ShaderDocument::Shader ShaderDocument::FromFile(Parsed &p, DShaderRender *queue)
+{
+    Shader s;
+    s.group = p.group;
+    s.saved = p.state;
+    for (int k = 0; k < DSHADER_MAX_LAYERS; k++) {
+        s.saved.origin[k] = nextId++;
+        s.fileIds[k] = s.saved.origin[k];
+    }
+    s.now = s.saved;
+    s.shader = Place(p, queue);
+    return s;
+}
+
 bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error)
 {
     const char *cut = file ? strrchr(file, '/') : nullptr;
@@ -135,15 +149,7 @@ bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &e
 
     std::vector<Shader> made;
     for (Parsed &p : parsed) {
-        Shader s;
-        s.group = p.group;
-        s.saved = p.state;
-        for (int k = 0; k < DSHADER_MAX_LAYERS; k++) {
-            s.saved.origin[k] = nextId++;
-            s.fileIds[k] = s.saved.origin[k];
-        }
-        s.now = s.saved;
-        s.shader = Place(p, queue);
+        Shader s = FromFile(p, queue);
         if (s.shader)
             made.push_back(s);
     }
@@ -178,15 +184,7 @@ bool ShaderDocument::Reload(DShaderRender *queue, std::string &error)
                 i = (int)k;
         if (i < 0) {
             // A group new in the file joins the document as read.
-            Shader s;
-            s.group = p.group;
-            s.saved = p.state;
-            for (int k = 0; k < DSHADER_MAX_LAYERS; k++) {
-                s.saved.origin[k] = nextId++;
-                s.fileIds[k] = s.saved.origin[k];
-            }
-            s.now = s.saved;
-            s.shader = Place(p, queue);
+            Shader s = FromFile(p, queue);
             if (s.shader) {
                 shaders.push_back(s);
                 inNewFile.push_back(true);

@@ -143,6 +143,9 @@ private:
     // The parsed shader in the queue: a queued shader of its name takes its fields in place (whoever
     // points at it sees the new shader), otherwise it is added. Null when the queue refuses it.
     static DShader *Place(Parsed &p, DShaderRender *queue);
+    // A shader group read from the file as a document shader: saved and current state alike,
+    // each layer a new identity, its shader placed in the queue (null when refused).
+    Shader FromFile(Parsed &p, DShaderRender *queue);
     void Apply(int i, const DShaderState &state);
     void TakeSnapshot();
     bool SameShaders(const std::vector<DShaderState> &states) const;

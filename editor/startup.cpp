@@ -82,6 +82,23 @@ void SelectViewContext()
         cv->Select();
 }
 
+// The shaders and the model named in the settings, when one is.
+static void OpenStartModel(QInfo *settings)
+{
+    QString text;
+    settings->GetString("autoload.shaders", text, nullptr);
+    if (!text.IsEmpty())
+        SelectViewContext();
+    settings->GetString("prefs.model", text, nullptr);
+    if (text.IsEmpty())
+        return;
+    SelectViewContext();
+    InstallTextureRegistry();
+    OpenDocument(EDIT_SHADERS);
+    LoadModel(text.GetText());
+    StartLiveReload(EDIT_SHADERS, text.GetText());
+}
+
 void EditorInit()
 {
     QInfo *settings = EditorSettings();
@@ -89,10 +106,7 @@ void EditorInit()
     editor.timer->Start();
     StartStatusLine();
     CreatePanels();
-    editor.app->Pump();
-    editor.app->SetIdleProc(EditorIdle);
     editor.app->SetExitProc(EditorExit);
-    editor.app->SetEventProc(EditorEvent);
 
     SelectViewContext();
     editor.fps = new DFPS(1);
@@ -123,19 +137,13 @@ void EditorInit()
 
     SetMode(1);
     editor.trackball = new QTrackball(viewRect.width, viewRect.height, 0, 0);
+    OpenStartModel(settings);
 
-    QString text;
-    settings->GetString("autoload.shaders", text, nullptr);
-    if (!text.IsEmpty())
-        SelectViewContext();
-    settings->GetString("prefs.model", text, nullptr);
-    if (text.IsEmpty())
-        return;
-    SelectViewContext();
-    InstallTextureRegistry();
-    OpenDocument(EDIT_SHADERS);
-    LoadModel(text.GetText());
-    StartLiveReload(EDIT_SHADERS, text.GetText());
+    // The windows' first paint comes once the panels, the title and the model are what the
+    // user will see, so no panel is painted a second time before the first frame.
+    editor.app->Pump();
+    editor.app->SetIdleProc(EditorIdle);
+    editor.app->SetEventProc(EditorEvent);
 }
 
 bool LoadModel(const char *path)

@@ -259,7 +259,7 @@ static bool Present()
                 blurCounter = -1;
             }
         }
-        return false;
+        // The frame just painted is shown (or is the first of a blur) like every later one.
     }
     if (blurCounter == -1) {
         if (draw)

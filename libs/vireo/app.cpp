@@ -186,7 +186,9 @@ int QApp::RunOnce()
             Exit(0);
         result = RUN_UNHANDLED;
     }
-    if (plat::HasCurrentContext())
+    // What the event drew into a front buffer shows at a flush; one flush after the last event
+    // of a burst shows all of it, where a flush per event would copy the window out each time.
+    if (!QEventsPending() && plat::HasCurrentContext())
         glFlush();
     return result;
 }

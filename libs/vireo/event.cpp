@@ -78,6 +78,23 @@ void QPostEvent(const QEvent *ev)
     queueCount++;
 }
 
+void QDropExposes(QWindow *const *windows, int n)
+{
+    if (!queueBuf || !windows || n <= 0)
+        return;
+    int kept = 0;
+    for (int i = 0; i < queueCount; i++) {
+        const QEvent &ev = queueBuf[(queueRead + i) & QUEUE_MASK];
+        bool drop = false;
+        for (int k = 0; k < n && ev.type == EV_EXPOSE && !drop; k++)
+            drop = ev.target == windows[k];
+        if (!drop)
+            queueBuf[(queueRead + kept++) & QUEUE_MASK] = ev;
+    }
+    queueCount = kept;
+    queueWrite = (queueRead + kept) & QUEUE_MASK;
+}
+
 void QPumpMessages()
 {
     plat::PumpEvents();
@@ -390,6 +407,20 @@ void WindowManager::Expose(QEvent *ev)
         return;
     QWindow *real = ev->target;
     QRect area(ev->x, ev->y, ev->width, ev->height);
+    QXWindow *xw = real->GetXWindow();
+
+    // An expose of the whole native window repaints it and every window drawn in it, in that
+    // order, so the exposes of those windows still queued would only paint twice.
+    if (xw && area.x <= 0 && area.y <= 0 && area.x + area.width >= real->GetWidth() &&
+        area.y + area.height >= real->GetHeight()) {
+        QWindow *covered[MAX_WINDOWS + 1];
+        int n = 0;
+        covered[n++] = real;
+        for (int i = 0; i < capacity && n <= MAX_WINDOWS; i++)
+            if (slots[i] && slots[i] != real && !slots[i]->IsRealX() && slots[i]->FindRealX() == xw)
+                covered[n++] = slots[i];
+        QDropExposes(covered, n);
+    }
 
     QEvent out = {};
     out.type = EV_EXPOSE;
@@ -401,7 +432,6 @@ void WindowManager::Expose(QEvent *ev)
     out.target = real;
     QPostEvent(&out);
 
-    QXWindow *xw = real->GetXWindow();
     if (!xw)
         return;
     for (int i = 0; i < capacity; i++) {

@@ -63,6 +63,9 @@ int QEventCount();
 // Appends a copy of the event. A full queue rings the bell and drops the event; a motion event for
 // a motion-compressing window updates that window's queued motion event instead.
 void QPostEvent(const QEvent *event);
+// Removes the queued expose events whose target is one of the n windows, keeping the order of
+// the others.
+void QDropExposes(QWindow *const *windows, int n);
 // Takes every pending native event in (converted and posted by the platform layer).
 void QPumpMessages();
 // Pumps, then tells whether the queue holds an event.

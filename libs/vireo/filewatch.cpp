@@ -21,7 +21,15 @@ std::string QFileWatcher::Normalise(const char *path)
     fs::path p = fs::absolute(fs::path(path ? path : ""), ec);
     if (ec)
         p = fs::path(path ? path : "");
-    return p.lexically_normal().generic_string();
+    std::string norm = p.lexically_normal().generic_string();
+#ifdef _WIN32
+    // Windows names a file the same whatever the case of its letters, and reports changes under
+    // the name as created, which need not be how the file was asked for: compare letters folded.
+    for (char &c : norm)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+#endif
+    return norm;
 }
 
 bool QFileWatcher::Watch(const char *path)

@@ -30,7 +30,8 @@ public:
     // without repeats. Never waits.
     std::vector<std::string> Poll();
 
-    // A path made absolute and lexically clean, the form files are compared in.
+    // A path made absolute and lexically clean (on Windows, with its letters in lower case), the
+    // form files are compared in.
     static std::string Normalise(const char *path);
 
 private:

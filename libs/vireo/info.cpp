@@ -23,20 +23,24 @@ const int MAX_REF_CHAIN = 64;
 // Bound of a dotted path built for an entry: ten names of the reader's longest plus the dots.
 const size_t MAX_BUILT_PATH = INFO_MAX_PATH_PARTS * (INFO_MAX_TOKEN + 1);
 
+// A node and its name are one block: the name never changes, the value may.
 QInfoNode *NewNode(int kind, const char *name, const char *value)
 {
-    QInfoNode *n = (QInfoNode *)QCalloc(sizeof(QInfoNode));
+    if (!name)
+        name = "";
+    size_t nameLen = strlen(name);
+    QInfoNode *n = (QInfoNode *)QMalloc(sizeof(QInfoNode) + nameLen + 1);
     if (!n)
         return nullptr;
+    memset(n, 0, sizeof *n);
     n->kind = kind;
     n->nameStart = n->nameEnd = INFO_NO_OFFSET;
     n->valueStart = n->valueEnd = INFO_NO_OFFSET;
     n->openBrace = n->closeBrace = INFO_NO_OFFSET;
-    n->name = QStrDup(name ? name : "");
+    n->name = (char *)(n + 1);
+    memcpy(n->name, name, nameLen + 1);
     n->value = value ? QStrDup(value) : nullptr;
-    if (!n->name || (value && !n->value)) {
-        QFree(n->name);
-        QFree(n->value);
+    if (value && !n->value) {
         QFree(n);
         return nullptr;
     }
@@ -45,7 +49,6 @@ QInfoNode *NewNode(int kind, const char *name, const char *value)
 
 void FreeNode(QInfoNode *n)
 {
-    QFree(n->name);
     QFree(n->value);
     QFree(n);
 }
@@ -73,15 +76,6 @@ void DestroyTree(QInfoNode *top)
     }
 }
 
-void Append(QInfoNode *group, QInfoNode *n)
-{
-    n->parent = group;
-    QInfoNode **link = &group->child;
-    while (*link)
-        link = &(*link)->next;
-    *link = n;
-}
-
 // Compares a name with a path component given by start and length.
 bool NameIs(const char *name, const char *comp, size_t len)
 {
@@ -92,55 +86,40 @@ bool NameIs(const char *name, const char *comp, size_t len)
 // or a leading or trailing ".") are skipped.
 struct PathParts
 {
-    const char *p;
-    explicit PathParts(const char *path) : p(path ? path : "") {}
+    const char *p, *end;
+    explicit PathParts(const char *path) : p(path ? path : ""), end(p + strlen(p)) {}
+    PathParts(const char *path, size_t len) : p(path), end(path + len) {}
     // The next component: its start and length; false at the end.
     bool Next(const char *&start, size_t &len)
     {
-        while (*p == '.')
+        while (p < end && *p == '.')
             p++;
-        if (!*p)
+        if (p == end)
             return false;
         start = p;
-        while (*p && *p != '.')
-            p++;
+        const char *dot = (const char *)memchr(p, '.', (size_t)(end - p));
+        p = dot ? dot : end;
         len = (size_t)(p - start);
         return true;
     }
     bool More() const
     {
-        const char *q = p;
-        while (*q == '.')
-            q++;
-        return *q != 0;
+        for (const char *q = p; q < end; q++)
+            if (*q != '.')
+                return true;
+        return false;
     }
 };
 
-// The first own entry of group with the name, or none.
-QInfoNode *FindOwn(const QInfoNode *group, const char *comp, size_t len)
+// The value as a getter sees it: the text itself when it has at most max characters, otherwise
+// its first max characters copied into spare.
+const char *Cut(const char *text, size_t max, std::string &spare)
 {
-    for (QInfoNode *n = group->child; n; n = n->next)
-        if (NameIs(n->name, comp, len))
-            return n;
-    return nullptr;
-}
-
-// The first entry with the name among the group's own entries, then those of its reference,
-// and so on along the chain of references.
-QInfoNode *FindThrough(const QInfoNode *group, const char *comp, size_t len)
-{
-    for (int hops = 0; group && hops <= MAX_REF_CHAIN; hops++, group = group->ref)
-        if (QInfoNode *n = FindOwn(group, comp, len))
-            return n;
-    return nullptr;
-}
-
-// Copies at most max characters of the text into buf (max + 1 bytes).
-void CopyCut(char *buf, const char *text, size_t max)
-{
-    size_t n = strnlen(text, max);
-    memcpy(buf, text, n);
-    buf[n] = 0;
+    size_t n = strnlen(text, max + 1);
+    if (n <= max)
+        return text;
+    spare.assign(text, max);
+    return spare.c_str();
 }
 
 // Number conversion as by atof, but always with '.' as the decimal point whatever locale the
@@ -152,30 +131,26 @@ float ToFloat(const char *text)
 
 // ---- Reading ----
 
+// Characters skipped before a token, and those that end a symbol.
+struct CharTable
+{
+    bool is[256] = {};
+    CharTable(std::initializer_list<char> chars)
+    {
+        for (char c : chars)
+            is[(unsigned char)c] = true;
+    }
+    bool operator[](unsigned char c) const { return is[c]; }
+};
+const CharTable kBlank{' ', '\t', '\r', '\n'};
+const CharTable kSymbolEnd{' ', '\r', '\n', '=', '~'};
+
 // The byte source of the reader: the text in memory, one byte at a time, with push-back. It
 // counts lines and knows the offset of every byte it hands out.
 class Reader
 {
 public:
     Reader(const char *text, size_t size) : text(text), size(size), pos(0), line(1) {}
-
-    // The next byte; false at the end of the text.
-    bool Get(int &c)
-    {
-        if (pos >= size)
-            return false;
-        c = (unsigned char)text[pos++];
-        if (c == '\n')
-            line++;
-        return true;
-    }
-    // Pushes back the byte Get delivered last.
-    void UnGet()
-    {
-        pos--;
-        if (text[pos] == '\n')
-            line--;
-    }
 
     enum
     {
@@ -188,31 +163,44 @@ public:
     // token's stored characters stand.
     int Token(char *buf)
     {
-        int c;
-        do {
-            if (!Get(c))
-                return END;
-        } while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+        while (pos < size && kBlank[(unsigned char)text[pos]]) {
+            if (text[pos] == '\n')
+                line++;
+            pos++;
+        }
+        if (pos >= size)
+            return END;
+        int c = (unsigned char)text[pos++];
         start = pos - 1;
         end = pos;
         startLine = line;
         if (c == ';' || c == '=' || c == '{' || c == '}' || c == '~')
             return c;
-        int n = 0;
-        buf[n++] = (char)c;
-        while (n < INFO_MAX_TOKEN) {
-            if (!Get(c))
-                return END; // a symbol running into the end of the text is not stored
-            if (c == ' ' || c == '\r' || c == '\n')
-                break;
-            if (c == '=' || c == '~') {
-                UnGet();
+        // A symbol ends before a blank (which is consumed, a tab excepted: it belongs to the
+        // name), before '=' or '~' (left for the next token), or after INFO_MAX_TOKEN characters.
+        size_t q = pos;
+        const size_t full = start + INFO_MAX_TOKEN;
+        for (;; q++) {
+            if (q >= full) {
+                pos = q;
                 break;
             }
-            buf[n++] = (char)c;
+            if (q >= size) {
+                pos = size;
+                return END; // a symbol running into the end of the text is not stored
+            }
+            unsigned char d = (unsigned char)text[q];
+            if (!kSymbolEnd[d])
+                continue;
+            pos = d == '=' || d == '~' ? q : q + 1;
+            if (d == '\n')
+                line++;
+            break;
         }
+        size_t n = q - start;
+        memcpy(buf, text + start, n);
         buf[n] = 0;
-        end = start + (size_t)n;
+        end = q;
         return SYMBOL;
     }
 
@@ -221,22 +209,27 @@ public:
     void RestOfLine(char *buf)
     {
         start = pos;
-        int n = 0, c;
-        while (n < INFO_MAX_TOKEN && Get(c)) {
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                int c2;
-                if (Get(c2)) {
-                    if (c2 == '\n')
-                        break;
-                    UnGet();
-                }
-            }
-            buf[n++] = (char)c;
+        size_t avail = size - pos;
+        size_t scan = avail < (size_t)INFO_MAX_TOKEN + 1 ? avail : (size_t)INFO_MAX_TOKEN + 1;
+        const char *nl = (const char *)memchr(text + pos, '\n', scan);
+        size_t stored, consumed;
+        if (nl && (size_t)(nl - text) > pos && nl[-1] == '\r') {
+            stored = (size_t)(nl - text) - 1 - pos; // "\r\n": neither is stored
+            consumed = stored + 2;
+        } else if (nl && (size_t)(nl - text) - pos < (size_t)INFO_MAX_TOKEN) {
+            stored = (size_t)(nl - text) - pos;
+            consumed = stored + 1;
+        } else {
+            // No line end within reach: the line is cut (or the text ends).
+            stored = avail < (size_t)INFO_MAX_TOKEN ? avail : (size_t)INFO_MAX_TOKEN;
+            consumed = stored;
         }
-        buf[n] = 0;
-        end = start + (size_t)n;
+        memcpy(buf, text + pos, stored);
+        buf[stored] = 0;
+        if (consumed > stored)
+            line++;
+        pos += consumed;
+        end = start + stored;
     }
 
     size_t start = 0, end = 0;
@@ -326,6 +319,37 @@ void WriteTree(std::string &out, const QInfoNode *root)
 
 // ---- QInfo ----
 
+void QInfo::Append(QInfoNode *group, QInfoNode *n)
+{
+    n->parent = group;
+    QInfoNode **link = &group->child;
+    while (*link)
+        link = &(*link)->next;
+    *link = n;
+    index.Add(n);
+    changes++;
+}
+
+QInfoNode *QInfo::FindOwn(const QInfoNode *group, const char *comp, size_t len) const
+{
+    if (index.Usable())
+        return index.Find(group, comp, len);
+    for (QInfoNode *n = group->child; n; n = n->next)
+        if (NameIs(n->name, comp, len))
+            return n;
+    return nullptr;
+}
+
+// The first entry with the name among the group's own entries, then those of its reference,
+// and so on along the chain of references.
+QInfoNode *QInfo::FindThrough(const QInfoNode *group, const char *comp, size_t len) const
+{
+    for (int hops = 0; group && hops <= MAX_REF_CHAIN; hops++, group = group->ref)
+        if (QInfoNode *n = FindOwn(group, comp, len))
+            return n;
+    return nullptr;
+}
+
 QInfo::QInfo(const char *name) : fileName(QStrDup(name ? name : "")), root(NewNode(INFO_GROUP, "root", nullptr)), flags(0)
 {
     Read();
@@ -337,6 +361,7 @@ QInfo::~QInfo()
 {
     if (IsModified() && *GetFileName())
         Write();
+    index.Clear();
     DestroyTree(root);
     root = nullptr;
     QFree(fileName);
@@ -366,6 +391,8 @@ void QInfo::ReadMemory(const char *text, size_t size)
     Reader in(text, size);
     QInfoNode *stack[INFO_MAX_LEVELS];
     int depth = 0;
+    // Said once per text: a runaway nesting would otherwise log one line per extra level.
+    bool saidTooDeep = false;
     stack[0] = root;
     QInfoNode *tail[INFO_MAX_LEVELS]; // last entry of each open group, for appending
     tail[0] = nullptr;
@@ -382,6 +409,8 @@ void QInfo::ReadMemory(const char *text, size_t size)
             stack[depth]->child = n;
         tail[depth] = n;
         current = n;
+        index.Add(n);
+        changes++;
     };
     auto open = [&](int at, QInfoNode *group) {
         stack[at] = group;
@@ -438,10 +467,13 @@ void QInfo::ReadMemory(const char *text, size_t size)
             if (depth < INFO_MAX_LEVELS - 1) {
                 open(++depth, current);
             } else {
-                QWarn("QInfo: '%s' nests too deep (max %d levels)", GetFileName(), INFO_MAX_LEVELS);
+                if (!saidTooDeep)
+                    QWarn("QInfo: '%s' nests too deep (max %d levels)", GetFileName(), INFO_MAX_LEVELS);
+                saidTooDeep = true;
                 open(depth, current);
             }
             current->kind = INFO_GROUP;
+            changes++;
             break;
         case '}':
             if (depth > 0) {
@@ -470,6 +502,7 @@ void QInfo::ReadMemory(const char *text, size_t size)
             else {
                 current->ref = target;
                 current->kind = INFO_GROUP;
+                changes++;
             }
             break;
         }
@@ -494,7 +527,7 @@ bool QInfo::Write(const char *path)
     // QSaveFile replaces a regular file atomically (a failed write leaves the old text) and
     // writes FIFOs, devices and files with several names in place.
     std::string text;
-    WriteTree(text, root);
+    WriteMemory(text);
     if (!QSaveFile(QTranslatePath(path), text.data(), text.size())) {
         QWarn("QInfo:Write(); file (%s) can't be written", path);
         return false;
@@ -503,16 +536,20 @@ bool QInfo::Write(const char *path)
     return true;
 }
 
-QInfoNode *QInfo::FindNode(const char *path) const
+void QInfo::WriteMemory(std::string &out) const
 {
-    if (!path || !*path)
-        return root;
-    PathParts parts(path);
+    if (root)
+        WriteTree(out, root);
+}
+
+QInfoNode *QInfo::Resolve(const char *path, size_t len) const
+{
+    PathParts parts(path, len);
     const char *comp;
-    size_t len;
+    size_t compLen;
     QInfoNode *group = root;
-    while (parts.Next(comp, len)) {
-        QInfoNode *n = FindThrough(group, comp, len);
+    while (parts.Next(comp, compLen)) {
+        QInfoNode *n = FindThrough(group, comp, compLen);
         if (!n)
             return nullptr;
         if (!parts.More())
@@ -522,6 +559,36 @@ QInfoNode *QInfo::FindNode(const char *path) const
         group = n;
     }
     return group;
+}
+
+QInfoNode *QInfo::GroupOf(const char *path, size_t len) const
+{
+    if (lastGroup && lastChanges == changes && lastPrefix.size() == len &&
+        QInfoIndex::SameText(lastPrefix.data(), path, len))
+        return lastGroup;
+    QInfoNode *g = Resolve(path, len);
+    if (!g || g->kind != INFO_GROUP)
+        return nullptr;
+    lastPrefix.assign(path, len);
+    lastGroup = g;
+    lastChanges = changes;
+    return g;
+}
+
+QInfoNode *QInfo::FindNode(const char *path) const
+{
+    if (!path || !*path)
+        return root;
+    size_t len = strlen(path);
+    const char *dot = path + len;
+    while (dot > path && dot[-1] != '.')
+        dot--;
+    dot = dot > path ? dot - 1 : nullptr; // the last '.'
+    if (!dot || dot + 1 == path + len)
+        return Resolve(path, len); // one component, or a path ending in dots
+    // The last component in the group the text before it leads to.
+    QInfoNode *group = GroupOf(path, (size_t)(dot - path));
+    return group ? FindThrough(group, dot + 1, (size_t)(path + len - dot - 1)) : nullptr;
 }
 
 bool QInfo::PathExists(const char *path) const
@@ -544,9 +611,8 @@ bool QInfo::GetString(const char *path, QString &out, const char *def) const
         out = def ? def : "";
         return false;
     }
-    char buf[INFO_MAX_VALUE + 1];
-    CopyCut(buf, n->value, INFO_MAX_VALUE);
-    out = buf;
+    std::string spare;
+    out = Cut(n->value, INFO_MAX_VALUE, spare);
     return true;
 }
 
@@ -555,9 +621,8 @@ int32_t QInfo::GetInt(const char *path, int32_t def) const
     const QInfoNode *n = FindValue(path);
     if (!n)
         return def;
-    char buf[INFO_MAX_VALUE + 1];
-    CopyCut(buf, n->value, INFO_MAX_VALUE);
-    return QEvalInt(buf);
+    std::string spare;
+    return QEvalInt(Cut(n->value, INFO_MAX_VALUE, spare));
 }
 
 float QInfo::GetFloat(const char *path, float def) const
@@ -565,9 +630,8 @@ float QInfo::GetFloat(const char *path, float def) const
     const QInfoNode *n = FindValue(path);
     if (!n)
         return def;
-    char buf[INFO_MAX_VALUE + 1];
-    CopyCut(buf, n->value, INFO_MAX_VALUE);
-    return ToFloat(buf);
+    std::string spare;
+    return ToFloat(Cut(n->value, INFO_MAX_VALUE, spare));
 }
 
 bool QInfo::GetFloats(const char *path, int n, float *out) const
@@ -575,12 +639,25 @@ bool QInfo::GetFloats(const char *path, int n, float *out) const
     const QInfoNode *node = FindValue(path);
     if (!node)
         return false;
-    char buf[INFO_MAX_FLOATS_VALUE + 1];
-    CopyCut(buf, node->value, INFO_MAX_FLOATS_VALUE);
+    // Pieces of the first INFO_MAX_FLOATS_VALUE characters, split at blanks and commas.
+    auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; };
+    const char *p = node->value;
+    const char *end = p + strnlen(p, INFO_MAX_FLOATS_VALUE);
     int i = 0;
-    char *save = nullptr;
-    for (char *piece = strtok_r(buf, " \t\r\n,", &save); piece && i < n; piece = strtok_r(nullptr, " \t\r\n,", &save))
+    while (i < n) {
+        while (p < end && separator(*p))
+            p++;
+        if (p == end)
+            break;
+        const char *q = p;
+        while (q < end && !separator(*q))
+            q++;
+        char piece[INFO_MAX_FLOATS_VALUE + 1];
+        memcpy(piece, p, (size_t)(q - p));
+        piece[q - p] = 0;
         out[i++] = ToFloat(piece);
+        p = q;
+    }
     for (; i < n; i++)
         out[i] = 0.0f;
     return true;
@@ -647,16 +724,28 @@ void QInfo::BuildPath(const QInfoNode *node, QString &out)
 {
     const QInfoNode *names[INFO_MAX_PATH_PARTS];
     int count = 0;
-    for (const QInfoNode *n = node; n && n->parent && count < INFO_MAX_PATH_PARTS; n = n->parent)
+    size_t total = 0;
+    for (const QInfoNode *n = node; n && n->parent && count < INFO_MAX_PATH_PARTS; n = n->parent) {
         names[count++] = n;
-    char buf[MAX_BUILT_PATH];
+        total += strlen(n->name) + 1;
+    }
+    // A short path (the usual) is built on the stack; a long one is cut at MAX_BUILT_PATH.
+    char small[256];
+    std::string large;
+    char *buf = small;
+    size_t room = sizeof small;
+    if (total > room) {
+        large.resize(MAX_BUILT_PATH);
+        buf = &large[0];
+        room = MAX_BUILT_PATH;
+    }
     size_t len = 0;
     for (int i = count - 1; i >= 0; i--) {
-        if (i != count - 1 && len < sizeof buf - 1)
+        if (i != count - 1 && len < room - 1)
             buf[len++] = '.';
         size_t n = strlen(names[i]->name);
-        if (n > sizeof buf - 1 - len)
-            n = sizeof buf - 1 - len;
+        if (n > room - 1 - len)
+            n = room - 1 - len;
         memcpy(buf + len, names[i]->name, n);
         len += n;
     }

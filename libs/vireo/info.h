@@ -3,11 +3,13 @@
 #ifndef VIREO_INFO_H
 #define VIREO_INFO_H
 
+#include "vireo/infoindex.h"
 #include "vireo/object.h"
 #include "vireo/qstring.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Kinds of info-tree entries.
 enum
@@ -35,7 +37,7 @@ struct QInfoNode
 {
     int32_t kind;        // INFO_COMMENT, INFO_VALUE or INFO_GROUP
     char *value;         // owned; none for an entry without a value
-    char *name;          // owned
+    char *name;          // in the entry's own block; never changes
     QInfoNode *next;     // the following entry of the same group
     QInfoNode *child;    // the group's first own entry
     QInfoNode *ref;      // a group whose entries this group also offers; not owned
@@ -76,8 +78,12 @@ public:
     // there. Saved through QSaveFile: a regular file is replaced atomically (on failure the old
     // file is kept); links are followed; FIFOs, devices and hard-linked files are written in place.
     bool Write(const char *path = nullptr);
+    // The text Write would write, appended to out; the tree stays marked as it was.
+    void WriteMemory(std::string &out) const;
 
     // The entry at path; the top-level group for an empty or missing path; none when absent.
+    // Lookups remember the group of the last path found (the getters are mostly called for
+    // entries of one group in a row), so a tree is for one thread at a time.
     QInfoNode *FindNode(const char *path) const;
     bool PathExists(const char *path) const;
 
@@ -106,8 +112,23 @@ private:
     char *fileName;
     QInfoNode *root;
     uint32_t flags;
+    QInfoIndex index; // every entry of the tree by group and name
+    uint64_t changes = 0; // counts changes that can alter what a path leads to
+    // The group the text before the last path component led to, while changes stays the same.
+    mutable std::string lastPrefix;
+    mutable QInfoNode *lastGroup = nullptr;
+    mutable uint64_t lastChanges = 0;
 
     const QInfoNode *FindValue(const char *path) const;
+    // The first own entry of group with the name, then along its chain of references.
+    QInfoNode *FindOwn(const QInfoNode *group, const char *comp, size_t len) const;
+    QInfoNode *FindThrough(const QInfoNode *group, const char *comp, size_t len) const;
+    // The entry at the dotted path of len characters (no terminator needed), from the top.
+    QInfoNode *Resolve(const char *path, size_t len) const;
+    // The group the first len characters of path lead to, or none.
+    QInfoNode *GroupOf(const char *path, size_t len) const;
+    // Links n as the last entry of group and records it in the index.
+    void Append(QInfoNode *group, QInfoNode *n);
 };
 
 // Walks the entries of one group (or from one value entry on) without descending or following

@@ -5,10 +5,15 @@
 #include "vireo/tempdir.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -117,7 +122,7 @@ TEST_F(Check, SeveralFilesAndUnreadableOnes)
 {
     WriteFile("good.shd", CLEAN);
     WriteFile("bad.shd", "shader_a\n{\n  cull=sideways\n  layer0\n  {\n    map=ok.tga\n  }\n}\n");
-    ASSERT_EQ(mkdir("folder.shd", 0755), 0);
+    ASSERT_TRUE(testfs::MakeDir("folder.shd"));
     EXPECT_EQ(Run({"good.shd", "bad.shd"}), 1);
     EXPECT_EQ(out, "bad.shd:3: warning: DShaderLoader: cull arg 'sideways' unknown\n");
     EXPECT_EQ(Run({"missing.shd", "bad.shd", "folder.shd"}), 2);
@@ -145,11 +150,34 @@ TEST_F(Check, ProgramExitStatusWithoutDisplay)
         {"--help", 0},
     };
     for (const Case &c : cases) {
+#ifdef _WIN32
+        // The program beside this test's folder, started directly (no shell), its arguments split
+        // at blanks; its output shows with the test's.
+        char self[MAX_PATH];
+        DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+        ASSERT_TRUE(n > 0 && n < MAX_PATH);
+        std::string exe = self;
+        exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\editor\\lacquer.exe";
+        std::vector<std::string> words{exe};
+        for (size_t at = 0, end; at < strlen(c.args); at = end + 1) {
+            end = std::string(c.args).find(' ', at);
+            end = end == std::string::npos ? strlen(c.args) : end;
+            words.push_back(std::string(c.args).substr(at, end - at));
+        }
+        std::vector<const char *> argv;
+        for (const std::string &w : words)
+            argv.push_back(w.c_str());
+        argv.push_back(nullptr);
+        fflush(stdout);
+        intptr_t status = _spawnv(_P_WAIT, exe.c_str(), argv.data());
+        EXPECT_EQ(status, c.status) << c.args;
+#else
         std::string cmd = std::string("env -u DISPLAY ") + LACQUER_BINARY_DIR + "/editor/lacquer " + c.args +
                           " >/dev/null 2>&1";
         int raw = system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << c.args;
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
+#endif
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "vireo/gl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -110,10 +111,12 @@ TEST_F(RealWindows, PickingAndExposesStayWithinOneNativeWindow)
     EXPECT_EQ(wm->FindRealWindow(rootH), root.get());
 
     // What the invalidation posts sits at the head of the queue; exposes the X server sends
-    // late for the fresh windows (areas of 1280 x 1024) may follow and are cut off.
+    // late for the fresh windows (areas of 1280 x 1024) may follow and are cut off. A late
+    // expose of the whole root replaces the root's queued exposes and reposts its windows', so
+    // it may also stand first, in place of the invalidation's own.
     auto Mine = [] {
         std::vector<QEvent> got = Drain();
-        for (size_t i = 0; i < got.size(); i++) {
+        for (size_t i = 1; i < got.size(); i++) {
             if (got[i].width == 1280) {
                 got.resize(i);
                 break;
@@ -136,6 +139,32 @@ TEST_F(RealWindows, PickingAndExposesStayWithinOneNativeWindow)
     EXPECT_EQ(got[1].target, inView.get());
     EXPECT_EQ(got[1].x, 5);
     EXPECT_EQ(got[1].width, 15);
+}
+
+// An expose of a whole native window repaints every window drawn in it after its background,
+// so their exposes still queued are dropped rather than painted twice. The server may send an
+// expose of its own at any time; the order within each native window holds either way.
+TEST_F(RealWindows, WholeWindowExposeReplacesQueuedExposesOfItsWindows)
+{
+    button->Invalidate(nullptr);
+    view->Invalidate(nullptr);
+    panel->Invalidate(nullptr);
+    button->Invalidate(nullptr);
+    root->Invalidate(nullptr);
+    std::vector<QWindow *> got;
+    for (const QEvent &e : Drain())
+        if (e.type == EV_EXPOSE)
+            got.push_back(e.target);
+    auto At = [&](QWindow *w) {
+        EXPECT_EQ(std::count(got.begin(), got.end(), w), 1) << "window " << w;
+        return std::find(got.begin(), got.end(), w) - got.begin();
+    };
+    // The root's background first, then what is drawn over it; the view is a native window of
+    // its own, with its own order.
+    EXPECT_LT(At(root.get()), At(panel.get()));
+    EXPECT_LT(At(panel.get()), At(button.get()));
+    EXPECT_LT(At(view.get()), At(inView.get()));
+    EXPECT_EQ(got.size(), 5u);
 }
 
 TEST_F(RealWindows, MovingAndSizingARealWindowGoesToItsNativeWindow)

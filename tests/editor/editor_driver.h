@@ -98,6 +98,19 @@ inline int Coverage(const Shot &s, int k)
     return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
 }
 
+// An uncompressed 24-bit TGA of one colour.
+inline std::string SolidTGA(int side, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = (char)side;
+    t[14] = (char)side;
+    t[16] = 24;
+    for (int i = 0; i < side * side; i++)
+        t += {(char)b, (char)g, (char)r};
+    return t;
+}
+
 // A TGA file as a picture, row 0 at the top; empty when it is not a whole 24- or 32-bit TGA.
 inline Shot ReadTga(const std::string &tga)
 {

@@ -20,19 +20,6 @@ using namespace editor_test;
 
 namespace {
 
-// An uncompressed 24-bit TGA of one colour.
-std::string SolidTGA(int side, unsigned char r, unsigned char g, unsigned char b)
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = (char)side;
-    t[14] = (char)side;
-    t[16] = 24;
-    for (int i = 0; i < side * side; i++)
-        t += {(char)b, (char)g, (char)r};
-    return t;
-}
-
 // Saves as editors do: a new file renamed over the old one.
 void Save(const std::string &path, const std::string &data)
 {

@@ -409,8 +409,8 @@ TEST_F(Kmf, MaterialNamesShaderKeysAndTexturePaths)
     chrome->name = "data/cars/chrome";
     queue->Add(chrome);
     dlibSettings.shaderRender = queue.get();
-    mkdir("data", 0755);
-    mkdir("data/Cars", 0755);
+    ASSERT_TRUE(testfs::MakeDir("data"));
+    ASSERT_TRUE(testfs::MakeDir("data/Cars"));
     Raw r;
     r.Head().Chunk("MATS", 0).Int(2);
     r.Chunk("MAT0", 0).Chunk("MHDR", 0).Str("Chrome").Str("").Chunk("MTEX", 0).Int(1).Str("chrome.tga").Tag("MEND");

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
+#include <system_error>
+
+#include "support/testfs.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -23,9 +25,9 @@ namespace {
 
 std::string MakeTempDir()
 {
-    char tmpl[] = "/tmp/lacquer_shader_XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
+    std::string d = testfs::MakeTempDir("lacquer_shader_");
+    EXPECT_FALSE(d.empty());
+    return d;
 }
 
 void WriteFile(const std::string &path, const std::string &text)
@@ -48,9 +50,10 @@ protected:
     void TearDown() override
     {
         DSetRenderer(nullptr);
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << cmd;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        if (ec)
+            ADD_FAILURE() << "can't remove " << dir << ": " << ec.message();
     }
     // Loads a file holding one group "shader_T" with the given body; returns the messages.
     std::string Load(const std::string &body)
@@ -318,20 +321,19 @@ TEST_F(ShaderFileTest, UnresolvedSpecialMapWithoutRenderer)
 TEST_F(ShaderFileTest, NamesCarryTheFileDirectoryInLowerCase)
 {
     std::string models = dir + "/models";
-    ASSERT_EQ(mkdir(models.c_str(), 0700), 0);
+    ASSERT_TRUE(testfs::MakeDir(models));
     WriteFile(models + "/edit.shd", "other\n{\nx=1\n}\nshader_Chrome\n{\nlayer0\n{\nmap=$tracksunmap\n}\n}\n"
                                     "shader_B\n{\n}\nshader_Glass\n{\n}\n");
 
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::string cwd = std::filesystem::current_path().string();
+    ASSERT_TRUE(testfs::ChangeDir(dir));
     CaptureStderr();
     queue.LoadShaders("models/edit.shd");
-    ASSERT_EQ(chdir(models.c_str()), 0);
+    ASSERT_TRUE(testfs::ChangeDir(models));
     DShaderRender bare;
     bare.LoadShaders("edit.shd");
     GetCapturedStderr();
-    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(testfs::ChangeDir(cwd));
 
     ASSERT_EQ(queue.GetShaderCount(), 3);
     EXPECT_STREQ(queue.GetShader(0)->GetName(), "models/chrome");

@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/testfs.h"
 
 class TempDirTest : public testing::Test
 {
@@ -25,14 +26,7 @@ protected:
     {
         namespace fs = std::filesystem;
         std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        ASSERT_FALSE(ec) << ec.message();
-        std::random_device rd;
-        for (int i = 0; i < 100 && dir.empty(); i++) {
-            fs::path p = base / ("lacquer_test_" + std::to_string(rd()));
-            if (fs::create_directory(p, ec))
-                dir = p.string();
-        }
+        dir = testfs::MakeTempDir("lacquer_test_");
         ASSERT_FALSE(dir.empty());
         oldCwd = fs::current_path(ec).string();
         ASSERT_FALSE(ec) << ec.message();

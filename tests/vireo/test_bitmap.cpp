@@ -7,24 +7,27 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
+
+#include "support/testfs.h"
 
 namespace {
 
 std::string TempDir()
 {
-    char tmpl[] = "/tmp/lacquer_bitmap_XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
+    std::string d = testfs::MakeTempDir("lacquer_bitmap_");
+    EXPECT_FALSE(d.empty());
+    return d;
 }
 
 long FileSize(const std::string &path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? (long)st.st_size : -1;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : (long)size;
 }
 
 std::vector<uint8_t> ReadAll(const std::string &path)
@@ -235,9 +238,12 @@ TEST(QBitMapTest, WritersRefuseWideOrUnwritableAndReportFailedWrites)
 
     QBitMap bm(32, 64, 64, 0);
     EXPECT_FALSE(bm.Write((dir + "/no/such/dir.tga").c_str(), QBM_WRITE_TGA32));
-    // A device that takes no data: the failed write must not be reported as success.
+#ifndef _WIN32
+    // A device that takes no data: the failed write must not be reported as success. (Windows
+    // has no such device.)
     if (access("/dev/full", W_OK) == 0) {
         EXPECT_FALSE(bm.Write("/dev/full", QBM_WRITE_TGA32));
         EXPECT_FALSE(bm.Write("/dev/full", QBM_WRITE_SGI));
     }
+#endif
 }

@@ -5,7 +5,6 @@
 #include "tempdir.h"
 
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -241,7 +240,7 @@ TEST_F(FileTest, LengthPrefixedStrings)
 // end, or a reader that loops until then would never stop.
 TEST_F(FileTest, DirectoryReachesItsEnd)
 {
-    ASSERT_EQ(mkdir("d", 0755), 0);
+    ASSERT_TRUE(testfs::MakeDir("d"));
     QFile f("d", READ_TEXT);
     if (f.IsOpen()) {
         f.GetChar();

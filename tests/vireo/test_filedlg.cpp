@@ -9,10 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
+
+#include "support/testfs.h"
 
 namespace {
 
@@ -68,9 +70,8 @@ class FileDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lacquer_filedlg_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        tmp = tmpl;
+        tmp = testfs::MakeTempDir("lacquer_filedlg_");
+        ASSERT_FALSE(tmp.empty());
         ini = tmp + "/lacquer.ini";
         std::ofstream(ini) << "qfiledlg\n{\n  load\n  {\n    dir=/old/dir\n    file=old.kmf\n"
                               "    filter=*.kmf\n  }\n}\n";
@@ -80,8 +81,8 @@ protected:
     void TearDown() override
     {
         QFileDlgSetProc(nullptr);
-        std::string cmd = "rm -rf '" + tmp + "'";
-        (void)system(cmd.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(tmp, ec);
     }
     std::string tmp, ini;
 };

@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "tempdir.h"
 
 #include <jpeglib.h>
 
@@ -62,23 +63,7 @@ bool Near(int a, int b)
 }
 
 // Runs each test in a scratch directory: the reader appends library messages to "jpegerr.txt".
-class JpegReader : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/lacquer_jpg_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override { EXPECT_EQ(chdir(oldDir.c_str()), 0); }
-
-    std::string dir, oldDir;
-};
+using JpegReader = TempDirTest;
 
 } // namespace
 

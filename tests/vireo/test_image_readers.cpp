@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
+
+#include "support/testfs.h"
 
 namespace {
 
@@ -82,9 +85,12 @@ TEST(QImageTest, MissingOrUnknownFileFailsToLoad)
     EXPECT_FALSE(missing.IsLoaded());
     QImage unknown("whatever.png");
     EXPECT_FALSE(unknown.IsLoaded());
-    mkdir("/tmp/lacquer_dir.tga", 0700);
-    QImage dir2("/tmp/lacquer_dir.tga");
+    std::string tmp = testfs::MakeTempDir("lacquer_image_");
+    ASSERT_TRUE(testfs::MakeDir(tmp + "/dir.tga"));
+    QImage dir2((tmp + "/dir.tga").c_str());
     EXPECT_FALSE(dir2.IsLoaded());
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
 }
 
 // ---- TGA ----

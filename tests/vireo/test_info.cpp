@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -102,6 +104,46 @@ TEST_F(InfoTest, TokenEdges)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("QInfo: can't open 'missing.ini'"), std::string::npos);
     EXPECT_EQ(missing.GetInt("a", 3), 3);
     EXPECT_EQ(missing.GetRoot()->child, nullptr);
+}
+
+// Names and values at the reader's 255-character limit, with the line ends around it: what is
+// stored, and that the next entry still starts on line 2.
+TEST(InfoReader, TokenLimits)
+{
+    const std::string n255(255, 'n'), v254(254, 'v'), v255(255, 'v');
+    struct Case
+    {
+        std::string text, path, value; // value "<none>": the entry has no value
+    } cases[] = {
+        {n255 + "=1\nx=2\n", n255, "1"},
+        {n255 + "\nx=2\n", n255, "<none>"},
+        // The 256th character starts the next name, which takes the value.
+        {n255 + "m=1\nx=2\n", n255, "<none>"},
+        {n255 + "m=1\nx=2\n", "m", "1"},
+        {"k=" + v254 + "\r\nx=2\n", "k", v254},
+        {"k=" + v254 + "\nx=2\n", "k", v254},
+        {"k=" + v255 + "\nx=2\n", "k", v255},
+        {"k=" + v255 + "\r\nx=2\n", "k", v255},
+        {"k=" + v254 + "\r\rx=2\n", "k", v254 + "\r"},
+        {"k=a\rb\r\nx=2\n", "k", "a\rb"},
+    };
+    for (const Case &c : cases) {
+        QInfo info;
+        info.ReadMemory(c.text.data(), c.text.size());
+        const QInfoNode *n = info.FindNode(c.path.c_str());
+        ASSERT_NE(n, nullptr) << c.text;
+        EXPECT_EQ(n->value ? n->value : "<none>", c.value) << c.text;
+        if (n->value) {
+            EXPECT_EQ(c.text.substr(n->valueStart, n->valueEnd - n->valueStart), n->value) << c.text;
+        }
+        EXPECT_EQ(c.text.substr(n->nameStart, n->nameEnd - n->nameStart), n->name) << c.text;
+        const QInfoNode *x = info.FindNode("x");
+        if (c.text.find("\r\r") == std::string::npos) {
+            ASSERT_NE(x, nullptr) << c.text;
+            EXPECT_EQ(x->line, 2) << c.text;
+            EXPECT_EQ(info.GetInt("x", 0), 2) << c.text;
+        }
+    }
 }
 
 TEST_F(InfoTest, ReaderWarnings)
@@ -234,6 +276,44 @@ TEST_F(InfoTest, LookupsFollowReferences)
 }
 
 // The example file of the format: reading it and writing it gives the same text.
+// Lookups in large groups, with repeated names, through references, and after the tree changed
+// under a path that was looked up before.
+TEST(InfoLookups, LargeGroupsAndChanges)
+{
+    std::string text = "big\n{\n";
+    for (int i = 0; i < 2000; i++)
+        text += "  k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "  k500=later\n  k5=later\n}\n"; // k5 was read before the tree got its index
+    text += "r\n{\n  b\n  {\n    x=ref\n  }\n}\na~r\n{\n  own=1\n}\n";
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    for (int i = 0; i < 2000; i += 37)
+        EXPECT_EQ(info.GetInt(("big.k" + std::to_string(i)).c_str(), -1), i);
+    EXPECT_EQ(info.GetInt("big.k500", -1), 500); // the first of a name is found
+    EXPECT_EQ(info.GetInt("big.k5", -1), 5);
+    EXPECT_FALSE(info.PathExists("big.k2000"));
+    EXPECT_FALSE(info.PathExists("big.k"));
+    EXPECT_FALSE(info.PathExists("big.k5000"));
+
+    QString s;
+    EXPECT_TRUE(info.GetString("a.b.x", s));
+    EXPECT_STREQ(s.GetText(), "ref");
+    // An own group of the same name now comes before the reference's.
+    ASSERT_TRUE(info.SetString("a.b.x", "own"));
+    EXPECT_TRUE(info.GetString("a.b.x", s));
+    EXPECT_STREQ(s.GetText(), "own");
+    EXPECT_TRUE(info.GetString("r.b.x", s));
+    EXPECT_STREQ(s.GetText(), "ref");
+    // More text read into the tree is found too; the earlier entries keep their place.
+    const char more[] = "big\n{\n  k0=other\n}\nnew\n{\n  y=5\n}\n";
+    info.ReadMemory(more, sizeof more - 1);
+    EXPECT_EQ(info.GetInt("new.y", 0), 5);
+    EXPECT_EQ(info.GetInt("big.k0", -1), 0);
+    // Empty components are skipped wherever they stand.
+    EXPECT_EQ(info.GetInt("..new..y.", 0), 5);
+    EXPECT_EQ(info.GetInt(".big.k7", 0), 7);
+}
+
 TEST_F(InfoTest, WritesTheFormat)
 {
     const std::string text = ";comment\n"
@@ -242,6 +322,9 @@ TEST_F(InfoTest, WritesTheFormat)
     std::unique_ptr<QInfo> info(Parse(text));
     ASSERT_TRUE(info->Write("out.ini"));
     EXPECT_EQ(ReadFile("out.ini"), text);
+    std::string inMemory = "kept:";
+    info->WriteMemory(inMemory);
+    EXPECT_EQ(inMemory, "kept:" + text);
 
     QInfo empty("none.ini");
     EXPECT_TRUE(empty.SetString("a.b.c", "v"));
@@ -267,7 +350,7 @@ TEST_F(InfoTest, WriteWithoutPath)
     {
         QInfo info("s.ini");
         // Not modified: nothing is written.
-        unlink("s.ini");
+        remove("s.ini");
         EXPECT_TRUE(info.Write());
         EXPECT_EQ(ReadFile("s.ini"), "<missing>");
         EXPECT_TRUE(info.SetString("a", "2"));
@@ -336,7 +419,9 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     for (int i = 0; i < 20; i++)
         ASSERT_TRUE(info.SetString(("k" + std::to_string(i)).c_str(), big.c_str()));
 
-    // A small file size limit stands in for a full disk (it also holds for root).
+#ifndef _WIN32
+    // A small file size limit stands in for a full disk (it also holds for root). Windows has no
+    // such limit.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit small = saved;
@@ -354,6 +439,7 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadFile("s.ini"), old);
     EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
     EXPECT_TRUE(info.IsModified());
+#endif
 
     // A target whose directory does not exist.
     testing::internal::CaptureStderr();
@@ -361,7 +447,11 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("QInfo:Write(); file (no/such/dir/x.ini) can't be written"),
               std::string::npos);
 
-    // Once writing works again the file is replaced; the file's mode is kept.
+    // Once writing works again the file is replaced; the file's mode is kept (POSIX modes only).
+#ifdef _WIN32
+    EXPECT_TRUE(info.Write());
+    EXPECT_FALSE(info.IsModified());
+#else
     ASSERT_EQ(chmod("s.ini", 0640), 0);
     EXPECT_TRUE(info.Write());
     EXPECT_FALSE(info.IsModified());
@@ -376,9 +466,14 @@ TEST_F(InfoTest, FailedWriteKeepsTheOldFile)
         EXPECT_EQ(st.st_uid, 1234u);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
     }
+#endif
     QString v;
     EXPECT_TRUE(QInfo("s.ini").GetString("k19", v));
 }
+
+#ifndef _WIN32
+// POSIX only: making a symbolic link on Windows needs a privilege, and the Windows save does not
+// follow links yet.
 
 // Saving through symbolic links writes the path they name, also when nothing is there yet, and
 // relative links are read from the link's own folder; the links stay links. A loop fails.
@@ -422,35 +517,52 @@ TEST_F(InfoTest, WriteThroughLinks)
     EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
 }
 
+#endif
+
 // A file with two names is rewritten in place, so both show the new text (also when it is
 // shorter than the old); a file with one name is still replaced through a temporary file.
 TEST_F(InfoTest, WriteKeepsHardLinksTogether)
 {
+    namespace fs = std::filesystem;
     WriteFile("one.ini", ";" + std::string(200, 'x') + "\na=1\n");
-    ASSERT_EQ(link("one.ini", "two.ini"), 0);
+    fs::create_hard_link("one.ini", "two.ini");
+#ifndef _WIN32
     struct stat before, after;
     ASSERT_EQ(stat("one.ini", &before), 0);
+#endif
     {
         QInfo info("two.ini");
         ASSERT_TRUE(info.SetString("a", "2"));
         EXPECT_TRUE(info.Write("one.ini"));
     }
+#ifndef _WIN32
+    // (The C library of the Windows build has no link counts or file numbers in stat: there the
+    // two names reading the same text below shows it.)
     ASSERT_EQ(stat("one.ini", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
+#endif
     std::string want = ";" + std::string(200, 'x') + "\na=2\n";
     EXPECT_EQ(ReadFile("one.ini"), want);
     EXPECT_EQ(ReadFile("two.ini"), want);
 
     WriteFile("single.ini", "a=1\n");
+#ifndef _WIN32
     ASSERT_EQ(stat("single.ini", &before), 0);
+#endif
     QInfo single("single.ini");
     ASSERT_TRUE(single.SetString("a", "3"));
     EXPECT_TRUE(single.Write());
+#ifndef _WIN32
     ASSERT_EQ(stat("single.ini", &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
+#endif
     EXPECT_EQ(ReadFile("single.ini"), "a=3\n");
+    EXPECT_EQ(Listing(), "one.ini single.ini two.ini ") << "temporary file left";
 }
+
+#ifndef _WIN32
+// FIFOs, device nodes and POSIX folder permissions have no counterpart on Windows.
 
 // A FIFO or a device is written to, never replaced by a regular file. A FIFO that nobody reads
 // fails at once instead of hanging the program.
@@ -540,6 +652,7 @@ TEST_F(InfoTest, WriteInPlaceWhenTheFolderTakesNoFile)
     EXPECT_EQ(ReadFile("ro/locked.ini"), "a=1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("ro"), {}), 2) << "temporary file left";
 }
+#endif
 
 TEST_F(InfoTest, Iterator)
 {
@@ -575,6 +688,12 @@ TEST_F(InfoTest, DeepTreeFromFile)
         text += "g {\n";
     text += "x=1\n";
     std::unique_ptr<QInfo> info(Parse(text));
+    // One warning for the text, not one per level beyond the limit.
+    size_t said = 0;
+    for (size_t at = warnings.find("nests too deep"); at != std::string::npos;
+         at = warnings.find("nests too deep", at + 1))
+        said++;
+    EXPECT_EQ(said, 1u);
     EXPECT_TRUE(info->Write("deep.ini"));
     // Three lines per level, each indented at most 64 blanks.
     EXPECT_LT(ReadFile("deep.ini").size(), 100000u * 3 * 70);
@@ -604,7 +723,11 @@ TEST(InfoPaths, Helpers)
     EXPECT_EQ(QFileNamePart(nullptr), nullptr);
     const char *p = "HOME:bin/lacquer.ini";
     EXPECT_EQ(QTranslatePath(p), p);
-    EXPECT_TRUE(QFileExists("/proc/self/status"));
+    std::string tmp = testfs::MakeTempDir("lacquer_paths_");
+    TempDirTest::WriteFile(tmp + "/exists.ini", "a=1\n");
+    EXPECT_TRUE(QFileExists((tmp + "/exists.ini").c_str()));
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
     EXPECT_FALSE(QFileExists("/no/such/file"));
     EXPECT_FALSE(QFileExists(nullptr));
 }

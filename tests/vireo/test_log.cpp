@@ -4,16 +4,26 @@
 
 #include "tempdir.h"
 
-#include <fcntl.h>
 #include <cctype>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
 std::string Pid()
 {
-    return std::to_string((int)getpid());
+    return std::to_string(testfs::ProcessId());
+}
+
+// A text file as the program sees it: the log and the terminal are text, whose line ends are
+// the system's own ("\r\n" on Windows), read back as "\n".
+std::string ReadText(const char *path)
+{
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return "<missing>";
+    std::string data = TempDirTest::ReadRest(f);
+    fclose(f);
+    return data;
 }
 
 // Lines of a text, each with its line end.
@@ -90,8 +100,8 @@ TEST_F(LogTest, Channels)
     QWarn("%s", "50%d done");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "** Warning: no line end 5\n** Error: with line end\nplain textdebug** Warning: 50%d done\n");
-    std::vector<std::string> lines = Lines(ReadFile("QLOG.txt"));
-    ASSERT_EQ(lines.size(), 3u) << ReadFile("QLOG.txt");
+    std::vector<std::string> lines = Lines(ReadText("QLOG.txt"));
+    ASSERT_EQ(lines.size(), 3u) << ReadText("QLOG.txt");
     EXPECT_TRUE(IsLogLine(lines[0], "WARN", "noqapp", "no line end 5\n")) << lines[0];
     EXPECT_TRUE(IsLogLine(lines[1], "ERR ", "noqapp", "with line end\n")) << lines[1];
     // The text is logged verbatim, not used as a format again.
@@ -102,7 +112,7 @@ TEST_F(LogTest, Channels)
     QLog(LOG_INFO, "Pixfmt %d", 7);
     QLog(LOG_CRIT | QLOG_NOECHO, "quiet");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Pixfmt 7\n");
-    lines = Lines(ReadFile("QLOG.txt"));
+    lines = Lines(ReadText("QLOG.txt"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(IsLogLine(lines[3], "INFO", "modeler", "Pixfmt 7\n")) << lines[3];
     EXPECT_TRUE(IsLogLine(lines[4], "CRIT", "modeler", "quiet\n")) << lines[4];
@@ -117,12 +127,12 @@ TEST_F(LogTest, FileOutputOff)
     QWarn("only on the terminal");
     QLog(LOG_CRIT, "nor this");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "** Warning: only on the terminal\nnor this\n");
-    EXPECT_EQ(ReadFile("QLOG.txt"), "<missing>");
+    EXPECT_EQ(ReadText("QLOG.txt"), "<missing>");
     QLogSetFileOutput(true);
     testing::internal::CaptureStderr();
     QWarn("logged");
     testing::internal::GetCapturedStderr();
-    std::vector<std::string> lines = Lines(ReadFile("QLOG.txt"));
+    std::vector<std::string> lines = Lines(ReadText("QLOG.txt"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(IsLogLine(lines[0], "WARN", "noqapp", "logged\n")) << lines[0];
 }
@@ -145,7 +155,7 @@ TEST_F(LogTest, LongMessagesAreCut)
     QLog(LOG_NOTE, "%s", huge.c_str());
     err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.size(), 3u * (QLOG_MAX_MESSAGE - 1));
-    std::vector<std::string> lines = Lines(ReadFile("QLOG.txt"));
+    std::vector<std::string> lines = Lines(ReadText("QLOG.txt"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].back(), '\n');
 }
@@ -168,14 +178,14 @@ TEST_F(LogTest, Rotation)
     QWarn("rotated");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile("QLOG_OLD.txt"), full);
-    std::vector<std::string> lines = Lines(ReadFile("QLOG.txt"));
+    std::vector<std::string> lines = Lines(ReadText("QLOG.txt"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(IsLogLine(lines[0], "WARN", "noqapp", "rotated\n")) << lines[0];
 }
 
 TEST_F(LogTest, UnwritableLog)
 {
-    ASSERT_EQ(mkdir("QLOG.txt", 0755), 0);
+    ASSERT_TRUE(testfs::MakeDir("QLOG.txt"));
     testing::internal::CaptureStderr();
     QError("lost");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -186,29 +196,26 @@ TEST_F(LogTest, UnwritableLog)
 // Each case runs in a fresh process, where the separator is still pending.
 void FirstLineOfRun(bool echo)
 {
-    char tmpl[] = "/tmp/lacquer_log_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+    std::string tmp = testfs::MakeTempDir("lacquer_log_");
+    if (tmp.empty() || !testfs::ChangeDir(tmp))
         _exit(10);
-    int saved = dup(2);
-    int errFile = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(errFile, 2);
+    int saved = testfs::RedirectStderr("stderr.txt");
     if (echo)
         QLog(LOG_INFO, "hello");
     else
         QWarn("first");
-    dup2(saved, 2);
-    std::string err = TempDirTest::ReadFile("stderr.txt");
-    std::vector<std::string> lines = Lines(TempDirTest::ReadFile("QLOG.txt"));
+    testfs::RestoreStderr(saved);
+    std::string err = ReadText("stderr.txt");
+    std::vector<std::string> lines = Lines(ReadText("QLOG.txt"));
     std::string wantErr = echo ? "--- session separator ---\nhello\n" : "** Warning: first\n";
     bool ok = err == wantErr && lines.size() == 2 &&
               IsLogLine(lines[0], "NOTE", "noqapp", "--- session separator ---\n") &&
               IsLogLine(lines[1], echo ? "INFO" : "WARN", "noqapp", echo ? "hello\n" : "first\n");
     if (!ok)
-        fprintf(stderr, "stderr was [%s], log was [%s]\n", err.c_str(), TempDirTest::ReadFile("QLOG.txt").c_str());
-    unlink("stderr.txt");
-    unlink("QLOG.txt");
-    (void)chdir("/");
-    rmdir(tmpl);
+        fprintf(stderr, "stderr was [%s], log was [%s]\n", err.c_str(), ReadText("QLOG.txt").c_str());
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(tmp).parent_path(), ec);
+    std::filesystem::remove_all(tmp, ec);
     _exit(ok ? 0 : 1);
 }
 

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
 {
-    mkdir("maps", 0755);
+    ASSERT_TRUE(testfs::MakeDir("maps"));
     WriteFile("maps/paint.tga", "old");
     WriteFile("maps/dirt.tga", "old");
     WriteFile("edit.shd", "old");
@@ -55,7 +56,10 @@ TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
     EXPECT_EQ(PollSoon(w), Paths({"maps/paint.tga"}));
     // Written to another name and renamed over it, as most editors save.
     WriteFile("edit.shd.tmp", "new");
-    ASSERT_EQ(rename("edit.shd.tmp", "edit.shd"), 0);
+    // (This rename replaces an existing file on every system; C's rename does not on Windows.)
+    std::error_code ec;
+    std::filesystem::rename("edit.shd.tmp", "edit.shd", ec);
+    ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(PollSoon(w), Paths({dir + "/edit.shd"}));
     // Files beside the watched ones are not reported.
     WriteFile("maps/dirt.tga", "new");
@@ -78,6 +82,89 @@ TEST_F(FileWatcherTest, ReportsWatchedFilesHoweverTheyAreSaved)
     plat::SleepMs(50);
     EXPECT_EQ(w.Poll(), Paths());
     EXPECT_FALSE(w.Watch("no/such/folder/x.tga"));
+}
+
+#ifdef _WIN32
+// Windows names a file the same whatever its case, and reports it under the name it was created
+// with: a file asked for in other letters is still the one reported.
+TEST_F(FileWatcherTest, NamesDifferingInCaseAreOneFile)
+{
+    WriteFile("Paint.TGA", "old");
+    QFileWatcher w;
+    ASSERT_TRUE(w.Watch("paint.tga"));
+    WriteFile("Paint.TGA", "new");
+    EXPECT_EQ(PollSoon(w), Paths({"paint.tga"}));
+    EXPECT_TRUE(w.IsWatched("PAINT.tga"));
+}
+#endif
+
+// The platform's folder watch itself, as every backend must behave: paths are the folder as
+// first given plus the name, sub-folders are not files, a folder given twice is one folder, and
+// a watched folder that disappears leaves the others working.
+class FolderWatchTest : public TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        watch = plat::OpenFolderWatch();
+    }
+    void TearDown() override
+    {
+        plat::CloseFolderWatch(watch);
+        TempDirTest::TearDown();
+    }
+    // Everything reported within a quarter of a second, in order, repeats removed.
+    Paths Collect()
+    {
+        Paths seen;
+        for (int i = 0; i < 25; i++) {
+            plat::PollFolderWatch(
+                watch,
+                [](const char *path, void *user) {
+                    Paths *s = (Paths *)user;
+                    if (std::find(s->begin(), s->end(), path) == s->end())
+                        s->push_back(path);
+                },
+                &seen);
+            plat::SleepMs(10);
+        }
+        return seen;
+    }
+    plat::FolderWatch *watch = nullptr;
+};
+
+TEST_F(FolderWatchTest, ReportsNamesInTheFoldersAsGiven)
+{
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(testfs::MakeDir("a"));
+    ASSERT_TRUE(testfs::MakeDir("b"));
+    WriteFile("file.txt", "x");
+    ASSERT_TRUE(plat::AddWatchedFolder(watch, "a"));
+    ASSERT_TRUE(plat::AddWatchedFolder(watch, (dir + "/a/").c_str())); // the same folder again
+    ASSERT_TRUE(plat::AddWatchedFolder(watch, "b"));
+    EXPECT_FALSE(plat::AddWatchedFolder(watch, "missing"));
+    EXPECT_FALSE(plat::AddWatchedFolder(watch, "file.txt"));
+    EXPECT_FALSE(plat::AddWatchedFolder(watch, ""));
+    EXPECT_EQ(Collect(), Paths());
+
+    WriteFile("a/one.tga", "1");
+    WriteFile("b/two.tga", "2");
+    Paths seen = Collect();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, Paths({"a/one.tga", "b/two.tga"}));
+
+    // A new sub-folder is no file of the folder; writes inside it are not watched.
+    ASSERT_TRUE(testfs::MakeDir("a/sub"));
+    WriteFile("a/sub/deep.tga", "x");
+    EXPECT_EQ(Collect(), Paths());
+
+    // Folder b goes away; a is still watched.
+    std::error_code ec;
+    std::filesystem::remove_all("b", ec);
+    Collect();
+    WriteFile("a/one.tga", "again");
+    EXPECT_EQ(Collect(), Paths({"a/one.tga"}));
 }
 
 TEST(LogHold, KeepsMessagesUntilReleasedAndDropsTheRest)

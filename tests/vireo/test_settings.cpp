@@ -5,8 +5,6 @@
 
 #include "tempdir.h"
 
-#include <sys/stat.h>
-
 namespace {
 
 class SettingsTest : public TempDirTest
@@ -45,12 +43,15 @@ TEST_F(SettingsTest, DefaultsWithoutAFile)
 
 TEST_F(SettingsTest, ReadsTheLocalFileFirst)
 {
-    ASSERT_EQ(mkdir("HOME:bin", 0755), 0);
+#ifndef _WIN32
+    // A colon can't be part of a folder name on Windows, so the fallback can only be made here.
+    ASSERT_TRUE(testfs::MakeDir("HOME:bin"));
     WriteFile("HOME:bin/lacquer.ini", "resolution\n{\n  width=100\n}\n");
     // The fallback name is opened as written, relative to the current directory.
     Load();
     EXPECT_EQ(warnings, "");
     EXPECT_EQ(EditorRootRect().width, 100);
+#endif
 
     WriteFile("lacquer.ini", "resolution\n{\n  width=512+128\n  height=$200\n}\n"
                              "view\n{\n  width=\n  height=300\n}\n");

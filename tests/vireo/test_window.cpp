@@ -169,17 +169,23 @@ TEST_F(Window, InvalidatePostsForSoftAndFansOutForReal)
     QRect part(2, 3, 4, 5);
     w->Invalidate(&part);
     w->Invalidate(nullptr);
-    root->Invalidate(nullptr);
     std::vector<QEvent> got = Drain();
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].target, w);
     EXPECT_EQ(got[0].x, 2);
     EXPECT_EQ(got[0].height, 5);
     EXPECT_EQ(got[1].width, 20);
-    EXPECT_EQ(got[2].target, root);
-    EXPECT_EQ(got[2].width, 400);
-    EXPECT_EQ(got[3].target, w);
-    EXPECT_EQ(got[3].x, 10);
+    // The whole real window: its own expose, then its soft window's, which takes the place of
+    // the soft window's exposes still queued.
+    w->Invalidate(nullptr);
+    root->Invalidate(nullptr);
+    std::vector<QEvent> fan = Drain();
+    ASSERT_EQ(fan.size(), 2u);
+    EXPECT_EQ(fan[0].target, root);
+    EXPECT_EQ(fan[0].width, 400);
+    EXPECT_EQ(fan[1].target, w);
+    EXPECT_EQ(fan[1].x, 10);
+    got.insert(got.end(), fan.begin(), fan.end());
     for (const QEvent &e : got) {
         EXPECT_EQ(e.type, EV_EXPOSE);
         EXPECT_EQ(e.code, 0);

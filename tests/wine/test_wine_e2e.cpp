@@ -4,98 +4,15 @@
 // folder (build-win/ of the source tree by default); its wineprefix/ holds Wine's state.
 #include <gtest/gtest.h>
 
-#include "editor/editor_driver.h"
-
-#include <cstring>
+#include "wine_editor.h"
 
 using namespace editor_test;
-
-namespace {
-
-std::string WinBuild()
-{
-    const char *env = getenv("LACQUER_WIN_BUILD");
-    return env && *env ? env : LACQUER_SOURCE_DIR "/build-win";
-}
-
-bool HaveTools()
-{
-    return HaveXdotool() && system("command -v wine >/dev/null 2>&1") == 0;
-}
-
-// The editor under Wine. Its root window is a top-level X window named "Vireo"; the 3D view's
-// GL surface is an X window of the view's size that Wine keeps elsewhere in the tree.
-class WineEditor : public ScratchProgram
-{
-public:
-    WineEditor() : ScratchProgram("/tmp/lacquer_wine_XXXXXX", 500)
-    {
-        // Wine makes and destroys helper windows all the time: a window that vanishes while
-        // the tree is searched is not an error of the program under test.
-        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    }
-
-    bool Start(int timeoutMs = 90000)
-    {
-        std::string exe = WinBuild() + "/editor/lacquer.exe";
-        std::string prefix = WinBuild() + "/wineprefix";
-        bool started = Launch([&] {
-            setenv("WINEPREFIX", prefix.c_str(), 1);
-            setenv("WINEDEBUG", "-all", 1);
-            execlp("wine", "wine", exe.c_str(), (char *)nullptr);
-        });
-        if (!started)
-            return false;
-        bool found = WaitFor([&] { return !Running() || (shell = FindNamed("Vireo", true)) != 0; }, timeoutMs);
-        // Fonts and the first frames take a moment under Wine.
-        SleepMs(3000);
-        return found && shell && Running();
-    }
-
-    // Whether a mapped X window of exactly this size exists anywhere below the root.
-    bool HasWindowOfSize(int width, int height) { return Search(DefaultRootWindow(dpy), width, height); }
-
-    // Types keys with the pointer over the view's area of the root window.
-    bool Key(const std::string &keys) { return KeyOver(shell, 200, 200, keys); }
-
-    // The shown top-level window whose name is (or, not exact, contains) name, or 0.
-    Window FindNamed(const char *name, bool exact = false)
-    {
-        Window found = 0;
-        for (Window w : TopLevels()) {
-            char *n = nullptr;
-            if (IsShown(w) && XFetchName(dpy, w, &n) && n) {
-                if (exact ? strcmp(n, name) == 0 : strstr(n, name) != nullptr)
-                    found = w;
-                XFree(n);
-            }
-        }
-        return found;
-    }
-
-private:
-    bool Search(Window w, int width, int height)
-    {
-        for (Window c : Children(w)) {
-            int cx, cy, cw, ch;
-            if (IsShown(c) && Geometry(c, cx, cy, cw, ch) && cw == width && ch == height)
-                return true;
-            if (Search(c, width, height))
-                return true;
-        }
-        return false;
-    }
-};
-
-bool ExitedWithZero(int st) { return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0; }
-
-} // namespace
 
 // Window sizes come from lacquer.ini, with the defaults without one; shift+Q ends with status 0
 // and the log is written.
 TEST(WineEditor, WindowSizesFromSettingsAndExit)
 {
-    if (!HaveTools())
+    if (!HaveWineTools())
         GTEST_SKIP() << "wine or xdotool missing";
     for (const WindowSizeCase &c : kWindowSizeCases) {
         SCOPED_TRACE(c.ini ? c.ini : "(no lacquer.ini)");
@@ -125,7 +42,7 @@ TEST(WineEditor, WindowSizesFromSettingsAndExit)
 // shows the same.
 TEST(WineEditor, ModelInF12ScreenshotAndOnScreen)
 {
-    if (!HaveTools())
+    if (!HaveWineTools())
         GTEST_SKIP() << "wine or xdotool missing";
     WineEditor e;
     ASSERT_NE(e.dpy, nullptr);
@@ -140,17 +57,7 @@ TEST(WineEditor, ModelInF12ScreenshotAndOnScreen)
     };
     ASSERT_TRUE(WaitFor(
         [&] {
-            remove(e.Path("sshot_lacquer.tga").c_str());
-            e.Key("F12");
-            std::string tga;
-            WaitFor(
-                [&] {
-                    tga = ReadFile(e.Path("sshot_lacquer.tga"));
-                    return tga.size() > 18;
-                },
-                10000);
-            SleepMs(1000);
-            s = ReadTga(ReadFile(e.Path("sshot_lacquer.tga")));
+            s = e.Screenshot();
             return viewShown();
         },
         60000))
@@ -217,7 +124,7 @@ TEST(WineEditor, ModelInF12ScreenshotAndOnScreen)
 // goes on, and the settings file is left as it was.
 TEST(WineEditor, FileChooserOpensAndCancels)
 {
-    if (!HaveTools())
+    if (!HaveWineTools())
         GTEST_SKIP() << "wine or xdotool missing";
     WineEditor e;
     ASSERT_NE(e.dpy, nullptr);

@@ -1,7 +1,8 @@
 // Whole-file saves on Windows (SaveFile, and SaveFileWithBackup for the shader document): the
 // new contents go to a temporary file in the target's folder, which then replaces the target in
-// one step (MoveFileEx), so a failed write leaves the old contents. Devices and files that are not regular (or a folder that takes no temporary file
-// while the file itself is writable) are written in place.
+// one step (MoveFileEx), so a failed write leaves the old contents. Devices, files with several
+// names (hard links) and, when the folder takes no temporary file, writable files are written in
+// place.
 #include "vireo/platform/win32/win32_internal.h"
 
 #include <cerrno>
@@ -29,6 +30,20 @@ bool WriteInPlace(const char *path, const void *data, size_t size)
     if (!ok && errno == 0)
         errno = EIO;
     return ok;
+}
+
+// Whether the existing file has more than one name (hard links). Replacing it would leave the
+// other names with the old contents, so such a file is written in place.
+bool HasSeveralNames(const char *path)
+{
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool several = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
+    CloseHandle(h);
+    return several;
 }
 
 // Makes a new, empty temporary file in the folder of path; its name goes into temp.
@@ -66,6 +81,8 @@ bool SaveFile(const char *path, const void *data, size_t size)
     }
     // Names such as "NUL" or "CON" are devices, not files: write to them as they are.
     if (exists && (attrs & FILE_ATTRIBUTE_DEVICE))
+        return WriteInPlace(path, data, size);
+    if (exists && !(attrs & FILE_ATTRIBUTE_READONLY) && HasSeveralNames(path))
         return WriteInPlace(path, data, size);
 
     char temp[MAX_PATH];

@@ -88,10 +88,15 @@ bool OpenDisplay(const char *name)
     g.screen = DefaultScreen(dpy);
     g.root = RootWindow(dpy, g.screen);
     XSetErrorHandler(ErrorHandler);
-    g.wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    g.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    g.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
-    g.utf8String = XInternAtom(dpy, "UTF8_STRING", False);
+    // The atoms in one round trip to the server rather than one each.
+    char *names[] = {(char *)"WM_PROTOCOLS", (char *)"WM_DELETE_WINDOW", (char *)"_NET_WM_NAME",
+                     (char *)"UTF8_STRING"};
+    Atom atoms[4] = {0, 0, 0, 0};
+    XInternAtoms(dpy, names, 4, False, atoms);
+    g.wmProtocols = atoms[0];
+    g.wmDeleteWindow = atoms[1];
+    g.netWmName = atoms[2];
+    g.utf8String = atoms[3];
     // A held key repeats presses without releases in between, as on the other platform.
     Bool supported = False;
     g.detectableRepeat = XkbSetDetectableAutoRepeat(dpy, True, &supported) && supported;

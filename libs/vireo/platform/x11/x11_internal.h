@@ -66,6 +66,11 @@ void RestoreMode(NativeWindow *w);
 // The native window record with the X window id, or null.
 NativeWindow *FindLive(::Window win);
 
+// The library the file dialog loads its toolkit from the first time it opens
+// ("libgtk-3.so.0"); tests name one that is missing to see the dialog refuse. No effect once a
+// dialog has opened.
+void SetFileDialogToolkit(const char *library);
+
 } // namespace x11
 } // namespace plat
 

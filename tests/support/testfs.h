@@ -1,0 +1,110 @@
+// File-system helpers for tests that run on both POSIX systems and Windows: a fresh temporary
+// folder, making a folder, entering one, the process id, and pointing the standard error stream
+// at a file. Each has one definition per system here, so the tests themselves stay portable.
+#ifndef TESTS_SUPPORT_TESTFS_H
+#define TESTS_SUPPORT_TESTFS_H
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#include <process.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace testfs {
+
+// A new, empty folder under the system's temporary folder, named prefix plus a random number;
+// empty when none could be made.
+inline std::string MakeTempDir(const char *prefix)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec)
+        return "";
+    std::random_device rd;
+    for (int i = 0; i < 100; i++) {
+        fs::path p = base / (std::string(prefix) + std::to_string(rd()));
+        if (fs::create_directory(p, ec))
+            return p.string();
+    }
+    return "";
+}
+
+// Makes one folder (its parent must exist); true when it was made.
+inline bool MakeDir(const std::string &path)
+{
+#ifdef _WIN32
+    return _mkdir(path.c_str()) == 0;
+#else
+    return mkdir(path.c_str(), 0755) == 0;
+#endif
+}
+
+inline bool ChangeDir(const std::string &path)
+{
+#ifdef _WIN32
+    return _chdir(path.c_str()) == 0;
+#else
+    return chdir(path.c_str()) == 0;
+#endif
+}
+
+inline int ProcessId()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return (int)getpid();
+#endif
+}
+
+// Sends what is written to the standard error stream (descriptor 2) into the file path, created
+// or emptied, until RestoreStderr is given the returned descriptor; -1 when it failed.
+inline int RedirectStderr(const char *path)
+{
+    fflush(stderr);
+#ifdef _WIN32
+    int file = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    int saved = file < 0 ? -1 : _dup(2);
+    if (saved >= 0)
+        _dup2(file, 2);
+    if (file >= 0)
+        _close(file);
+#else
+    int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int saved = file < 0 ? -1 : dup(2);
+    if (saved >= 0)
+        dup2(file, 2);
+    if (file >= 0)
+        close(file);
+#endif
+    return saved;
+}
+
+inline void RestoreStderr(int saved)
+{
+    if (saved < 0)
+        return;
+    fflush(stderr);
+#ifdef _WIN32
+    _dup2(saved, 2);
+    _close(saved);
+#else
+    dup2(saved, 2);
+    close(saved);
+#endif
+}
+
+} // namespace testfs
+
+#endif

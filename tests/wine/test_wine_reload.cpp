@@ -1,0 +1,63 @@
+// Live reload in the Windows build under Wine: a picture that another program saves over the
+// model's paint picture (written to a new name, then renamed over it) shows in the editor without
+// a restart, as the program's own F12 screenshot proves. LACQUER_WIN_BUILD names the Windows
+// build folder (build-win/ of the source tree by default); its wineprefix/ holds Wine's state.
+#include <gtest/gtest.h>
+
+#include "wine_editor.h"
+
+using namespace editor_test;
+
+namespace {
+
+bool IsGreen(const unsigned char *p)
+{
+    return p[1] > p[0] + 80 && p[1] > p[2] + 80;
+}
+
+// Pixels of the body's first layer thumbnail, drawn in the view's lower left corner.
+int GreenInThumbnail(const Shot &s)
+{
+    const int bottom = kViewY + kViewH;
+    return s.Count(kViewX + 40, bottom - 170, kViewX + 170, bottom - 40, IsGreen);
+}
+
+} // namespace
+
+TEST(WineEditor, PictureSavedOnDiskShowsWithoutARestart)
+{
+    if (!HaveWineTools())
+        GTEST_SKIP() << "wine or xdotool missing";
+    WineEditor e("/tmp/lacquer_winereload_XXXXXX");
+    ASSERT_NE(e.dpy, nullptr);
+    ASSERT_TRUE(e.CopySample());
+    ASSERT_TRUE(e.Start()) << e.Log();
+    const int all = 130 * 130;
+    // The first frames take a while under Wine: wait for a screenshot with the view drawn.
+    Shot before;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            before = e.Screenshot();
+            return before.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
+        },
+        60000))
+        << e.Log();
+    ASSERT_LT(GreenInThumbnail(before), all / 10);
+
+    WriteFile(e.Path("models/paint.tga.part"), SolidTGA(64, 30, 200, 40));
+    ASSERT_EQ(rename(e.Path("models/paint.tga.part").c_str(), e.Path("models/paint.tga").c_str()), 0);
+    Shot after;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            after = e.Screenshot();
+            return GreenInThumbnail(after) > all * 9 / 10;
+        },
+        20000))
+        << "green pixels in the thumbnail: " << GreenInThumbnail(after) << "\n"
+        << e.Log();
+    if (const char *keep = getenv("LACQUER_SHOT"))
+        rename(e.Path("sshot_lacquer.tga").c_str(), keep);
+    e.Key("shift+q");
+    int st = e.WaitExit(20000);
+    EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
+}

@@ -1,0 +1,110 @@
+// The Windows build of the editor under Wine, for the end-to-end tests: started in a scratch
+// folder with the Wine loader, found by its top-level X window, driven with xdotool.
+// LACQUER_WIN_BUILD names the Windows build folder (build-win/ of the source tree by default);
+// its wineprefix/ holds Wine's state.
+#ifndef TESTS_WINE_EDITOR_H
+#define TESTS_WINE_EDITOR_H
+
+#include "editor/editor_driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace editor_test {
+
+inline std::string WinBuild()
+{
+    const char *env = getenv("LACQUER_WIN_BUILD");
+    return env && *env ? env : LACQUER_SOURCE_DIR "/build-win";
+}
+
+inline bool HaveWineTools()
+{
+    return HaveXdotool() && system("command -v wine >/dev/null 2>&1") == 0;
+}
+
+// The editor under Wine. Its root window is a top-level X window named "Vireo"; the 3D view's
+// GL surface is an X window of the view's size that Wine keeps elsewhere in the tree.
+class WineEditor : public ScratchProgram
+{
+public:
+    explicit WineEditor(const char *scratchTemplate = "/tmp/lacquer_wine_XXXXXX")
+        : ScratchProgram(scratchTemplate, 500)
+    {
+        // Wine makes and destroys helper windows all the time: a window that vanishes while
+        // the tree is searched is not an error of the program under test.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    }
+
+    bool Start(int timeoutMs = 90000)
+    {
+        std::string exe = WinBuild() + "/editor/lacquer.exe";
+        std::string prefix = WinBuild() + "/wineprefix";
+        bool started = Launch([&] {
+            setenv("WINEPREFIX", prefix.c_str(), 1);
+            setenv("WINEDEBUG", "-all", 1);
+            execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+        });
+        if (!started)
+            return false;
+        bool found = WaitFor([&] { return !Running() || (shell = FindNamed("Vireo", true)) != 0; }, timeoutMs);
+        // Fonts and the first frames take a moment under Wine.
+        SleepMs(3000);
+        return found && shell && Running();
+    }
+
+    // Whether a mapped X window of exactly this size exists anywhere below the root.
+    bool HasWindowOfSize(int width, int height) { return Search(DefaultRootWindow(dpy), width, height); }
+
+    // Types keys with the pointer over the view's area of the root window.
+    bool Key(const std::string &keys) { return KeyOver(shell, 200, 200, keys); }
+
+    // The program's own screenshot (F12), once written; empty when none came.
+    Shot Screenshot()
+    {
+        remove(Path("sshot_lacquer.tga").c_str());
+        Key("F12");
+        Shot s;
+        WaitFor(
+            [&] {
+                s = ReadTga(ReadFile(Path("sshot_lacquer.tga")));
+                return s.w > 0;
+            },
+            10000);
+        return s;
+    }
+
+    // The shown top-level window whose name is (or, not exact, contains) name, or 0.
+    Window FindNamed(const char *name, bool exact = false)
+    {
+        Window found = 0;
+        for (Window w : TopLevels()) {
+            char *n = nullptr;
+            if (IsShown(w) && XFetchName(dpy, w, &n) && n) {
+                if (exact ? strcmp(n, name) == 0 : strstr(n, name) != nullptr)
+                    found = w;
+                XFree(n);
+            }
+        }
+        return found;
+    }
+
+private:
+    bool Search(Window w, int width, int height)
+    {
+        for (Window c : Children(w)) {
+            int cx, cy, cw, ch;
+            if (IsShown(c) && Geometry(c, cx, cy, cw, ch) && cw == width && ch == height)
+                return true;
+            if (Search(c, width, height))
+                return true;
+        }
+        return false;
+    }
+};
+
+inline bool ExitedWithZero(int st) { return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0; }
+
+} // namespace editor_test
+
+#endif
