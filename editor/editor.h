@@ -42,10 +42,12 @@ extern DCamera editorCamera;
 const char *EditorShaderFile();
 // Start-up: the settings, the application and its windows, then EditorInit and the loop.
 int EditorMain();
-// Everything EditorMain does before entering the loop; answers the application object.
-QApp *EditorStart();
+// Everything EditorMain does before entering the loop; answers the application object. A start
+// for a picture (no loop, the picture's own lines on the terminal) leaves out the driver's
+// extension list, which only the interactive editor prints.
+QApp *EditorStart(bool forPicture = false);
 // The second half of start-up: panels, callbacks, renderer, camera, trackball, shaders, model.
-void EditorInit();
+void EditorInit(bool forPicture = false);
 // Loads a model, scales it to "prefs.size" and adds it to the render queue; the queue's first
 // shader becomes the edited one. False (the previous model stays) when it cannot be read.
 bool LoadModel(const char *path);

@@ -51,7 +51,7 @@ int EditorRenderPicture(const EditorOptions &opt)
         fprintf(stderr, "lacquer: --render: no display to draw with (%s)\n", plat::DisplayName(nullptr));
         return 1;
     }
-    QApp *app = EditorStart();
+    QApp *app = EditorStart(true);
     QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0) {
         fprintf(stderr, "lacquer: --render: no 3D view to draw\n");

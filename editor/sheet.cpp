@@ -271,7 +271,7 @@ int EditorSheetPicture(const EditorOptions &opt)
         return Fail(std::string("no shader file '") + shaderFile + "' here (run it in the folder of a lacquer.ini)");
     if (!plat::OpenDisplay(nullptr))
         return Fail(std::string("no display to draw with (") + plat::DisplayName(nullptr) + ")");
-    QApp *app = EditorStart();
+    QApp *app = EditorStart(true);
     QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0)
         return Fail("no 3D view to draw with");

@@ -40,7 +40,7 @@ const char *EditorShaderFile()
 static QRect shellRect;
 static QRect viewRect;
 
-QApp *EditorStart()
+QApp *EditorStart(bool forPicture)
 {
     EditorLoadSettings();
     QInfo *settings = EditorSettings();
@@ -63,7 +63,7 @@ QApp *EditorStart()
     app->Create();
     if (app->GetShell())
         editor.titleBar = new QTitleBar(app->GetShell(), "Lacquer shader editor v2.0");
-    EditorInit();
+    EditorInit(forPicture);
     return app;
 }
 
@@ -99,7 +99,7 @@ static void OpenStartModel(QInfo *settings)
     StartLiveReload(EDIT_SHADERS, text.GetText());
 }
 
-void EditorInit()
+void EditorInit(bool forPicture)
 {
     QInfo *settings = EditorSettings();
     editor.timer = new QTimer();
@@ -125,9 +125,11 @@ void EditorInit()
     dlibSettings.shaderRender = editor.queue;
     DSetRenderer(editor.renderer);
 
-    const char *ext = (const char *)glGetString(GL_EXTENSIONS);
-    printf("OpenGL extensions: %s\n", ext ? ext : "");
-    fflush(stdout);
+    if (!forPicture) {
+        const char *ext = (const char *)glGetString(GL_EXTENSIONS);
+        printf("OpenGL extensions: %s\n", ext ? ext : "");
+        fflush(stdout);
+    }
 
     int side = viewRect.width / 3;
     editorCamera.vw = side;

@@ -118,6 +118,10 @@ TEST_F(SheetTest, SampleHasOneFilledRowPerShader)
 {
     CopySample();
     ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
+    // A CI log gets the picture's own line, not the driver's extension list.
+    const std::string out = ReadText(dir + "/out.txt");
+    EXPECT_NE(out.find("sheet.png"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OpenGL extensions"), std::string::npos) << out;
     // The sample's sky shader is for a sky, which the car model has not.
     std::vector<int> unused;
     const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"), {"sky"}, &unused);
