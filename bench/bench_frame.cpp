@@ -18,20 +18,6 @@ const int GRID = 50; // 50 x 50 cells, 2 triangles each: 5000 triangles per geob
 const int FRAMES = 10;
 const int SIZE = 256;
 
-DBitmapTexture *Texture(int r, int g, int b)
-{
-    QBitMap bm(32, 64, 64, 0);
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++)
-        {
-            uint8_t *p = bm.PixelAddress(x, y);
-            p[0] = (uint8_t)(((x ^ y) & 8) ? r : r / 2);
-            p[1] = (uint8_t)g;
-            p[2] = (uint8_t)b;
-            p[3] = 255;
-        }
-    return new DBitmapTexture(&bm);
-}
 
 } // namespace
 
@@ -43,7 +29,7 @@ int main(int argc, char **argv)
         return 1;
     bench::PrintLoad("bench_frame");
 
-    DTexture *tex[3] = {Texture(120, 60, 20), Texture(40, 40, 40), Texture(10, 30, 50)};
+    DTexture *tex[3] = {bench::CheckerTexture(120, 60, 20), bench::CheckerTexture(40, 40, 40), bench::CheckerTexture(10, 30, 50)};
     DShader *shader = new DShader;
     shader->name = "bench";
     shader->flags = 0; // no culling, no fog: the reference draws the same

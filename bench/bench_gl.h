@@ -9,6 +9,8 @@
 #include "render/pipe.h"
 #include "render/renderer.h"
 #include "render/shaderrender.h"
+#include "render/texture.h"
+#include "vireo/bitmap.h"
 #include "vireo/gl.h"
 #include "vireo/platform/platform.h"
 #include "vireo/xwindow.h"
@@ -155,6 +157,22 @@ struct RendererWindow
 // A geob of cells x cells squares (two triangles each) over [x0, x0 + w] x [y0, y0 + h], facing
 // +z, with coordinates 0 to 1 across it; its depth rises in steps of ridge / 7 along the
 // diagonals, from -ridge / 2 (flat at 0 for ridge 0).
+// A 64x64 checker texture of one colour at full and half red, for the benchmarks' models.
+inline DBitmapTexture *CheckerTexture(int r, int g, int b)
+{
+    QBitMap bm(32, 64, 64, 0);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+        {
+            uint8_t *p = bm.PixelAddress(x, y);
+            p[0] = (uint8_t)(((x ^ y) & 8) ? r : r / 2);
+            p[1] = (uint8_t)g;
+            p[2] = (uint8_t)b;
+            p[3] = 255;
+        }
+    return new DBitmapTexture(&bm);
+}
+
 inline DGeob *Grid(DGeode *geode, int cells, float x0, float y0, float w, float h, float ridge)
 {
     int verts = (cells + 1) * (cells + 1);

@@ -24,20 +24,6 @@ const char *kLines[LINES] = {"Shader: car_body, layer 1 of 3", "FPS: 24.50", "Sh
                              "Pass 1: 2 texture unit(s)", "Pass 2: 1 texture unit(s)", "#vertices: 200000",
                              "#render calls: 80", "Status: ready (C:/cars/sample/body.shd)"};
 
-DBitmapTexture *Texture()
-{
-    QBitMap bm(32, 64, 64, 0);
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++)
-        {
-            uint8_t *p = bm.PixelAddress(x, y);
-            p[0] = (uint8_t)(((x ^ y) & 8) ? 200 : 90);
-            p[1] = 70;
-            p[2] = 40;
-            p[3] = 255;
-        }
-    return new DBitmapTexture(&bm);
-}
 
 } // namespace
 
@@ -49,7 +35,7 @@ int main(int argc, char **argv)
         return 1;
     bench::PrintLoad("bench_text");
 
-    DTexture *tex = Texture();
+    DTexture *tex = bench::CheckerTexture(200, 70, 40);
     DShader *shader = new DShader;
     shader->name = "bench";
     shader->flags = 0;

@@ -3,6 +3,7 @@
 // first file is opened and edited, the second replaces it on disk and is read again. Afterwards
 // the document must equal the file; undoing the reload must give back the edited states, and a
 // save of them must read back as those states (or be refused with a reason).
+#include "fuzz_bytes.h"
 #include "document.h"
 
 #include "render/shader.h"
@@ -19,19 +20,6 @@
 #include <vector>
 
 namespace {
-
-struct Bytes
-{
-    const uint8_t *p;
-    size_t n;
-    uint8_t Next()
-    {
-        if (!n)
-            return 0;
-        n--;
-        return *p++;
-    }
-};
 
 bool WriteText(const std::string &path, const std::string &text)
 {

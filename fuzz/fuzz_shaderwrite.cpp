@@ -3,6 +3,7 @@
 // must read back with the new values), entries renamed and removed (which must not break
 // anything), and changed shader states written back (which must read back as the state, or be
 // refused with a reason).
+#include "fuzz_bytes.h"
 #include "render/keywords.h"
 #include "render/shaderwriter.h"
 #include "vireo/info.h"
@@ -16,19 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct Bytes
-{
-    const uint8_t *p;
-    size_t n;
-    uint8_t Next()
-    {
-        if (!n)
-            return 0;
-        n--;
-        return *p++;
-    }
-};
 
 void Collect(const QInfoNode *g, std::vector<const QInfoNode *> &out)
 {
