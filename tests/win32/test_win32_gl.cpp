@@ -137,8 +137,30 @@ TEST(Win32GL, TextAdvancesByTheWidthTableBlanksIncluded)
         EXPECT_TRUE(ours == ink(raw + ch)) << "'" << (char)ch << "'";
         for (uint8_t v : ours)
             inked += v > 128;
+        // The glyph without GL (the font's glyph texture is made of these) has the same ink in
+        // the same place, and moves the pen as far.
+        plat::GlyphBitmap g;
+        ASSERT_TRUE(plat::RasterizeGlyph(font, ch, &g)) << "'" << (char)ch << "'";
+        int cw = 0;
+        plat::GetCharWidth(font, ch, &cw);
+        EXPECT_EQ(g.advance, cw) << "'" << (char)ch << "'";
+        std::vector<uint8_t> masked(48 * 48, 0);
+        for (int y = 0; y < g.height; y++)
+            for (int x = 0; x < g.width; x++) {
+                const int col = 20 + g.left + x, row = 40 + g.top - 1 - y - 20;
+                if (g.mask[(size_t)y * g.width + x] && col >= 0 && col < 48 && row >= 0 && row < 48)
+                    masked[(size_t)row * 48 + col] = 255;
+            }
+        std::vector<uint8_t> drawn(ours.size());
+        for (size_t i = 0; i < ours.size(); i++)
+            drawn[i] = ours[i] > 128 ? 255 : 0;
+        EXPECT_TRUE(drawn == masked) << "'" << (char)ch << "'";
     }
     EXPECT_GT(inked, 94 * 10);
+    plat::GlyphBitmap blank;
+    ASSERT_TRUE(plat::RasterizeGlyph(font, ' ', &blank));
+    EXPECT_EQ(blank.width, 0);
+    EXPECT_EQ(blank.advance, space);
     glDeleteLists(raw, 256);
     glDeleteLists(base, 256);
     plat::CloseFont(font);

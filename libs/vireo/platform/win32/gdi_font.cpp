@@ -193,12 +193,46 @@ bool BuildFontBitmapLists(Font *f, int first, int count, unsigned int listBase, 
     return ok == TRUE;
 }
 
-// GDI glyphs are drawn through the lists only for now: the font then keeps its list path.
-bool RasterizeGlyph(Font *, int, GlyphBitmap *out)
+// The glyph GetGlyphOutlineA gives in the font's memory device context: the bitmap the lists
+// draw (rows top-down, padded to 32 bits) with the width table's advance, which the lists use.
+bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out)
 {
-    if (out)
-        *out = GlyphBitmap();
-    return false;
+    if (!out)
+        return false;
+    *out = GlyphBitmap();
+    if (!f || !f->dc || code < 0 || code > 255)
+        return false;
+    const UINT c = (UINT)code;
+    INT advance = 0;
+    if (!GetCharWidth32A(f->dc, c, c, &advance))
+        return false;
+    out->advance = advance;
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    GLYPHMETRICS gm;
+    memset(&gm, 0, sizeof gm);
+    DWORD size = GetGlyphOutlineA(f->dc, c, GGO_BITMAP, &gm, 0, nullptr, &identity);
+    // The space and other glyphs without ink move the pen only, as their lists do.
+    if (c == ' ' || size == 0)
+        return true;
+    if (size == GDI_ERROR)
+        return false;
+    const int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;
+    const size_t pitch = ((size_t)w + 31) / 32 * 4;
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || pitch * (size_t)h > size)
+        return false;
+    std::vector<uint8_t> bits(size, 0);
+    if (GetGlyphOutlineA(f->dc, c, GGO_BITMAP, &gm, size, bits.data(), &identity) == GDI_ERROR)
+        return false;
+    out->width = w;
+    out->height = h;
+    out->left = gm.gmptGlyphOrigin.x;
+    out->top = gm.gmptGlyphOrigin.y;
+    out->mask.assign((size_t)w * (size_t)h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (bits[pitch * (size_t)y + (size_t)(x >> 3)] & (0x80 >> (x & 7)))
+                out->mask[(size_t)y * (size_t)w + (size_t)x] = 255;
+    return true;
 }
 
 } // namespace plat
