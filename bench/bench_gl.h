@@ -50,6 +50,18 @@ inline std::string Load()
 }
 
 // "BENCH: load ..." on a line of its own.
+// The folder of the running benchmark, where the build's other programs are found.
+inline std::string SelfDir()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return ".";
+    buf[n] = 0;
+    std::string s = buf;
+    return s.substr(0, s.rfind('/'));
+}
+
 inline void PrintLoad(const char *bench)
 {
     printf("%s: %s\n", bench, Load().c_str());

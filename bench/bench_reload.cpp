@@ -5,6 +5,8 @@
 // (the log is read every millisecond). Printed beside it: the program's own time from seeing
 // the change to that frame, its loading time, and the time that frame took to paint, which is
 // the reference: a change cannot show sooner than the frame that draws it. Goal: 250 ms.
+#include "bench_gl.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,17 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string SelfDir()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return ".";
-    buf[n] = 0;
-    std::string s = buf;
-    return s.substr(0, s.rfind('/'));
-}
 
 std::string ReadFile(const std::string &path)
 {
@@ -72,14 +63,6 @@ struct Figures
 {
     std::vector<double> total, seen, load, frame;
 };
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Max(const std::vector<double> &v)
 {
@@ -121,7 +104,7 @@ void Print(const char *what, const Figures &f)
 {
     printf("%-22s %3zu saves  write->frame median %6.1f max %6.1f ms | program: seen->frame median %6.1f, "
            "loading %5.1f, reference frame %6.1f ms | goal 250 ms\n",
-           what, f.total.size(), Median(f.total), Max(f.total), Median(f.seen), Median(f.load), Median(f.frame));
+           what, f.total.size(), bench::Median(f.total), Max(f.total), bench::Median(f.seen), bench::Median(f.load), bench::Median(f.frame));
 }
 
 } // namespace
@@ -133,6 +116,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "bench_reload: needs an X server (DISPLAY)\n");
         return 1;
     }
+    bench::PrintLoad("bench_reload");
     char tmpl[] = "/tmp/lacquer_bench_reload_XXXXXX";
     if (!mkdtemp(tmpl))
         return 1;
@@ -140,7 +124,7 @@ int main(int argc, char **argv)
     if (system(("cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'").c_str()) != 0)
         return 1;
     const std::string log = dir + "/editor_output.txt";
-    const std::string program = SelfDir() + "/../editor/lacquer";
+    const std::string program = bench::SelfDir() + "/../editor/lacquer";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
@@ -178,6 +162,10 @@ int main(int argc, char **argv)
     Print("shader map picture", map);
     Print("material picture", material);
     Print("shader file", shaders);
+    bench::PrintLoad("bench_reload");
+    bench::Figure("reload_map_ms", bench::Median(map.total), "<=", 250);
+    bench::Figure("reload_material_ms", bench::Median(material.total), "<=", 250);
+    bench::Figure("reload_shader_file_ms", bench::Median(shaders.total), "<=", 250);
     if (system(("rm -rf '" + dir + "'").c_str()) != 0)
         return 1;
     return map.total.empty() ? 1 : 0;

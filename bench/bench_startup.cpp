@@ -38,17 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-std::string SelfDir()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return ".";
-    buf[n] = 0;
-    std::string s = buf;
-    return s.substr(0, s.rfind('/'));
-}
-
 // The clear colour of the editor's view and of the reference (0.1, 0.1, 0.4).
 bool IsClearColour(unsigned long p)
 {
@@ -277,7 +266,7 @@ int main(int argc, char **argv)
     EditorLoadSettings();
     QRect root = EditorRootRect(), view = EditorViewRect();
     EditorFreeSettings();
-    std::string self = SelfDir();
+    std::string self = bench::SelfDir();
     std::vector<std::string> editorCmd = {self + "/../editor/lacquer"};
     std::vector<std::string> glxCmd = {self + "/bench_glx_clear", std::to_string(root.width), std::to_string(root.height)};
     FirstFrame editorFrame, glxFrame;
