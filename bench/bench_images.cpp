@@ -1,6 +1,7 @@
 // Decoding speed of our image readers next to stb_image on the same bytes in memory: TGA raw,
 // TGA run-length, 24-bit BMP and JPEG, at 1024 x 1024 and 4096 x 4096. Prints megapixels per
 // second for each and the ratio ours / stb (above 1.0: we are faster).
+#include "bench_gl.h"
 #include "vireo/image.h"
 
 #include <chrono>
@@ -211,6 +212,7 @@ int main()
     // both decoders measure the faults rather than the decoding.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    bench::PrintLoad("bench_images");
     for (int side : {1024, 4096}) {
         Bytes px = MakePicture(side, side);
         Row("TGA raw", side, TgaRaw(px, side, side), QIMAGE_TGA);
@@ -218,5 +220,6 @@ int main()
         Row("BMP 24", side, Bmp24(px, side, side), QIMAGE_BMP);
         Row("JPEG", side, Jpeg(px, side, side), QIMAGE_JPG);
     }
+    bench::PrintLoad("bench_images");
     return 0;
 }

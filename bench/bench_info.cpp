@@ -1,6 +1,7 @@
 // Info-tree figures: reading a 10 000-entry file, the per-frame lookup of a two-component path
 // in a 200-entry tree (with the heap allocations it makes), integer expressions, and the lookup
 // of the last entry of a 2000-entry group against that of its first.
+#include "bench_gl.h"
 #include "vireo/info.h"
 
 #include <benchmark/benchmark.h>
@@ -132,6 +133,7 @@ static double NsPerLookup(const QInfo &info, const char *key)
 
 int main(int argc, char **argv)
 {
+    bench::PrintLoad("bench_info");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     // Entries of one group are found through an index: the last of 2000 costs what the first does
@@ -141,6 +143,7 @@ int main(int argc, char **argv)
     info.ReadMemory(text.data(), text.size());
     double first = NsPerLookup(info, "group0.value0"), last = NsPerLookup(info, "group0.value1999");
     printf("lookup in a 2000-entry group: first entry %.1f ns, last entry %.1f ns\n", first, last);
-    printf("figure: info lookup last / first entry of 2000 = %.2f (goal <= 2)\n", last / first);
+    bench::PrintLoad("bench_info");
+    bench::Figure("info_lookup_last_over_first", last / first, "<=", 2);
     return 0;
 }

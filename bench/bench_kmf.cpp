@@ -2,6 +2,7 @@
 // array present) read with DGeode::ImportKMF, side by side with reading the same file into
 // memory with one fread. Prints MB/s for both and the ratio of the times (goal: at most 1.5).
 // Times are process CPU times, best of several runs, with the file in the page cache.
+#include "bench_gl.h"
 #include "render/geode.h"
 #include "render/material.h"
 #include "vireo/file.h"
@@ -102,6 +103,7 @@ template <typename F> double TimeInChild(F job)
 int main(int argc, char **argv)
 {
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    bench::PrintLoad("bench_kmf");
     std::string path = "/tmp/bench_kmf_" + std::to_string(getpid()) + ".kmf";
     {
         DGeode model("bench.kmf");
@@ -158,6 +160,7 @@ int main(int argc, char **argv)
     printf("model: %.1f MB, 200 geobs of 5000 vertices, best of %d runs\n", mb, runs);
     printf("fread:     %8.2f ms  %8.1f MB/s\n", bestRead * 1000, mb / bestRead);
     printf("ImportKMF: %8.2f ms  %8.1f MB/s\n", bestImport * 1000, mb / bestImport);
-    printf("ratio ImportKMF / fread: %.2fx (goal <= 1.5x)\n", bestImport / bestRead);
+    bench::PrintLoad("bench_kmf");
+    bench::Figure("kmf_import_over_read", bestImport / bestRead, "<=", 1.5);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Texture upload through DBitmapTexture beside a direct glTexImage2D / gluBuild2DMipmaps of the
 // same pixels: a 1024 x 1024 picture and a 1000 x 1000 one that must be padded. Prints the ratio
 // of each pair (library time / direct time).
+#include "bench_gl.h"
 #include "vireo/gl.h"
 #include <benchmark/benchmark.h>
 
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
     }
     win.GetGLContext()->Select();
 
+    bench::PrintLoad("bench_texture");
     benchmark::Initialize(&argc, argv);
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
@@ -187,5 +189,6 @@ int main(int argc, char **argv)
     for (auto &t : turns)
         printf("ratio %-28s library/direct = %.3f (taken in turn, 60 rounds)\n", t.label,
                InterleavedRatio(t.side, t.mip, 60));
+    bench::PrintLoad("bench_texture");
     return 0;
 }
