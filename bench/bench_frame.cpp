@@ -48,11 +48,7 @@ int main(int argc, char **argv)
     shader->EnsureStats();
 
     DGeode geode("bench.kmf");
-    DMaterial *mat = new DMaterial;
-    mat->shader = shader;
-    geode.AddMaterial(mat);
-    for (int n = 0; n < GEOBS; n++)
-        geode.AddGeob(bench::Grid(&geode, GRID, -0.9f, -0.9f + 1.8f * n / GEOBS, 1.8f, 1.8f / GEOBS, 0));
+    bench::StackedGrids(geode, shader, GEOBS, GRID);
     DShaderRender queue;
     queue.Add(shader);
     queue.Add(&geode);
@@ -61,19 +57,11 @@ int main(int argc, char **argv)
     std::vector<bench::GeobBuffers> buffers = bench::Upload(geode, false);
 
     auto referenceFrame = [&]() {
-        bench::ClearFrame(SIZE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        bench::BeginTexturedReference(SIZE);
         glBlendFunc(GL_ONE, GL_ONE);
         for (const bench::GeobBuffers &b : buffers)
         {
-            glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
-            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
-            glVertexPointer(3, GL_FLOAT, 0, nullptr);
-            glTexCoordPointer(2, GL_FLOAT, 0, b.texOffset);
+            bench::BindTexturedArrays(b);
             for (int p = 0; p < 3; p++)
             {
                 glBindTexture(GL_TEXTURE_2D, tex[p]->GetTexID());
@@ -83,12 +71,7 @@ int main(int argc, char **argv)
             }
             glDisable(GL_BLEND);
         }
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DEPTH_TEST);
+        bench::EndTexturedReference();
     };
 
     // The same picture on both sides, or nothing is timed.

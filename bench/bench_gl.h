@@ -6,6 +6,7 @@
 #define BENCH_BENCH_GL_H
 
 #include "render/geode.h"
+#include "render/material.h"
 #include "render/pipe.h"
 #include "render/renderer.h"
 #include "render/shaderrender.h"
@@ -219,6 +220,17 @@ inline DGeob *Grid(DGeode *geode, int cells, float x0, float y0, float w, float 
     return g;
 }
 
+// A shader's model: 'geobs' flat grids of 'cells' x 'cells' stacked across the frame, with one
+// material that links them to the shader.
+inline void StackedGrids(DGeode &geode, DShader *shader, int geobs, int cells)
+{
+    DMaterial *mat = new DMaterial;
+    mat->shader = shader;
+    geode.AddMaterial(mat);
+    for (int n = 0; n < geobs; n++)
+        geode.AddGeob(Grid(&geode, cells, -0.9f, -0.9f + 1.8f * n / geobs, 1.8f, 1.8f / geobs, 0));
+}
+
 // A geob in buffer objects, for the hand-written reference loops: one array buffer of its
 // vertices, its normals when asked for, then its texture coordinates; one element buffer.
 struct GeobBuffers
@@ -260,6 +272,37 @@ inline std::vector<GeobBuffers> Upload(DGeode &geode, bool normals)
     for (int n = 0; n < geode.GetGeobCount(); n++)
         geobs.push_back(geode.GetGeob(n));
     return Upload(geobs, normals);
+}
+
+// The state the textured reference loops draw with (depth test, unit 0 texturing, vertex and
+// coordinate arrays), and its undoing afterwards, so that the renderer's next frame starts clean.
+inline void BeginTexturedReference(int size)
+{
+    ClearFrame(size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+inline void EndTexturedReference()
+{
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// Points the vertex and texture-coordinate arrays at one geob's buffers.
+inline void BindTexturedArrays(const GeobBuffers &b)
+{
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glTexCoordPointer(2, GL_FLOAT, 0, b.texOffset);
 }
 
 inline double Median(std::vector<double> v)

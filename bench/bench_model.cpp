@@ -209,27 +209,14 @@ int main(int argc, char **argv)
     auto rendererFrame = [&]() { w.Frame(&queue); };
     std::vector<bench::GeobBuffers> buffers = bench::Upload(geode, false);
     auto referenceFrame = [&]() {
-        bench::ClearFrame(SIZE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_TEXTURE_2D);
+        bench::BeginTexturedReference(SIZE);
         glBindTexture(GL_TEXTURE_2D, tex.GetTexID());
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         for (const bench::GeobBuffers &b : buffers)
         {
-            glBindBufferARB(GL_ARRAY_BUFFER_ARB, b.arrays);
-            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, b.elements);
-            glVertexPointer(3, GL_FLOAT, 0, nullptr);
-            glTexCoordPointer(2, GL_FLOAT, 0, b.texOffset);
+            bench::BindTexturedArrays(b);
             glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
         }
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DEPTH_TEST);
+        bench::EndTexturedReference();
     };
     if (!bench::RendererMatches("bench_model", SIZE, referenceFrame, rendererFrame))
         return 1;

@@ -44,11 +44,7 @@ int main(int argc, char **argv)
     shader->layer[0].texEnv = GL_MODULATE;
     shader->EnsureStats();
     DGeode geode("bench.kmf");
-    DMaterial *mat = new DMaterial;
-    mat->shader = shader;
-    geode.AddMaterial(mat);
-    for (int n = 0; n < GEOBS; n++)
-        geode.AddGeob(bench::Grid(&geode, GRID, -0.9f, -0.9f + 1.8f * n / GEOBS, 1.8f, 1.8f / GEOBS, 0));
+    bench::StackedGrids(geode, shader, GEOBS, GRID);
     DShaderRender queue;
     queue.Add(shader);
     queue.Add(&geode);
