@@ -93,9 +93,13 @@ bool QXWindow::Create()
 
     glContext->Select(this, 0);
     glContext->Setup2D();
-    glContext->DrawBuffer(GL_FRONT);
-    glContext->Clear(GL_COLOR_BUFFER_BIT);
-    glContext->DrawBuffer(GL_BACK);
+    // The window shows black until its first frame: through the window system where it can,
+    // else by clearing the front buffer.
+    if (!plat::NativeWindowStartsBlack(native)) {
+        glContext->DrawBuffer(GL_FRONT);
+        glContext->Clear(GL_COLOR_BUFFER_BIT);
+        glContext->DrawBuffer(GL_BACK);
+    }
     return true;
 }
 

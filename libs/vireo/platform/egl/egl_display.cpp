@@ -149,4 +149,9 @@ int NativeConfigId(const NativeWindow *w)
     return w ? g.configId : 0;
 }
 
+bool NativeWindowStartsBlack(const NativeWindow *)
+{
+    return false;
+}
+
 } // namespace plat

@@ -284,6 +284,11 @@ int NativeConfigId(const NativeWindow *w)
     return w ? w->pixelFormat : 0;
 }
 
+bool NativeWindowStartsBlack(const NativeWindow *)
+{
+    return false;
+}
+
 void MoveNativeWindow(NativeWindow *w, int x, int y)
 {
     if (w && w->hwnd)

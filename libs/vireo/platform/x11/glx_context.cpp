@@ -136,8 +136,13 @@ bool IsContextCurrent(const GLContext *c)
 
 void SwapBuffers(NativeWindow *w)
 {
-    if (g.dpy && w && w->win)
-        glXSwapBuffers(g.dpy, w->win);
+    if (!g.dpy || !w || !w->win)
+        return;
+    glXSwapBuffers(g.dpy, w->win);
+    if (w->blackBackground) {
+        XSetWindowBackgroundPixmap(g.dpy, w->win, None);
+        w->blackBackground = false;
+    }
 }
 
 void *GetProcAddress(const char *name)
@@ -150,6 +155,11 @@ void *GetProcAddress(const char *name)
 int NativeConfigId(const NativeWindow *w)
 {
     return w ? w->configId : 0;
+}
+
+bool NativeWindowStartsBlack(const NativeWindow *w)
+{
+    return w && w->blackBackground;
 }
 
 } // namespace plat

@@ -137,10 +137,14 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     memset(&wa, 0, sizeof wa);
     wa.colormap = w->colormap;
     wa.border_pixel = 0;
-    wa.background_pixmap = None;
+    // The server shows the window black from the moment it is mapped, at no cost to the
+    // client; the first buffer swap takes the background away (see SwapBuffers), so later
+    // exposures do not flash black before the program paints again. Pixel 0 is black in the
+    // true-colour visuals the configurations come with.
+    wa.background_pixel = 0;
     wa.event_mask = kEventMask;
     wa.override_redirect = w->fullScreen ? True : False;
-    unsigned long mask = CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWOverrideRedirect;
+    unsigned long mask = CWColormap | CWBorderPixel | CWBackPixel | CWEventMask | CWOverrideRedirect;
     int x = w->fullScreen ? 0 : w->x, y = w->fullScreen ? 0 : w->y;
     BeginTrap();
     w->win = XCreateWindow(g.dpy, parentWin, x, y, (unsigned)w->width, (unsigned)w->height, 0, vi->depth,
@@ -180,6 +184,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         }
     }
 
+    w->blackBackground = true;
     w->nextLive = g.live;
     g.live = w;
 
