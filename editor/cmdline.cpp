@@ -1,29 +1,116 @@
+// One table of options for the whole command line; each value is checked in full before
+// anything starts, so a typo gives a message and an exit status rather than a half-run program.
 #include "cmdline.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
+unsigned Bit(CommandLine::Mode mode)
+{
+    return 1u << mode;
+}
+
 // One option of the table. A new option is one more row (and, when it takes a value, a field
-// in CommandLine and an 'apply' function that checks and stores it).
+// and an 'apply' function that checks and stores it).
 struct Option
 {
     const char *name;
-    const char *valueName; // the name of the value the option takes ("OUT.png"), or none
+    const char *valueName;  // the name of the value the option takes ("OUT.png"), or none
     CommandLine::Mode mode; // the mode it chooses; EDIT for an option that only sets something
-    const char *files;     // for a mode: its files in the usage text, none if it takes no files
-    const char *help;
-    // Checks and stores the option's value; false with 'error' set to refuse it.
-    bool (*apply)(CommandLine &out, const char *value, std::string &error);
+    unsigned goesWith;      // for an option that only sets something: the modes it goes with
+    const char *files;      // for a mode: its files in the usage text, none if it takes no files
+    const char *help;       // lines after the first are indented under the first
+    // Checks and stores the option's non-empty value; false with 'error' set to refuse it.
+    bool (*apply)(CommandLine &out, const std::string &value, std::string &error);
 };
 
+// A whole text as a finite number; no blanks, no trailing characters.
+bool ParseFloat(const std::string &text, float &out)
+{
+    if (text.empty() || isspace((unsigned char)text[0]))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    double v = strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 1.0e6)
+        return false;
+    out = (float)v;
+    return true;
+}
+
+bool ApplyAngles(CommandLine &out, const std::string &text, std::string &error)
+{
+    size_t a = text.find(','), b = a == std::string::npos ? a : text.find(',', a + 1);
+    float v[3];
+    if (b == std::string::npos || text.find(',', b + 1) != std::string::npos ||
+        !ParseFloat(text.substr(0, a), v[0]) || !ParseFloat(text.substr(a + 1, b - a - 1), v[1]) ||
+        !ParseFloat(text.substr(b + 1), v[2])) {
+        error = "takes three numbers of degrees RX,RY,RZ, not '" + text + "'";
+        return false;
+    }
+    for (int i = 0; i < 3; i++)
+        out.view.angles[i] = v[i];
+    out.view.haveAngles = true;
+    return true;
+}
+
+bool ApplyLayer(CommandLine &out, const std::string &text, std::string &error)
+{
+    int v = 0;
+    bool ok = text.size() <= 9;
+    for (char c : text)
+        ok = ok && c >= '0' && c <= '9' && (v = v * 10 + (c - '0')) <= EDITOR_MAX_LAYER_ARG;
+    if (!ok) {
+        error = "takes a layer number from 0, not '" + text + "'";
+        return false;
+    }
+    out.view.layer = v;
+    return true;
+}
+
+bool ApplyShader(CommandLine &out, const std::string &text, std::string &)
+{
+    out.view.shader = text;
+    return true;
+}
+
+bool ApplyRender(CommandLine &out, const std::string &text, std::string &)
+{
+    out.view.renderPath = text;
+    return true;
+}
+
+bool ApplySheet(CommandLine &out, const std::string &text, std::string &)
+{
+    out.view.sheetPath = text;
+    return true;
+}
+
+const unsigned VIEW_MODES = Bit(CommandLine::EDIT) | Bit(CommandLine::RENDER);
+
 const Option OPTIONS[] = {
-    {"--check", nullptr, CommandLine::CHECK, "FILE.shd...",
+    {"--check", nullptr, CommandLine::CHECK, 0, "FILE.shd...",
      "check shader files without a window: FILE:LINE: warning: MESSAGE for each problem;\n"
-     "                   exit status 0 without warnings, 1 with warnings, 2 for an unreadable file",
+     "exit status 0 without warnings, 1 with warnings, 2 for an unreadable file",
      nullptr},
-    {"--help", nullptr, CommandLine::HELP, nullptr, "print this text", nullptr},
-    {"-h", nullptr, CommandLine::HELP, nullptr, "the same as --help", nullptr},
+    {"--render", "OUT.png", CommandLine::RENDER, 0, nullptr, "draw the 3D view once into a PNG file, without a window",
+     ApplyRender},
+    {"--sheet", "OUT.png", CommandLine::SHEET, 0, nullptr,
+     "draw a contact sheet into a PNG file: one row per shader of the\n"
+     "shader file with its name, its layers and the model's parts that use it",
+     ApplySheet},
+    {"--angles", "RX,RY,RZ", CommandLine::EDIT, VIEW_MODES | Bit(CommandLine::SHEET), nullptr,
+     "fix the model's rotation, in degrees", ApplyAngles},
+    {"--layer", "N", CommandLine::EDIT, VIEW_MODES, nullptr, "edit layer N (from 0)", ApplyLayer},
+    {"--shader", "NAME", CommandLine::EDIT, VIEW_MODES, nullptr, "edit the shader NAME", ApplyShader},
+    {"--help", nullptr, CommandLine::HELP, 0, nullptr, "print this text", nullptr},
+    {"-h", nullptr, CommandLine::HELP, 0, nullptr, "the same as --help", nullptr},
 };
 
 const Option *Find(const std::string &name)
@@ -37,7 +124,7 @@ const Option *Find(const std::string &name)
 const Option *ModeOption(CommandLine::Mode mode)
 {
     for (const Option &o : OPTIONS)
-        if (o.mode == mode)
+        if (o.mode == mode && mode != CommandLine::EDIT)
             return &o;
     return nullptr;
 }
@@ -54,6 +141,7 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
 {
     out = CommandLine();
     const Option *chosen = nullptr; // the option that chose the mode
+    std::vector<const Option *> settings; // the options that only set something, in order
     bool help = false;
     bool optionsEnd = false;
     for (int i = 0; i < argc; i++) {
@@ -83,6 +171,8 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
         } else if (!o->valueName && value) {
             return Refuse(out, name + " takes no value");
         }
+        if (o->valueName && !*value)
+            return Refuse(out, name + " needs a value (" + o->valueName + ")");
         if (o->mode == CommandLine::HELP) {
             help = true;
         } else if (o->mode != CommandLine::EDIT) {
@@ -90,16 +180,21 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
                 return Refuse(out, std::string(chosen->name) + " and " + o->name + " can't be used together");
             chosen = o;
             out.mode = o->mode;
+        } else {
+            settings.push_back(o);
         }
         std::string why;
         if (o->apply && !o->apply(out, value, why))
-            return Refuse(out, name + ": " + why);
+            return Refuse(out, name + " " + why);
     }
     if (help) {
         out.mode = CommandLine::HELP;
         out.files.clear();
         return true;
     }
+    for (const Option *o : settings)
+        if (!(o->goesWith & Bit(out.mode)))
+            return Refuse(out, std::string(o->name) + " does not go with " + (chosen ? chosen->name : "the editor"));
     const Option *mode = ModeOption(out.mode);
     const char *files = mode ? mode->files : nullptr;
     if (!files && !out.files.empty())
@@ -111,24 +206,31 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
 
 std::string CommandLineUsage(const char *program)
 {
-    std::string p = program ? program : "lacquer";
-    std::string text = "usage: " + p + "\n";
-    for (const Option &o : OPTIONS) {
-        if (o.mode == CommandLine::EDIT || o.mode == CommandLine::HELP)
-            continue;
-        text += "       " + p + " " + o.name;
-        if (o.valueName)
-            text += std::string(" ") + o.valueName;
-        if (o.files)
-            text += std::string(" ") + o.files;
+    const std::string p = program ? program : "lacquer";
+    const CommandLine::Mode modes[] = {CommandLine::EDIT, CommandLine::CHECK, CommandLine::RENDER, CommandLine::SHEET};
+    std::string text;
+    for (CommandLine::Mode m : modes) {
+        text += (text.empty() ? "usage: " : "       ") + p;
+        if (const Option *mode = ModeOption(m)) {
+            text += std::string(" ") + mode->name;
+            if (mode->valueName)
+                text += std::string(" ") + mode->valueName;
+            if (mode->files)
+                text += std::string(" ") + mode->files;
+        }
+        for (const Option &o : OPTIONS)
+            if (o.goesWith & Bit(m))
+                text += std::string(" [") + o.name + " " + o.valueName + "]";
         text += "\n";
     }
     text += "options:\n";
+    const size_t column = 21; // where the help texts start
     for (const Option &o : OPTIONS) {
-        std::string head = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
-        if (head.size() < 18)
-            head.resize(18, ' ');
-        text += head + " " + o.help + "\n";
+        std::string line = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        line.resize(std::max(line.size() + 1, column), ' ');
+        for (const char *h = o.help; *h; h++)
+            line += *h == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *h);
+        text += line + "\n";
     }
     return text;
 }

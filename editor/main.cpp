@@ -3,7 +3,6 @@
 #include "check.h"
 #include "cmdline.h"
 #include "editor.h"
-#include "viewoptions.h"
 
 #include "vireo/app.h"
 
@@ -12,35 +11,25 @@
 int main(int argc, char **argv)
 {
     CommandLine cl;
-    if (ParseCommandLine(argc - 1, argv + 1, cl)) {
-        switch (cl.mode) {
-        case CommandLine::HELP:
-            fputs(CommandLineUsage("lacquer").c_str(), stdout);
-            fputs(EditorUsage(), stdout);
-            return 0;
-        case CommandLine::CHECK:
-            return CheckShaderFiles(cl.files, stdout, stderr);
-        case CommandLine::EDIT:
-            break;
-        }
-        return EditorMain();
-    }
-    // Not a mode of its own: the view options of the editor or of a picture.
-    EditorOptions opt;
-    std::string error;
-    if (!ParseEditorOptions(argc, argv, opt, error)) {
-        // The view options' reason when the line starts with one of them, else the modes'.
-        const bool viewLine = argc > 1 && IsEditorOption(argv[1]);
-        fprintf(stderr, "lacquer: %s\n%s%s", viewLine ? error.c_str() : cl.error.c_str(),
-                CommandLineUsage("lacquer").c_str(), EditorUsage());
+    if (!ParseCommandLine(argc - 1, argv + 1, cl)) {
+        fprintf(stderr, "lacquer: %s\n%s", cl.error.c_str(), CommandLineUsage("lacquer").c_str());
         return 2;
     }
-    if (!opt.renderPath.empty())
-        return EditorRenderPicture(opt);
-    if (!opt.sheetPath.empty())
-        return EditorSheetPicture(opt);
+    switch (cl.mode) {
+    case CommandLine::HELP:
+        fputs(CommandLineUsage("lacquer").c_str(), stdout);
+        return 0;
+    case CommandLine::CHECK:
+        return CheckShaderFiles(cl.files, stdout, stderr);
+    case CommandLine::RENDER:
+        return EditorRenderPicture(cl.view);
+    case CommandLine::SHEET:
+        return EditorSheetPicture(cl.view);
+    case CommandLine::EDIT:
+        break;
+    }
     QApp *app = EditorStart();
-    if (!EditorApplyOptions(opt))
+    if (!EditorApplyOptions(cl.view))
         return 2;
     app->Run();
     return 0;

@@ -1,6 +1,6 @@
 // The command-line options applied to the running editor, and "--render": the 3D view drawn
 // once and written as a PNG file, with no loop and no window shown.
-#include "viewoptions.h"
+#include "cmdline.h"
 #include "editor.h"
 #include "png_write.h"
 

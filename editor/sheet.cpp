@@ -8,7 +8,7 @@
 #include "sheet_frame.h"
 #include "sheet_layout.h"
 #include "thumbnails.h"
-#include "viewoptions.h"
+#include "cmdline.h"
 
 #include "render/camera.h"
 #include "render/geode.h"

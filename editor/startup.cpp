@@ -67,11 +67,6 @@ QApp *EditorStart(bool forPicture)
     return app;
 }
 
-int EditorMain()
-{
-    EditorStart()->Run();
-}
-
 void SelectViewContext()
 {
     if (!qapp)

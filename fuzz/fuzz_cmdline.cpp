@@ -1,7 +1,9 @@
 // Fuzz target: any argument list (the input split at zero bytes) parses to a consistent result:
-// refused with a reason, or a mode with exactly the files it takes; the same every time.
+// refused with a reason, or a mode with exactly the files and view choices it takes, each within
+// its documented range; the same every time.
 #include "cmdline.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,15 +25,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CommandLine a, b;
     bool ok = ParseCommandLine((int)argv.size(), argv.data(), a);
     if (ParseCommandLine((int)argv.size(), argv.data(), b) != ok || a.mode != b.mode || a.files != b.files ||
-        a.error != b.error)
+        a.error != b.error || a.view.layer != b.view.layer || a.view.shader != b.view.shader)
         abort();
     if (ok != a.error.empty())
         abort();
-    if (ok && (a.mode == CommandLine::CHECK) == a.files.empty())
-        abort();
-    if (ok && a.mode != CommandLine::CHECK && !a.files.empty())
-        abort();
     if (CommandLineUsage("lacquer").empty())
+        abort();
+    if (!ok)
+        return 0;
+    const EditorOptions &v = a.view;
+    if ((a.mode == CommandLine::CHECK) != !a.files.empty())
+        abort();
+    if ((a.mode == CommandLine::RENDER) != !v.renderPath.empty() || (a.mode == CommandLine::SHEET) != !v.sheetPath.empty())
+        abort();
+    if (v.layer < -1 || v.layer > EDITOR_MAX_LAYER_ARG)
+        abort();
+    for (float angle : v.angles)
+        if (!std::isfinite(angle))
+            abort();
+    // A sheet shows every shader and layer; a check draws nothing.
+    if (a.mode == CommandLine::SHEET && (v.layer >= 0 || !v.shader.empty()))
+        abort();
+    if (a.mode == CommandLine::CHECK && (v.layer >= 0 || !v.shader.empty() || v.haveAngles))
         abort();
     return 0;
 }

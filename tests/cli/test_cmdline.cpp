@@ -1,4 +1,5 @@
-// The command line: modes, their files, and the lines that are refused with a reason.
+// The command line: modes, their files, the view's choices, and the lines that are refused
+// with a reason.
 #include "cmdline.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,37 @@ TEST(CommandLine, ModesFilesAndRefusals)
         {{"--check", "--check", "a.shd"}, true, CommandLine::CHECK, {"a.shd"}, ""},
         {{"--help"}, true, CommandLine::HELP, {}, ""},
         {{"--check", "a.shd", "-h"}, true, CommandLine::HELP, {}, ""},
+        {{"--layer", "1", "--sheet", "a.png", "--help"}, true, CommandLine::HELP, {}, ""},
+        {{"--render", "a.png"}, true, CommandLine::RENDER, {}, ""},
+        {{"--angles", "0,90,0", "--sheet", "a.png"}, true, CommandLine::SHEET, {}, ""},
+        {{"--layer=1", "--shader", "body"}, true, CommandLine::EDIT, {}, ""},
         {{"--check"}, false, CommandLine::CHECK, {}, "--check needs FILE.shd..."},
         {{"--chek", "a.shd"}, false, CommandLine::EDIT, {}, "unknown option '--chek'"},
+        {{"--bogus=1"}, false, CommandLine::EDIT, {}, "unknown option '--bogus'"},
         {{"--check=a.shd"}, false, CommandLine::EDIT, {}, "--check takes no value"},
         {{"a.shd"}, false, CommandLine::EDIT, {}, "unexpected argument 'a.shd'"},
+        {{"--render", "a.png", "model.kmf"}, false, CommandLine::EDIT, {}, "unexpected argument 'model.kmf'"},
         {{"-x"}, false, CommandLine::EDIT, {}, "unknown option '-x'"},
         {{""}, false, CommandLine::EDIT, {}, "unexpected argument ''"},
+        {{"--render"}, false, CommandLine::EDIT, {}, "--render needs a value (OUT.png)"},
+        {{"--render="}, false, CommandLine::EDIT, {}, "--render needs a value (OUT.png)"},
+        {{"--sheet"}, false, CommandLine::EDIT, {}, "--sheet needs a value (OUT.png)"},
+        {{"--angles", "1,2"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--angles", "1,2,3,4"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--angles", "1,,3"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--angles", "nan,0,0"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--angles", "1e400,0,0"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--angles", " 1,0,0"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--angles", "1x,0,0"}, false, CommandLine::EDIT, {}, "--angles takes three numbers"},
+        {{"--layer", "-1"}, false, CommandLine::EDIT, {}, "--layer takes a layer number"},
+        {{"--layer", "1001"}, false, CommandLine::EDIT, {}, "--layer takes a layer number"},
+        {{"--layer", "99999999999999999999"}, false, CommandLine::EDIT, {}, "--layer takes a layer number"},
+        {{"--layer", "2a"}, false, CommandLine::EDIT, {}, "--layer takes a layer number"},
+        {{"--sheet", "a.png", "--render", "b.png"}, false, CommandLine::EDIT, {}, "--sheet and --render can't be used together"},
+        {{"--check", "a.shd", "--render", "b.png"}, false, CommandLine::EDIT, {}, "--check and --render can't be used together"},
+        {{"--sheet", "a.png", "--layer", "1"}, false, CommandLine::EDIT, {}, "--layer does not go with --sheet"},
+        {{"--shader=body", "--sheet=a.png"}, false, CommandLine::EDIT, {}, "--shader does not go with --sheet"},
+        {{"--angles", "1,2,3", "--check", "a.shd"}, false, CommandLine::EDIT, {}, "--angles does not go with --check"},
     };
     for (const Case &c : cases) {
         std::string line;
@@ -46,8 +72,43 @@ TEST(CommandLine, ModesFilesAndRefusals)
             EXPECT_NE(cl.error.find(c.error), std::string::npos) << line << ": " << cl.error;
         }
     }
+}
+
+TEST(CommandLine, ViewChoicesAsSeparateArgumentsOrAfterEquals)
+{
+    CommandLine cl;
+    ASSERT_TRUE(ParseCommandLine(0, nullptr, cl));
+    EXPECT_TRUE(cl.view.renderPath.empty());
+    EXPECT_FALSE(cl.view.haveAngles);
+    EXPECT_EQ(cl.view.layer, -1);
+
+    const char *render[] = {"--render", "out.png", "--angles=10,-20.5,3e2", "--layer", "2", "--shader=car body"};
+    ASSERT_TRUE(ParseCommandLine(6, render, cl)) << cl.error;
+    EXPECT_EQ(cl.view.renderPath, "out.png");
+    ASSERT_TRUE(cl.view.haveAngles);
+    EXPECT_FLOAT_EQ(cl.view.angles[0], 10.0f);
+    EXPECT_FLOAT_EQ(cl.view.angles[1], -20.5f);
+    EXPECT_FLOAT_EQ(cl.view.angles[2], 300.0f);
+    EXPECT_EQ(cl.view.layer, 2);
+    EXPECT_EQ(cl.view.shader, "car body");
+
+    // The later of two wins; a value may itself start with dashes.
+    const char *twice[] = {"--layer", "1", "--layer=0", "--shader", "--odd"};
+    ASSERT_TRUE(ParseCommandLine(5, twice, cl)) << cl.error;
+    EXPECT_EQ(cl.view.layer, 0);
+    EXPECT_EQ(cl.view.shader, "--odd");
+}
+
+TEST(CommandLine, UsageHasASynopsisPerModeAndEveryOption)
+{
     std::string usage = CommandLineUsage("lacquer");
-    EXPECT_NE(usage.find("lacquer --check FILE.shd..."), std::string::npos) << usage;
+    for (const char *line : {"usage: lacquer [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
+                             "       lacquer --check FILE.shd...\n",
+                             "       lacquer --render OUT.png [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
+                             "       lacquer --sheet OUT.png [--angles RX,RY,RZ]\n",
+                             "  --sheet OUT.png    draw a contact sheet",
+                             "\n                     shader file with its name"})
+        EXPECT_NE(usage.find(line), std::string::npos) << line << "\nin:\n" << usage;
 }
 
 } // namespace
