@@ -190,6 +190,7 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
     if (help) {
         out.mode = CommandLine::HELP;
         out.files.clear();
+        out.view = EditorOptions();
         return true;
     }
     for (const Option *o : settings)
