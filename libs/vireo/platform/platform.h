@@ -69,9 +69,9 @@ struct NativeWindowDesc
 // Creates, maps and focuses a native window with a GL-capable frame-buffer configuration.
 // Null on failure (reported through QError).
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &desc);
-// True when the window system itself shows the new window black until its first buffer swap,
-// so nobody needs to clear it through GL first (a front-buffer clear costs a full-window
-// transfer on software renderers); false when the caller has to.
+// True when the window system itself painted the new window black, so nobody needs to clear
+// it through GL first (a front-buffer clear costs a full-window transfer on software
+// renderers); false when the caller has to.
 bool NativeWindowStartsBlack(const NativeWindow *w);
 // Destroys the window; a full-screen window restores the screen mode it replaced.
 void DestroyNativeWindow(NativeWindow *w);

@@ -136,13 +136,8 @@ bool IsContextCurrent(const GLContext *c)
 
 void SwapBuffers(NativeWindow *w)
 {
-    if (!g.dpy || !w || !w->win)
-        return;
-    glXSwapBuffers(g.dpy, w->win);
-    if (w->blackBackground) {
-        XSetWindowBackgroundPixmap(g.dpy, w->win, None);
-        w->blackBackground = false;
-    }
+    if (g.dpy && w && w->win)
+        glXSwapBuffers(g.dpy, w->win);
 }
 
 void *GetProcAddress(const char *name)
@@ -159,7 +154,7 @@ int NativeConfigId(const NativeWindow *w)
 
 bool NativeWindowStartsBlack(const NativeWindow *w)
 {
-    return w && w->blackBackground;
+    return w && w->startsBlack;
 }
 
 } // namespace plat

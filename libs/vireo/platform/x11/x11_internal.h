@@ -20,7 +20,7 @@ struct NativeWindow
     Colormap colormap = 0;
     int x = 0, y = 0, width = 0, height = 0;
     bool fullScreen = false;
-    bool blackBackground = false; // the server paints it black until the first buffer swap
+    bool startsBlack = false;  // the server painted it black when it was mapped
     bool modeChanged = false;  // the screen mode was switched and must be restored
     int oldSizeIndex = 0;
     unsigned short oldRotation = 0;

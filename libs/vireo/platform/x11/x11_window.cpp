@@ -137,10 +137,9 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     memset(&wa, 0, sizeof wa);
     wa.colormap = w->colormap;
     wa.border_pixel = 0;
-    // The server shows the window black from the moment it is mapped, at no cost to the
-    // client; the first buffer swap takes the background away (see SwapBuffers), so later
-    // exposures do not flash black before the program paints again. Pixel 0 is black in the
-    // true-colour visuals the configurations come with.
+    // The server paints the window black when it maps it, at no cost to the client (a GL
+    // clear of the front buffer is a full-window transfer on software renderers). Pixel 0 is
+    // black in the true-colour visuals the configurations come with.
     wa.background_pixel = 0;
     wa.event_mask = kEventMask;
     wa.override_redirect = w->fullScreen ? True : False;
@@ -184,12 +183,16 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         }
     }
 
-    w->blackBackground = true;
     w->nextLive = g.live;
     g.live = w;
 
     XMapRaised(g.dpy, w->win);
-    if (WaitMapped(w->win))
+    w->startsBlack = WaitMapped(w->win);
+    // Once mapped the window has been painted black; without a background from now on, later
+    // exposures keep what the program drew instead of flashing black before it paints again
+    // (the main window and the dialogs draw to the front buffer and never swap).
+    XSetWindowBackgroundPixmap(g.dpy, w->win, None);
+    if (w->startsBlack)
         FocusNativeWindow(w);
     return w;
 }
