@@ -41,8 +41,9 @@ extern DCamera editorCamera;
 // The shader file the editor opens as its document, relative to the folder it runs in.
 const char *EditorShaderFile();
 // Start-up: the settings, the application and its windows, then EditorInit; answers the
-// application object, whose loop the caller runs. A start for a picture (no loop, the picture's own lines on the terminal) leaves out the driver's
-// extension list, which only the interactive editor prints.
+// application object, whose loop the caller runs. A start for a picture (no loop, the
+// picture's own lines on the terminal) leaves out the driver's extension list, which only the
+// interactive editor prints.
 QApp *EditorStart(bool forPicture = false);
 // The second half of start-up: panels, callbacks, renderer, camera, trackball, shaders, model.
 void EditorInit(bool forPicture = false);
