@@ -18,7 +18,6 @@ const int GRID = 50; // 50 x 50 cells, 2 triangles each: 5000 triangles per geob
 const int FRAMES = 10;
 const int SIZE = 256;
 
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 // the change to that frame, its loading time, and the time that frame took to paint, which is
 // the reference: a change cannot show sooner than the frame that draws it. Goal: 250 ms.
 #include "bench_gl.h"
+#include "support/testfs.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,8 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,39 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool WriteFile(const std::string &path, const std::string &data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << data;
-    return (bool)f;
-}
-
-// Saved as editors do: a new file renamed over the old one.
-bool Save(const std::string &path, const std::string &data)
-{
-    return WriteFile(path + ".part", data) && rename((path + ".part").c_str(), path.c_str()) == 0;
-}
-
-// An uncompressed 24-bit TGA of one colour.
-std::string SolidTGA(int side, unsigned char r, unsigned char g, unsigned char b)
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = (char)side;
-    t[14] = (char)side;
-    t[16] = 24;
-    for (int i = 0; i < side * side; i++)
-        t += {(char)b, (char)g, (char)r};
-    return t;
-}
+using testfs::ReadFile;
+using testfs::SolidTGA;
 
 struct Figures
 {
@@ -75,7 +43,7 @@ bool Measure(const std::string &log, const std::string &path, const std::string 
 {
     const size_t from = ReadFile(log).size();
     const Clock::time_point t0 = Clock::now();
-    if (!Save(path, data))
+    if (!testfs::SaveRenamed(path, data))
         return false;
     const std::string key = name + "' shown ";
     while (Clock::now() - t0 < std::chrono::seconds(5)) {
@@ -145,9 +113,9 @@ int main(int argc, char **argv)
     const std::string shd = dir + "/models/edit.shd", original = ReadFile(shd);
     for (int i = 0; i < saves; i++) {
         unsigned char c = (unsigned char)(40 + 20 * (i % 8));
-        Measure(log, dir + "/models/paint.tga", "models/paint.tga", SolidTGA(64, c, 200, 40), map);
+        Measure(log, dir + "/models/paint.tga", "models/paint.tga", SolidTGA(64, 64, c, 200, 40), map);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        Measure(log, dir + "/images/chassis.tga", "images/chassis.tga", SolidTGA(64, 40, c, 200), material);
+        Measure(log, dir + "/images/chassis.tga", "images/chassis.tga", SolidTGA(64, 64, 40, c, 200), material);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         // The shader file: the paint layer's texture scale changes.
         std::string text = original;

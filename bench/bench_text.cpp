@@ -24,7 +24,6 @@ const char *kLines[LINES] = {"Shader: car_body, layer 1 of 3", "FPS: 24.50", "Sh
                              "Pass 1: 2 texture unit(s)", "Pass 2: 1 texture unit(s)", "#vertices: 200000",
                              "#render calls: 80", "Status: ready (C:/cars/sample/body.shd)"};
 
-
 } // namespace
 
 int main(int argc, char **argv)

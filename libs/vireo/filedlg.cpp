@@ -138,7 +138,7 @@ bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result
     if (resultSize > 0) {
         size_t len = strlen(chosen);
         if (len >= resultSize) {
-            QWarn("QFileDlg: path '%s' cut to %zu characters", chosen, resultSize - 1);
+            QWarn("QFileDlg: path '%s' cut to %lu characters", chosen, (unsigned long)(resultSize - 1));
             len = resultSize - 1;
         }
         memcpy(result, chosen, len);

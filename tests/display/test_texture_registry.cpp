@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/testfs.h"
+
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
@@ -22,19 +24,7 @@ namespace {
 // editors save.
 void WriteTGA(const std::string &path, int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = (char)w;
-    t[14] = (char)h;
-    t[16] = 24;
-    for (int i = 0; i < w * h; i++)
-        t += {(char)b, (char)g, (char)r};
-    std::string temp = path + ".new";
-    FILE *f = fopen(temp.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(t.data(), 1, t.size(), f);
-    fclose(f);
-    ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(testfs::SaveRenamed(path, testfs::SolidTGA(w, h, r, g, b))) << path;
 }
 
 // The texture's first pixel as 0xRRGGBB.

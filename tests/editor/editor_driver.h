@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/testfs.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,9 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,19 +29,10 @@ namespace editor_test {
 
 inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-inline std::string ReadFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+using testfs::ReadFile;
+using testfs::SaveRenamed;
+using testfs::SolidTGA;
+using testfs::WriteFile;
 
 // Polls until the condition holds or the time is up.
 inline bool WaitFor(const std::function<bool()> &cond, int timeoutMs)
@@ -96,19 +87,6 @@ inline int OpButtonY(int j) { return kViewY + 77 + 43 * j + 17; }
 inline int Coverage(const Shot &s, int k)
 {
     return s.Count(k * kCol, 0, (k + 1) * kCol, kCol, [](const unsigned char *p) { return !IsBackground(p); });
-}
-
-// An uncompressed 24-bit TGA of one colour.
-inline std::string SolidTGA(int side, unsigned char r, unsigned char g, unsigned char b)
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = (char)side;
-    t[14] = (char)side;
-    t[16] = 24;
-    for (int i = 0; i < side * side; i++)
-        t += {(char)b, (char)g, (char)r};
-    return t;
 }
 
 // A TGA file as a picture, row 0 at the top; empty when it is not a whole 24- or 32-bit TGA.

@@ -8,13 +8,13 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/testfs.h"
 
 namespace {
 
@@ -41,19 +41,8 @@ const char FILE_TEXT[] = "; two shaders\n"
                          "\t}\n"
                          "}\n";
 
-std::string Read(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+using testfs::ReadFile;
+using testfs::WriteFile;
 
 class DocumentTest : public testing::Test
 {
@@ -64,7 +53,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         path = dir + "/edit.shd";
-        Write(path, FILE_TEXT);
+        WriteFile(path, FILE_TEXT);
         std::string error;
         ASSERT_TRUE(doc.Load(path.c_str(), &queue, error)) << error;
     }
@@ -131,27 +120,27 @@ TEST_F(DocumentTest, SavingKeepsTheBytes)
     std::string error;
     // Without edits: the same bytes, and the previous file as the .bak.
     ASSERT_TRUE(doc.Save(error)) << error;
-    EXPECT_EQ(Read(path), FILE_TEXT);
-    EXPECT_EQ(Read(path + ".bak"), FILE_TEXT);
+    EXPECT_EQ(ReadFile(path), FILE_TEXT);
+    EXPECT_EQ(ReadFile(path + ".bak"), FILE_TEXT);
 
     // One edit changes one line; its undo saved gives the original bytes back.
     Cull(DSHADER_CULL_FRONT);
     ASSERT_TRUE(doc.Save(error)) << error;
     std::string edited = FILE_TEXT;
     edited.replace(edited.find("cull=back"), 9, "cull=front");
-    EXPECT_EQ(Read(path), edited);
-    EXPECT_EQ(Read(path + ".bak"), FILE_TEXT);
+    EXPECT_EQ(ReadFile(path), edited);
+    EXPECT_EQ(ReadFile(path + ".bak"), FILE_TEXT);
     // An edit that reads the same another way, undone, saved: the original again.
     DShaderState before = doc.State(0), after = before;
     after.layer[1].flags &= ~(uint32_t)DSL_BLEND;
     after.layer[1].blendSrc = after.layer[1].blendDst = GL_ONE;
     ASSERT_TRUE(doc.Edit(0, before, after, "No blend func"));
     ASSERT_TRUE(doc.Save(error)) << error;
-    EXPECT_NE(Read(path).find("blendfunc=none"), std::string::npos);
+    EXPECT_NE(ReadFile(path).find("blendfunc=none"), std::string::npos);
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Save(error)) << error;
-    EXPECT_EQ(Read(path), FILE_TEXT);
+    EXPECT_EQ(ReadFile(path), FILE_TEXT);
 
     // A layer moved and a layer removed, saved and read again.
     before = doc.State(0);
@@ -162,7 +151,7 @@ TEST_F(DocumentTest, SavingKeepsTheBytes)
     ASSERT_TRUE(doc.Edit(0, before, after, "Layer up"));
     ASSERT_TRUE(doc.Save(error)) << error;
     DShaderState back;
-    ASSERT_TRUE(DReadShaderState(Read(path), "shader_a", back));
+    ASSERT_TRUE(DReadShaderState(ReadFile(path), "shader_a", back));
     EXPECT_STREQ(back.map[0].GetText(), "$cubemap1");
     EXPECT_TRUE(back.SameAs(after));
     before = doc.State(0);
@@ -170,13 +159,13 @@ TEST_F(DocumentTest, SavingKeepsTheBytes)
     after.layerCount = 1;
     ASSERT_TRUE(doc.Edit(0, before, after, "Delete layer"));
     ASSERT_TRUE(doc.Save(error)) << error;
-    ASSERT_TRUE(DReadShaderState(Read(path), "shader_a", back));
+    ASSERT_TRUE(DReadShaderState(ReadFile(path), "shader_a", back));
     EXPECT_EQ(back.layerCount, 1);
     // Undone across the saves: the layers come back as they were.
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Save(error)) << error;
-    EXPECT_EQ(Read(path), FILE_TEXT);
+    EXPECT_EQ(ReadFile(path), FILE_TEXT);
 }
 
 // A save that really fails (a file size limit holds for root too) keeps the file, the .bak and
@@ -185,7 +174,7 @@ TEST_F(DocumentTest, FailedSaveKeepsEverything)
 {
     std::string error;
     ASSERT_TRUE(doc.Save(error)) << error; // a .bak to keep
-    Write(path + ".bak", "old backup\n");
+    WriteFile(path + ".bak", "old backup\n");
     Cull(DSHADER_CULL_FRONT);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -200,8 +189,8 @@ TEST_F(DocumentTest, FailedSaveKeepsEverything)
     int st = 0;
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
-    EXPECT_EQ(Read(path), FILE_TEXT);
-    EXPECT_EQ(Read(path + ".bak"), "old backup\n");
+    EXPECT_EQ(ReadFile(path), FILE_TEXT);
+    EXPECT_EQ(ReadFile(path + ".bak"), "old backup\n");
     // No temporary file is left behind.
     EXPECT_EQ(system(("test $(ls -A '" + dir + "' | wc -l) -eq 2").c_str()), 0);
     EXPECT_TRUE(doc.IsChanged());
@@ -212,7 +201,7 @@ TEST_F(DocumentTest, LoadReplacesQueuedShadersInPlace)
     DShader *a = doc.GetShader(0);
     Cull(DSHADER_CULL_FRONT);
     std::string other = dir + "/other.shd";
-    Write(other, "shader_a\n{\ncull=none\nlayer0\n{\nmap=$cubemap1\n}\n}\nshader_c\n{\nlayer0\n{\nmap=$cubemap0\n}\n}\n");
+    WriteFile(other, "shader_a\n{\ncull=none\nlayer0\n{\nmap=$cubemap1\n}\n}\nshader_c\n{\nlayer0\n{\nmap=$cubemap0\n}\n}\n");
     std::string error;
     ASSERT_TRUE(doc.Load(other.c_str(), &queue, error)) << error;
     // The same object, with the new fields; the new shader is added.
@@ -224,7 +213,7 @@ TEST_F(DocumentTest, LoadReplacesQueuedShadersInPlace)
     EXPECT_FALSE(doc.CanUndo());
 
     // Files that can't be read or hold no shader change nothing.
-    Write(dir + "/none.shd", "settings\n{\nx=1\n}\n");
+    WriteFile(dir + "/none.shd", "settings\n{\nx=1\n}\n");
     for (std::string bad : {dir + "/missing.shd", dir + "/none.shd", dir})
         EXPECT_FALSE(doc.Load(bad.c_str(), &queue, error)) << bad;
     EXPECT_STREQ(doc.GetPath(), other.c_str());
@@ -246,7 +235,7 @@ TEST_F(DocumentTest, ReloadIsOneUndoableEdit)
     disk.replace(disk.find("; two shaders"), 13, "; changed elsewhere");
     disk.replace(disk.find("cull=back"), 9, "cull=none");
     disk = disk.substr(0, disk.find("shader_b")) + "shader_c\n{\n\tlayer0\n\t{\n\t\tmap=$cubemap1\n\t}\n}\n";
-    Write(path, disk);
+    WriteFile(path, disk);
     std::string error;
     ASSERT_TRUE(doc.Reload(&queue, error)) << error;
     // The file's state, in the same shader objects, as one step.
@@ -275,7 +264,7 @@ TEST_F(DocumentTest, ReloadIsOneUndoableEdit)
     // lost comes back as a group of its own.
     ASSERT_TRUE(doc.Save(error)) << error;
     EXPECT_FALSE(doc.IsChanged());
-    std::string saved = Read(path);
+    std::string saved = ReadFile(path);
     EXPECT_NE(saved.find("; changed elsewhere"), std::string::npos) << saved;
     EXPECT_NE(saved.find("shader_c"), std::string::npos) << saved;
     DShaderState state;
@@ -291,7 +280,7 @@ TEST_F(DocumentTest, ReloadIsOneUndoableEdit)
     EXPECT_EQ(doc.GetUndoCount(), now);
     EXPECT_FALSE(doc.IsChanged());
     // A file that cannot be read changes nothing.
-    Write(path, "settings\n{\nx=1\n}\n");
+    WriteFile(path, "settings\n{\nx=1\n}\n");
     EXPECT_FALSE(doc.Reload(&queue, error));
     EXPECT_EQ(doc.GetText(), saved);
     EXPECT_EQ(doc.GetUndoCount(), now);
@@ -308,13 +297,13 @@ TEST_F(DocumentTest, ReloadKeepsLayerPlacesForTheUndoneEdit)
     ASSERT_TRUE(doc.Edit(0, before, after, "Layer down"));
     std::string disk = FILE_TEXT;
     disk.replace(disk.find("; two shaders"), 13, "; changed elsewhere");
-    Write(path, disk);
+    WriteFile(path, disk);
     std::string error;
     ASSERT_TRUE(doc.Reload(&queue, error)) << error;
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Save(error)) << error;
     DShaderState state;
-    std::string saved = Read(path);
+    std::string saved = ReadFile(path);
     ASSERT_TRUE(DReadShaderState(saved, "shader_a", state)) << saved;
     EXPECT_NE(saved.find("; changed elsewhere"), std::string::npos) << saved;
     ASSERT_EQ(state.layerCount, 2);

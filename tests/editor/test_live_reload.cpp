@@ -23,8 +23,7 @@ namespace {
 // Saves as editors do: a new file renamed over the old one.
 void Save(const std::string &path, const std::string &data)
 {
-    WriteFile(path + ".part", data);
-    ASSERT_EQ(rename((path + ".part").c_str(), path.c_str()), 0);
+    ASSERT_TRUE(SaveRenamed(path, data)) << path;
 }
 
 // How long a saved file took to show: the time from the write to the program's log line for the
@@ -91,14 +90,14 @@ TEST_F(LiveReloadEditor, PicturesAndModelFollowTheFilesOnDisk)
     {
         const size_t logFrom = e.Log().size();
         auto t0 = std::chrono::steady_clock::now();
-        Save(e.Path("models/paint.tga"), SolidTGA(64, 30, 200 - k, 40));
+        Save(e.Path("models/paint.tga"), SolidTGA(64, 64, 30, 200 - k, 40));
         PrintShowDelay(e, "models/paint.tga", logFrom, t0);
         SleepMs(200);
     }
     ASSERT_TRUE(WaitFor([&] { return InThumbnail(e.GrabView(), IsGreen) > all * 9 / 10; }, 5000)) << e.Log();
 
     // Half-written: the green stays, and the warning comes only after the retry second.
-    std::string full = SolidTGA(64, 20, 40, 220);
+    std::string full = SolidTGA(64, 64, 20, 40, 220);
     Save(e.Path("models/paint.tga"), full.substr(0, 100));
     SleepMs(500);
     EXPECT_GT(InThumbnail(e.GrabView(), IsGreen), all * 9 / 10);
@@ -159,7 +158,7 @@ TEST_F(LiveReloadEditor, ShaderFileReloadsThroughTheDocumentUnlessEditsAreUnsave
     const std::string shd = e.Path("models/edit.shd");
     const std::string original = ReadFile(shd);
     ASSERT_NE(original.find("map=paint.tga"), std::string::npos);
-    WriteFile(e.Path("models/green.tga"), SolidTGA(32, 30, 200, 40));
+    WriteFile(e.Path("models/green.tga"), SolidTGA(32, 32, 30, 200, 40));
 
     // Saved by another program: the body's first layer now maps a new picture.
     const size_t logFrom = e.Log().size();
@@ -220,7 +219,7 @@ TEST_F(LiveReloadEditor, MaterialPicturesFollowTheFilesOnDisk)
     const int before = greenInModel();
     const size_t logFrom = e.Log().size();
     auto t0 = std::chrono::steady_clock::now();
-    Save(e.Path("images/chassis.tga"), SolidTGA(64, 30, 220, 40));
+    Save(e.Path("images/chassis.tga"), SolidTGA(64, 64, 30, 220, 40));
     PrintShowDelay(e, "images/chassis.tga", logFrom, t0);
     int after = 0;
     EXPECT_TRUE(WaitFor([&] { return (after = greenInModel()) > before + 100; }, 5000))

@@ -21,11 +21,11 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include "support/testfs.h"
 
 namespace {
 
@@ -68,13 +68,7 @@ std::string Selected(QChooserDialog *dlg, int col)
     return i >= 0 ? list->GetItemText(i) : "";
 }
 
-std::string ReadText(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using testfs::ReadFile;
 
 // Saves the document and reads the shader's group back from the file: it must say exactly the
 // shader's state now.
@@ -83,8 +77,8 @@ void ExpectSavedAsNow(DShader *shader, const char *group)
     ASSERT_TRUE(SaveDocument());
     DShaderState now, read;
     ASSERT_TRUE(ShaderStateOf(shader, now));
-    ASSERT_TRUE(DReadShaderState(ReadText(EditorDocument()->GetPath()), group, read)) << group;
-    EXPECT_TRUE(read.SameAs(now)) << ReadText(EditorDocument()->GetPath());
+    ASSERT_TRUE(DReadShaderState(ReadFile(EditorDocument()->GetPath()), group, read)) << group;
+    EXPECT_TRUE(read.SameAs(now)) << ReadFile(EditorDocument()->GetPath());
 }
 
 class Operations : public ::testing::Test
@@ -99,7 +93,7 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
         app = EditorStart();
         SetChooserAutomation(Automate);
-        original = ReadText("models/edit.shd");
+        original = ReadFile("models/edit.shd");
     }
     void SetUp() override
     {
@@ -213,7 +207,7 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
         UndoEdit();
         EXPECT_TRUE(Snapshot(Body()) == before);
         ASSERT_TRUE(SaveDocument());
-        EXPECT_EQ(ReadText(EditorDocument()->GetPath()), original) << "saved back to the sample";
+        EXPECT_EQ(ReadFile(EditorDocument()->GetPath()), original) << "saved back to the sample";
     }
 }
 
@@ -257,7 +251,7 @@ TEST_F(Operations, LayerStructure)
     // The saved file renumbers the groups: the old layer2 is now layer1, and no layer2 is left.
     ExpectSavedAsNow(body, "shader_body");
     {
-        std::string text = ReadText(EditorDocument()->GetPath());
+        std::string text = ReadFile(EditorDocument()->GetPath());
         size_t body0 = text.find("shader_body"), glass = text.find("shader_glass");
         std::string group = text.substr(body0, glass - body0);
         EXPECT_NE(group.find("layer1"), std::string::npos);
@@ -267,7 +261,7 @@ TEST_F(Operations, LayerStructure)
     UndoEdit();
     EXPECT_TRUE(Snapshot(body) == sample) << "undo brings the deleted layer back";
     ASSERT_TRUE(SaveDocument());
-    EXPECT_EQ(ReadText(EditorDocument()->GetPath()), original);
+    EXPECT_EQ(ReadFile(EditorDocument()->GetPath()), original);
     editor.editLayer = 1;
     DeleteLayer();
     editor.editLayer = 0;
@@ -304,7 +298,7 @@ TEST_F(Operations, LayerStructure)
         UndoEdit();
     EXPECT_TRUE(Snapshot(body) == sample);
     ASSERT_TRUE(SaveDocument());
-    EXPECT_EQ(ReadText(EditorDocument()->GetPath()), original);
+    EXPECT_EQ(ReadFile(EditorDocument()->GetPath()), original);
 }
 
 // A shader made from a material (the sample's chassis) is edited like the file's and saved as
@@ -327,7 +321,7 @@ TEST_F(Operations, MaterialShaderIsSavedAsItsOwnGroup)
     ChooseSky();
     EXPECT_TRUE(chassis->flags & DSHADER_SKY);
     ExpectSavedAsNow(chassis, "shader_chassis");
-    std::string text = ReadText(EditorDocument()->GetPath());
+    std::string text = ReadFile(EditorDocument()->GetPath());
     EXPECT_EQ(text.compare(0, original.size(), original), 0) << "the rest of the file stays";
     EXPECT_GT(text.rfind("shader_chassis"), text.rfind("shader_sky"));
     UndoEdit();

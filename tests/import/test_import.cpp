@@ -22,22 +22,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/testfs.h"
+
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-// A 2x2 uncompressed 24-bit TGA.
-std::string TinyTGA()
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = 2;
-    t[14] = 2;
-    t[16] = 24;
-    t += std::string(2 * 2 * 3, '\x80');
-    return t;
-}
 
 std::string Base64(const std::vector<uint8_t> &in)
 {
@@ -167,7 +157,7 @@ TEST_F(ImportTest, ObjWithMaterialLibraryLoadsInTheEditorWithoutWarnings)
     mkdir("out", 0755);
     WriteFile("src/car.obj", kObj);
     WriteFile("src/car.mtl", kMtl);
-    WriteFile("src/textures/paint.tga", TinyTGA());
+    WriteFile("src/textures/paint.tga", testfs::SolidTGA(2, 2, 0x80, 0x80, 0x80));
 
     ASSERT_EQ(Run("src/car.obj", "out/car.kmf"), 0) << problems;
     EXPECT_NE(report.find("2 meshes, 2 geobs, 7 vertices, 3 triangles, 2 materials"), std::string::npos) << report;

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/testfs.h"
 
 namespace picture_test {
 
@@ -58,13 +58,7 @@ inline bool Near(const unsigned char *p, int r, int g, int b, int tolerance = 4)
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
 }
 
-inline std::string ReadText(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testfs::ReadFile;
 
 // Runs a shell command line in a folder with stdout and stderr going to out.txt and err.txt
 // there; the exit status, or -1 when it did not exit.

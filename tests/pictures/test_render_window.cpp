@@ -42,7 +42,7 @@ TEST(RenderMatchesWindow, ViewAreaEqualsTheScreenshot)
         const int status = picture_test::RunIn(e.dir, std::string("env -u DISPLAY '") + kHeadless +
                                                           "' --render render.png --angles " + scene.angles +
                                                           " --layer " + scene.layer);
-        ASSERT_EQ(status, 0) << picture_test::ReadText(e.Path("err.txt"));
+        ASSERT_EQ(status, 0) << picture_test::ReadFile(e.Path("err.txt"));
         picture_test::Picture render = picture_test::ReadPng(e.Path("render.png"));
         ASSERT_EQ(render.w, kViewW) << "render.png missing or unreadable";
         ASSERT_EQ(render.h, kViewH);

@@ -38,7 +38,7 @@ protected:
     }
     void CopySample() { ASSERT_EQ(system(("cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'").c_str()), 0); }
     int Sheet(const std::string &args) { return RunIn(dir, std::string("'") + kLacquer + "' --sheet " + args); }
-    std::string Err() { return ReadText(dir + "/err.txt"); }
+    std::string Err() { return ReadFile(dir + "/err.txt"); }
     bool Exists(const std::string &rel)
     {
         struct stat st;
@@ -119,12 +119,12 @@ TEST_F(SheetTest, SampleHasOneFilledRowPerShader)
     CopySample();
     ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
     // A CI log gets the picture's own line, not the driver's extension list.
-    const std::string out = ReadText(dir + "/out.txt");
+    const std::string out = ReadFile(dir + "/out.txt");
     EXPECT_NE(out.find("sheet.png"), std::string::npos) << out;
     EXPECT_EQ(out.find("OpenGL extensions"), std::string::npos) << out;
     // The sample's sky shader is for a sky, which the car model has not.
     std::vector<int> unused;
-    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"), {"sky"}, &unused);
+    const std::vector<int> layers = LayerCounts(ReadFile(dir + "/models/edit.shd"), {"sky"}, &unused);
     ASSERT_GE(layers.size(), 2u);
     ASSERT_EQ(unused.size(), 1u);
     Picture pic = ReadPng(dir + "/sheet.png");
@@ -132,8 +132,8 @@ TEST_F(SheetTest, SampleHasOneFilledRowPerShader)
     // Each cell shows its shader's parts alone: the red body shows in its own row, never in
     // the tyres' (rows found by name as above).
     std::vector<int> body, tyre;
-    LayerCounts(ReadText(dir + "/models/edit.shd"), {"body"}, &body);
-    LayerCounts(ReadText(dir + "/models/edit.shd"), {"tyre"}, &tyre);
+    LayerCounts(ReadFile(dir + "/models/edit.shd"), {"body"}, &body);
+    LayerCounts(ReadFile(dir + "/models/edit.shd"), {"tyre"}, &tyre);
     ASSERT_EQ(body.size(), 1u);
     ASSERT_EQ(tyre.size(), 1u);
     SheetLayout l;
@@ -163,7 +163,7 @@ TEST_F(SheetTest, UnusedShaderKeepsItsRow)
     }
     ASSERT_EQ(Sheet("sheet.png"), 0) << Err();
     std::vector<int> unused;
-    const std::vector<int> layers = LayerCounts(ReadText(dir + "/models/edit.shd"), {"sky", "spare"}, &unused);
+    const std::vector<int> layers = LayerCounts(ReadFile(dir + "/models/edit.shd"), {"sky", "spare"}, &unused);
     ASSERT_EQ(layers.back(), 2);
     ASSERT_EQ(unused.size(), 2u);
     ExpectRows(ReadPng(dir + "/sheet.png"), layers, unused);

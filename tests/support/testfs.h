@@ -1,11 +1,15 @@
-// File-system helpers for tests that run on both POSIX systems and Windows: a fresh temporary
-// folder, making a folder, entering one, the process id, and pointing the standard error stream
-// at a file. Each has one definition per system here, so the tests themselves stay portable.
+// File-system helpers for tests and benchmarks that run on both POSIX systems and Windows: a
+// fresh temporary folder, making a folder, entering one, whole files read, written and saved
+// the way editors save, the small pictures tests write, the process id, and pointing the
+// standard error stream at a file. Each has one definition per system here, so the tests
+// themselves stay portable.
 #ifndef TESTS_SUPPORT_TESTFS_H
 #define TESTS_SUPPORT_TESTFS_H
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -57,6 +61,49 @@ inline bool ChangeDir(const std::string &path)
 #else
     return chdir(path.c_str()) == 0;
 #endif
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Writes the bytes as the whole file; true when all were written.
+inline bool WriteFile(const std::string &path, const std::string &data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+    return (bool)f;
+}
+
+// Saves as editors do: a new file beside it, renamed over the old one.
+inline bool SaveRenamed(const std::string &path, const std::string &data)
+{
+    const std::string part = path + ".part";
+    std::error_code ec;
+    if (!WriteFile(part, data))
+        return false;
+    std::filesystem::rename(part, path, ec);
+    return !ec;
+}
+
+// An uncompressed 24-bit TGA of one colour.
+inline std::string SolidTGA(int width, int height, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = (char)(width & 0xff);
+    t[13] = (char)(width >> 8);
+    t[14] = (char)(height & 0xff);
+    t[15] = (char)(height >> 8);
+    t[16] = 24;
+    for (int i = 0; i < width * height; i++)
+        t += {(char)b, (char)g, (char)r};
+    return t;
 }
 
 inline int ProcessId()

@@ -44,8 +44,7 @@ TEST(WineEditor, PictureSavedOnDiskShowsWithoutARestart)
         << e.Log();
     ASSERT_LT(GreenInThumbnail(before), all / 10);
 
-    WriteFile(e.Path("models/paint.tga.part"), SolidTGA(64, 30, 200, 40));
-    ASSERT_EQ(rename(e.Path("models/paint.tga.part").c_str(), e.Path("models/paint.tga").c_str()), 0);
+    ASSERT_TRUE(SaveRenamed(e.Path("models/paint.tga"), SolidTGA(64, 64, 30, 200, 40)));
     Shot after;
     EXPECT_TRUE(WaitFor(
         [&] {

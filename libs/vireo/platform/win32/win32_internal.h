@@ -78,6 +78,11 @@ void PresentChildFrame(NativeWindow *w);
 // were last shown; the context bound before is bound again.
 void PresentFrontChildren();
 
+// Reads a rectangle of the current context's buffer (GL_BACK or GL_FRONT) as 4-byte pixels of
+// the format (GL_RGBA, GL_BGRA_EXT), rows bottom-up and tightly packed; the read buffer and the
+// pack state are left as they were.
+void ReadBufferPixels(unsigned buffer, int x, int y, int width, int height, unsigned format, void *out);
+
 // Records that window messages were handled (after which front-buffer children may have drawn).
 void NoteMessagesHandled();
 

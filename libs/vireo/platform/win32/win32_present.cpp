@@ -107,17 +107,7 @@ void Present(NativeWindow *w, GLenum buffer)
 
     // BGRA rows from the bottom up are a bottom-up 32-bit device-independent bitmap.
     w->frame.resize((size_t)bw * (size_t)bh * 4);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    GLint oldRead = GL_BACK;
-    glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glReadBuffer(buffer);
-    glReadPixels(readX, readY, bw, bh, GL_BGRA_EXT, GL_UNSIGNED_BYTE, w->frame.data());
-    glReadBuffer((GLenum)oldRead);
-    glPopClientAttrib();
+    ReadBufferPixels(buffer, readX, readY, bw, bh, GL_BGRA_EXT, w->frame.data());
 
     BITMAPINFO bi;
     ZeroMemory(&bi, sizeof bi);
@@ -179,6 +169,21 @@ void PresentFrontChildren()
     }
     if (switched)
         wglMakeCurrent(oldDc, oldRc);
+}
+
+void ReadBufferPixels(unsigned buffer, int x, int y, int width, int height, unsigned format, void *out)
+{
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    GLint oldRead = GL_BACK;
+    glGetIntegerv(GL_READ_BUFFER, &oldRead);
+    glReadBuffer(buffer);
+    glReadPixels(x, y, width, height, format, GL_UNSIGNED_BYTE, out);
+    glReadBuffer((GLenum)oldRead);
+    glPopClientAttrib();
 }
 
 void NoteMessagesHandled()

@@ -404,17 +404,7 @@ bool ReadFrame(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int he
     if (!wglMakeCurrent(w->dc, w->context->rc))
         return false;
     tmp.assign((size_t)cw * (size_t)ch * 4, 0);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    GLint oldRead = GL_BACK;
-    glGetIntegerv(GL_READ_BUFFER, &oldRead);
-    glReadBuffer(w->swaps ? GL_BACK : GL_FRONT);
-    glReadPixels(0, 0, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, tmp.data());
-    glReadBuffer((GLenum)oldRead);
-    glPopClientAttrib();
+    ReadBufferPixels(w->swaps ? GL_BACK : GL_FRONT, 0, 0, cw, ch, GL_RGBA, tmp.data());
     Place(tmp.data(), cw, ch, true, false, ox, oy, rgba, width, height);
     return true;
 }
