@@ -41,12 +41,13 @@ extern DCamera editorCamera;
 // The shader file the editor opens as its document, relative to the folder it runs in.
 const char *EditorShaderFile();
 // Start-up: the settings, the application and its windows, then EditorInit; answers the
-// application object, whose loop the caller runs. A start for a picture (no loop, the
-// picture's own lines on the terminal) leaves out the driver's extension list, which only the
-// interactive editor prints.
-QApp *EditorStart(bool forPicture = false);
+// application object, whose loop the caller runs.
+QApp *EditorStart();
 // The second half of start-up: panels, callbacks, renderer, camera, trackball, shaders, model.
-void EditorInit(bool forPicture = false);
+void EditorInit();
+// Prints the driver's extension list, as the interactive editor does once it has started (the
+// picture modes keep the terminal for their own lines).
+void EditorPrintExtensions();
 // Loads a model, scales it to "prefs.size" and adds it to the render queue; the queue's first
 // shader becomes the edited one. False (the previous model stays) when it cannot be read.
 bool LoadModel(const char *path);

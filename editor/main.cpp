@@ -29,6 +29,7 @@ int main(int argc, char **argv)
         break;
     }
     QApp *app = EditorStart();
+    EditorPrintExtensions();
     if (!EditorApplyOptions(cl.view))
         return 2;
     app->Run();

@@ -12,7 +12,6 @@
 #include "vireo/platform/platform.h"
 #include "vireo/window.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -51,7 +50,7 @@ int EditorRenderPicture(const EditorOptions &opt)
         fprintf(stderr, "lacquer: --render: no display to draw with (%s)\n", plat::DisplayName(nullptr));
         return 1;
     }
-    QApp *app = EditorStart(true);
+    QApp *app = EditorStart();
     QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0) {
         fprintf(stderr, "lacquer: --render: no 3D view to draw\n");
@@ -68,10 +67,9 @@ int EditorRenderPicture(const EditorOptions &opt)
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    if (!WritePNG(opt.renderPath.c_str(), px.data(), w, h)) {
-        const int why = errno;
-        fprintf(stderr, "lacquer: can't write '%s': %s\n", opt.renderPath.c_str(),
-                why ? strerror(why) : "write failed");
+    std::string why;
+    if (!WritePNG(opt.renderPath.c_str(), px.data(), w, h, why)) {
+        fprintf(stderr, "lacquer: can't write '%s': %s\n", opt.renderPath.c_str(), why.c_str());
         return 1;
     }
     printf("lacquer: wrote %s (%dx%d)\n", opt.renderPath.c_str(), w, h);

@@ -1,7 +1,6 @@
 // PNG output through libpng, which reports errors by a long jump back into EncodeImage.
 #include "png_write.h"
 
-#include "vireo/log.h"
 #include "vireo/savefile.h"
 
 #include <png.h>
@@ -54,11 +53,10 @@ static bool EncodeImage(png_structp png, png_infop info, std::vector<uint8_t> *o
     return true;
 }
 
-bool WritePNG(const char *path, const uint8_t *rgba, int width, int height)
+bool WritePNG(const char *path, const uint8_t *rgba, int width, int height, std::string &why)
 {
     if (!path || !*path || !rgba || width <= 0 || height <= 0 || width > 65535 || height > 65535) {
-        QError("Can't write picture '%s': no pixels", path ? path : "");
-        errno = EINVAL;
+        why = "no pixels";
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -68,16 +66,13 @@ bool WritePNG(const char *path, const uint8_t *rgba, int width, int height)
     bool ok = png && info && EncodeImage(png, info, &bytes, rgba, width, height, row.data());
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) {
-        QError("Can't write picture '%s': the picture could not be encoded", path);
-        errno = ENOMEM;
+        why = "the picture could not be encoded";
         return false;
     }
     // A failed save leaves whatever the name held before, never a part of the new picture.
     errno = 0;
     if (!QSaveFile(path, bytes.data(), bytes.size())) {
-        const int why = errno;
-        QError("Can't write picture '%s': %s", path, why ? strerror(why) : "write failed");
-        errno = why;
+        why = errno ? strerror(errno) : "write failed";
         return false;
     }
     return true;

@@ -25,7 +25,6 @@
 #include "vireo/window.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -210,7 +209,7 @@ void DrawName(Sheet &sheet, int row, DShader *shader, const ShaderParts &parts)
     sheet.Clear(l.nameW, l.cell, SHEET_BACK);
     sheet.Text(ShownName(shader), 6, 6, l.nameW - 12, 255);
     sheet.Text(Plural(shader->layerCount, "layer"), 6, 6 + line + 4, l.nameW - 12, 170);
-    sheet.Text(parts.geobs ? "used by " + Plural(parts.geobs, "geob") : "used by no geob", 6, 6 + 2 * line + 4,
+    sheet.Text(parts.geobs ? "used by " + Plural(parts.geobs, "geob") : "used by no geob", 6, 6 + 2 * (line + 4),
                l.nameW - 12, 170);
     sheet.Take(l.NameX(), l.RowTop(row), l.nameW, l.cell);
 }
@@ -271,7 +270,7 @@ int EditorSheetPicture(const EditorOptions &opt)
         return Fail(std::string("no shader file '") + shaderFile + "' here (run it in the folder of a lacquer.ini)");
     if (!plat::OpenDisplay(nullptr))
         return Fail(std::string("no display to draw with (") + plat::DisplayName(nullptr) + ")");
-    QApp *app = EditorStart(true);
+    QApp *app = EditorStart();
     QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0)
         return Fail("no 3D view to draw with");
@@ -322,9 +321,9 @@ int EditorSheetPicture(const EditorOptions &opt)
     }
     editor.renderer->SetFlags(flags);
 
-    if (!WritePNG(opt.sheetPath.c_str(), pixels.data(), layout.width, layout.height)) {
-        const int why = errno;
-        fprintf(stderr, "lacquer: can't write '%s': %s\n", opt.sheetPath.c_str(), why ? strerror(why) : "write failed");
+    std::string why;
+    if (!WritePNG(opt.sheetPath.c_str(), pixels.data(), layout.width, layout.height, why)) {
+        fprintf(stderr, "lacquer: can't write '%s': %s\n", opt.sheetPath.c_str(), why.c_str());
         return 1;
     }
     printf("lacquer: wrote %s (%dx%d, %s)\n", opt.sheetPath.c_str(), layout.width, layout.height,

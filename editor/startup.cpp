@@ -40,7 +40,7 @@ const char *EditorShaderFile()
 static QRect shellRect;
 static QRect viewRect;
 
-QApp *EditorStart(bool forPicture)
+QApp *EditorStart()
 {
     EditorLoadSettings();
     QInfo *settings = EditorSettings();
@@ -63,7 +63,7 @@ QApp *EditorStart(bool forPicture)
     app->Create();
     if (app->GetShell())
         editor.titleBar = new QTitleBar(app->GetShell(), "Lacquer shader editor v2.0");
-    EditorInit(forPicture);
+    EditorInit();
     return app;
 }
 
@@ -81,9 +81,6 @@ void SelectViewContext()
 static void OpenStartModel(QInfo *settings)
 {
     QString text;
-    settings->GetString("autoload.shaders", text, nullptr);
-    if (!text.IsEmpty())
-        SelectViewContext();
     settings->GetString("prefs.model", text, nullptr);
     if (text.IsEmpty())
         return;
@@ -94,7 +91,7 @@ static void OpenStartModel(QInfo *settings)
     StartLiveReload(EDIT_SHADERS, text.GetText());
 }
 
-void EditorInit(bool forPicture)
+void EditorInit()
 {
     QInfo *settings = EditorSettings();
     editor.timer = new QTimer();
@@ -120,12 +117,6 @@ void EditorInit(bool forPicture)
     dlibSettings.shaderRender = editor.queue;
     DSetRenderer(editor.renderer);
 
-    if (!forPicture) {
-        const char *ext = (const char *)glGetString(GL_EXTENSIONS);
-        printf("OpenGL extensions: %s\n", ext ? ext : "");
-        fflush(stdout);
-    }
-
     int side = viewRect.width / 3;
     editorCamera.vw = side;
     editorCamera.vh = side;
@@ -141,6 +132,14 @@ void EditorInit(bool forPicture)
     editor.app->Pump();
     editor.app->SetIdleProc(EditorIdle);
     editor.app->SetEventProc(EditorEvent);
+}
+
+void EditorPrintExtensions()
+{
+    SelectViewContext();
+    const char *ext = (const char *)glGetString(GL_EXTENSIONS);
+    printf("OpenGL extensions: %s\n", ext ? ext : "");
+    fflush(stdout);
 }
 
 bool LoadModel(const char *path)

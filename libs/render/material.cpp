@@ -7,9 +7,7 @@
 #include "render/shaderrender.h"
 #include "render/texture.h"
 #include "render/texture_registry.h"
-#include "vireo/bitmap.h"
 #include "vireo/file.h"
-#include "vireo/image.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/xwindow.h"
@@ -383,67 +381,22 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
         }
     }
 
-    // Uploading needs a current GL context; without one (tools and tests that only read
-    // models) the texture is kept as a record with its name and flags, not uploaded.
-    bool canUpload = QGLContext::GetCurrent() != nullptr;
-
     // With a registry the picture belongs to it, keyed by path like the shader maps: a file
     // used by several materials is read once, and a change on disk is re-read into the same
-    // texture object. Sampled as a texture made here would be.
-    DTextureRegistry *registry = dlibSettings.textureRegistry;
-    if (registry && canUpload)
-    {
-        if (!QFileExists(fname.c_str()))
-            QWarn("Can't load material texture image '%s' (for %s)\n", fname.c_str(), geode ? geode->GetName() : "?");
-        DTexture *tex = registry->Acquire(fname.c_str(), true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, false);
-        textures[texCount] = tex;
-        texOwned[texCount] = false;
-        if (dlibSettings.ShareTextures() && pool)
-            pool->Add(base, tex);
-        texCount++;
-        return true;
-    }
-    DBitmapTexture *tex = nullptr;
-    if (QFileExists(fname.c_str()))
-    {
-        QImage img(fname.c_str());
-        if (img.IsLoaded())
-        {
-            bool alpha;
-            if (fname.find(".bmp") != std::string::npos || fname.find(".BMP") != std::string::npos)
-                alpha = img.KeyMagenta() > 0;
-            else
-                alpha = img.HasAlpha();
-            tex = canUpload ? new (std::nothrow) DBitmapTexture(&img) : new (std::nothrow) DBitmapTexture();
-            if (tex && alpha)
-                tex->SetAlpha(true);
-        }
-    }
-    else
-    {
+    // texture object. Without one the material owns its texture, shared through the pool. Either
+    // way a picture that cannot be read becomes a red stand-in, which keeps the material
+    // drawable and makes the missing image obvious (without a GL context, in tools and tests
+    // that only read models, the texture is a record of its name and flags).
+    if (!QFileExists(fname.c_str()))
         QWarn("Can't load material texture image '%s' (for %s)\n", fname.c_str(), geode ? geode->GetName() : "?");
-    }
+    DTextureRegistry *registry = dlibSettings.textureRegistry;
+    DTexture *tex = registry ? registry->Acquire(fname.c_str(), true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, false)
+                             : DMakeMapTexture(fname.c_str(), true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, false);
     if (!tex)
-    {
-        // A red stand-in keeps the material drawable and makes the missing image obvious.
-        QBitMap red(32, 1, 1);
-        if (red.GetBuffer())
-        {
-            uint8_t *p = red.GetBuffer();
-            p[0] = 255;
-            p[1] = 0;
-            p[2] = 0;
-            p[3] = 255;
-        }
-        tex = canUpload ? new (std::nothrow) DBitmapTexture(&red) : new (std::nothrow) DBitmapTexture();
-        if (!tex)
-            return false;
-    }
+        return false;
     textures[texCount] = tex;
-    texOwned[texCount] = true;
-    tex->SetName(base);
-    tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
-    if (dlibSettings.ShareTextures() && pool)
+    texOwned[texCount] = !registry;
+    if (!registry && dlibSettings.ShareTextures() && pool)
         pool->Add(base, tex);
     texCount++;
     return true;

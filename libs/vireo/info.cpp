@@ -564,7 +564,7 @@ QInfoNode *QInfo::Resolve(const char *path, size_t len) const
 QInfoNode *QInfo::GroupOf(const char *path, size_t len) const
 {
     if (lastGroup && lastChanges == changes && lastPrefix.size() == len &&
-        QInfoIndex::SameText(lastPrefix.data(), path, len))
+        memcmp(lastPrefix.data(), path, len) == 0)
         return lastGroup;
     QInfoNode *g = Resolve(path, len);
     if (!g || g->kind != INFO_GROUP)

@@ -17,15 +17,16 @@ uint64_t Load(const char *text, size_t n)
     return v;
 }
 
-// The slot hash of a name in a group: the name's length, its first and last eight bytes and the
-// group's address. Names differing only in their middle share a hash and are told apart by
-// comparing them; hashing stays free of a loop over the name.
+// The slot hash of a name in a group: every byte of the name, eight at a time, and the group's
+// address. Names that differ anywhere get different hashes, so numbered keys
+// ("map_00001_texture", "map_00002_texture") do not pile up in one probe run.
 uint32_t HashOf(const QInfoNode *group, const char *name, size_t len)
 {
-    uint64_t h = Load(name, len) * 0x9E3779B97F4A7C15ull;
-    if (len > 8)
-        h ^= Load(name + len - 8, 8) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (uint64_t)len * 0x165667B19E3779F9ull;
+    uint64_t h = (uint64_t)len * 0x165667B19E3779F9ull;
+    for (size_t i = 0; i < len; i += 8) {
+        h = (h ^ Load(name + i, len - i)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 31;
+    }
     h ^= (uint64_t)(uintptr_t)group * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
     h *= 0xC4CEB9FE1A85EC53ull;
@@ -35,18 +36,10 @@ uint32_t HashOf(const QInfoNode *group, const char *name, size_t len)
 
 bool Matches(const QInfoIndex::Slot &s, uint32_t hash, const QInfoNode *group, const char *name, size_t len)
 {
-    return s.hash == hash && s.len == len && s.node->parent == group && QInfoIndex::SameText(s.node->name, name, len);
+    return s.hash == hash && s.len == len && s.node->parent == group && memcmp(s.node->name, name, len) == 0;
 }
 
 } // namespace
-
-bool QInfoIndex::SameText(const char *a, const char *b, size_t len)
-{
-    for (; len >= 8; a += 8, b += 8, len -= 8)
-        if (Load(a, 8) != Load(b, 8))
-            return false;
-    return Load(a, len) == Load(b, len);
-}
 
 QInfoIndex::~QInfoIndex()
 {

@@ -26,8 +26,6 @@ public:
     // Usable(): for a small tree, or after a failed allocation, callers walk the group instead.
     QInfoNode *Find(const QInfoNode *group, const char *name, size_t len) const;
     bool Usable() const { return slots != nullptr; }
-    // Equal texts of len characters (both at least that long), compared a word at a time.
-    static bool SameText(const char *a, const char *b, size_t len);
     // Forgets every entry (the tree is being destroyed).
     void Clear();
 

@@ -71,16 +71,20 @@ void RestoreMode(NativeWindow *w)
     XRRFreeScreenConfigInfo(conf);
 }
 
+// Whether the window is mapped and all its ancestors too: only then has the server painted it.
+static bool Viewable(::Window win)
+{
+    XWindowAttributes wa;
+    return XGetWindowAttributes(g.dpy, win, &wa) && wa.map_state == IsViewable;
+}
+
 // Waits (at most about a second) until the window is mapped: X refuses the input focus
 // for an unmapped window.
 static bool WaitMapped(::Window win)
 {
     for (int i = 0; i < 200; i++) {
         XEvent ev;
-        if (XCheckTypedWindowEvent(g.dpy, win, MapNotify, &ev))
-            return true;
-        XWindowAttributes wa;
-        if (XGetWindowAttributes(g.dpy, win, &wa) && wa.map_state == IsViewable)
+        if (XCheckTypedWindowEvent(g.dpy, win, MapNotify, &ev) || Viewable(win))
             return true;
         XSync(g.dpy, False);
         SleepMs(5);
@@ -187,12 +191,14 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     g.live = w;
 
     XMapRaised(g.dpy, w->win);
-    w->startsBlack = WaitMapped(w->win);
-    // Once mapped the window has been painted black; without a background from now on, later
-    // exposures keep what the program drew instead of flashing black before it paints again
-    // (the main window and the dialogs draw to the front buffer and never swap).
+    const bool mapped = WaitMapped(w->win);
+    // A viewable window has been painted black (a mapped one inside a hidden parent or a frame
+    // not yet shown has not; the caller clears those through GL). Without a background from now
+    // on, later exposures keep what the program drew instead of flashing black before it paints
+    // again (the main window and the dialogs draw to the front buffer and never swap).
+    w->startsBlack = mapped && Viewable(w->win);
     XSetWindowBackgroundPixmap(g.dpy, w->win, None);
-    if (w->startsBlack)
+    if (mapped)
         FocusNativeWindow(w);
     return w;
 }
