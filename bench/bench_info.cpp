@@ -143,19 +143,19 @@ int main(int argc, char **argv)
     info.ReadMemory(text.data(), text.size());
     double first = NsPerLookup(info, "group0.value0"), last = NsPerLookup(info, "group0.value1999");
     printf("lookup in a 2000-entry group: first entry %.1f ns, last entry %.1f ns\n", first, last);
-    // Long numbered names that differ only in their middle ("map_00001_texture") must spread
+    // Long numbered names that differ only in their middle ("material_00001_texture") must spread
     // over the index as well as short ones.
     std::string numbered = "group0\n{\n";
     char line[64];
     for (int i = 0; i < 2000; i++) {
-        snprintf(line, sizeof line, "map_%05d_texture=%d\n", i, i);
+        snprintf(line, sizeof line, "material_%05d_texture=%d\n", i, i);
         numbered += line;
     }
     numbered += "}\n";
     QInfo numberedInfo;
     numberedInfo.ReadMemory(numbered.data(), numbered.size());
-    double firstLong = NsPerLookup(numberedInfo, "group0.map_00000_texture");
-    double lastLong = NsPerLookup(numberedInfo, "group0.map_01999_texture");
+    double firstLong = NsPerLookup(numberedInfo, "group0.material_00000_texture");
+    double lastLong = NsPerLookup(numberedInfo, "group0.material_01999_texture");
     printf("lookup in a 2000-entry group of long numbered names: first entry %.1f ns, last entry %.1f ns\n",
            firstLong, lastLong);
     bench::PrintLoad("bench_info");

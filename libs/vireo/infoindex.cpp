@@ -19,7 +19,7 @@ uint64_t Load(const char *text, size_t n)
 
 // The slot hash of a name in a group: every byte of the name, eight at a time, and the group's
 // address. Names that differ anywhere get different hashes, so numbered keys
-// ("map_00001_texture", "map_00002_texture") do not pile up in one probe run.
+// ("material_00001_texture", "material_00002_texture") do not pile up in one probe run.
 uint32_t HashOf(const QInfoNode *group, const char *name, size_t len)
 {
     uint64_t h = (uint64_t)len * 0x165667B19E3779F9ull;
