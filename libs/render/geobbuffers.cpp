@@ -101,6 +101,8 @@ bool DGeobBuffersStale(const DGeobBuffers &b, const DGeob &g)
     return b.generation != g.GetGeneration() || b.vertexCount != a.vertexCount || b.indexCount != a.indexCount;
 }
 
+static uint32_t bufferDeletions = 0;
+
 void DReleaseGeobBuffers(DGeobBuffers *b)
 {
     if (!b)
@@ -109,6 +111,12 @@ void DReleaseGeobBuffers(DGeobBuffers *b)
     {
         GLuint ids[2] = {b->arrays, b->elements};
         glDeleteBuffersARB(2, ids);
+        bufferDeletions++;
     }
     delete b;
+}
+
+uint32_t DGeobBufferDeletions()
+{
+    return bufferDeletions;
 }

@@ -47,5 +47,8 @@ DGeobBuffers *DUploadGeobBuffers(const DGeob &geob);
 bool DGeobBuffersStale(const DGeobBuffers &buffers, const DGeob &geob);
 // Deletes the buffers (null is allowed).
 void DReleaseGeobBuffers(DGeobBuffers *buffers);
+// How many times buffers were deleted so far. Deleted names come back from later uploads, so a
+// state cache that remembers bound buffers forgets them whenever this count has moved.
+uint32_t DGeobBufferDeletions();
 
 #endif

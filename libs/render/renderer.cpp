@@ -281,10 +281,14 @@ void DRenderer::SetupGeob(DShader *shader, DGeob *geob)
         if (b && DGeobBuffersStale(*b, *geob))
         {
             geob->ReleaseBuffers();
-            // The names just freed may come back from the upload: the cache must not take the
-            // new buffers for bindings it already made.
-            pipe->ForgetBuffers();
             b = nullptr;
+        }
+        // Names freed here or anywhere else (a geob scaled or its arrays freed) may come back
+        // from the upload: the cache must not take the new buffers for bindings it already made.
+        if (seenBufferDeletions != DGeobBufferDeletions())
+        {
+            pipe->ForgetBuffers();
+            seenBufferDeletions = DGeobBufferDeletions();
         }
         if (!b)
             b = geob->buffers = DUploadGeobBuffers(*geob);

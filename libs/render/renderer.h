@@ -82,6 +82,7 @@ private:
     QGLContext *context;
 
     bool buffersWanted;
+    uint32_t seenBufferDeletions = 0; // DGeobBufferDeletions() when the pipe last forgot its buffers
     bool buffersAvailable;
 
     // The usable arrays of the geob being drawn (client memory, for the overlays), and where OpenGL
