@@ -88,7 +88,6 @@ bool ReloadShaders(const std::string &)
     ShaderDocument *doc = EditorDocument();
     if (!*doc->GetPath() || (DiskMatchesDocument() && !doc->IsChanged()))
         return true;
-    std::string name = editor.shader ? editor.shader->GetName() : "";
     int layer = editor.editLayer;
     std::string error;
     SelectViewContext();
@@ -96,8 +95,9 @@ bool ReloadShaders(const std::string &)
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;
     }
-    DShader *kept = name.empty() ? nullptr : editor.queue->FindShader(name.c_str());
-    if (kept && doc->IndexOf(kept) >= 0) {
+    // The document's shaders are refilled in place, never replaced.
+    DShader *kept = editor.shader && doc->IndexOf(editor.shader) >= 0 ? editor.shader : nullptr;
+    if (kept) {
         editor.shader = kept;
         editor.editLayer = layer < kept->layerCount ? layer : (kept->layerCount > 0 ? kept->layerCount - 1 : 0);
     } else {

@@ -163,6 +163,11 @@ void ViewApply(const float angles[3])
     glTranslatef(centre[0], centre[1], centre[2]);
     glMultMatrixf(rotation);
     glMultMatrixf(view);
+    ViewTurn(angles);
+}
+
+void ViewTurn(const float angles[3])
+{
     glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
     glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
     glRotatef(angles[2], 0.0f, 0.0f, 1.0f);

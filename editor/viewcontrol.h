@@ -27,6 +27,9 @@ void ViewPan(int dx, int dy);
 // screen axes, moves along the line of sight and across the screen; then the model's own
 // turning, angles in degrees about x, y and z.
 void ViewApply(const float angles[3]);
+// Turns the current matrix by the model's angles (degrees about x, then y, then z), as the view
+// and the contact sheet's model cells turn the model.
+void ViewTurn(const float angles[3]);
 
 // The accumulated rotation as a column-major 4x4 matrix (for tests and diagnostics).
 const float *ViewRotation();

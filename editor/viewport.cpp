@@ -108,21 +108,9 @@ static void SetLight()
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
 }
 
-static void DrawModel()
-{
-    if (!editor.model || !editor.renderer)
-        return;
-    DRenderer *r = editor.renderer;
-    r->BeginFrame();
-    r->SetCamera(&editorCamera);
-    SetFog();
-    SetLight();
-    ViewApply(modelAngles);
-    r->Render(editor.queue);
-    r->EndFrame();
-}
-
-void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[3])
+// One draw of the render queue through the camera, the model placed by 'place' after the fog
+// and the light are set.
+template <typename Place> static void RenderQueue(DCamera *camera, Place place)
 {
     if (!editor.model || !editor.renderer || !camera)
         return;
@@ -131,12 +119,22 @@ void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[
     r->SetCamera(camera);
     SetFog();
     SetLight();
-    glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
-    glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
-    glRotatef(angles[2], 0.0f, 0.0f, 1.0f);
-    glTranslatef(-centre[0], -centre[1], -centre[2]);
+    place();
     r->Render(editor.queue);
     r->EndFrame();
+}
+
+static void DrawModel()
+{
+    RenderQueue(&editorCamera, [] { ViewApply(modelAngles); });
+}
+
+void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[3])
+{
+    RenderQueue(camera, [&] {
+        ViewTurn(angles);
+        glTranslatef(-centre[0], -centre[1], -centre[2]);
+    });
 }
 
 static void SetColumn(int k, int viewW, int viewH)
