@@ -227,14 +227,17 @@ bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out)
         return false;
     FT_GlyphSlot g = f->face->glyph;
     const FT_Bitmap &bm = g->bitmap;
-    out->advance = (int)((g->advance.x + 32) >> 6);
+    const int advance = (int)((g->advance.x + 32) >> 6);
     const int w = (int)bm.width, h = (int)bm.rows;
     // The lists draw only 1-bit glyphs; anything else moves the pen without a mark there too.
-    if (w <= 0 || h <= 0 || !bm.buffer || bm.pixel_mode != FT_PIXEL_MODE_MONO)
+    if (w <= 0 || h <= 0 || !bm.buffer || bm.pixel_mode != FT_PIXEL_MODE_MONO) {
+        out->advance = advance;
         return true;
+    }
     const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
     if (pitch < (w + 7) / 8)
         return false;
+    out->advance = advance;
     out->width = w;
     out->height = h;
     out->left = g->bitmap_left;

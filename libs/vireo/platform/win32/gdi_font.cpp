@@ -206,14 +206,15 @@ bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out)
     INT advance = 0;
     if (!GetCharWidth32A(f->dc, c, c, &advance))
         return false;
-    out->advance = advance;
     const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     GLYPHMETRICS gm;
     memset(&gm, 0, sizeof gm);
     DWORD size = GetGlyphOutlineA(f->dc, c, GGO_BITMAP, &gm, 0, nullptr, &identity);
     // The space and other glyphs without ink move the pen only, as their lists do.
-    if (c == ' ' || size == 0)
+    if (c == ' ' || size == 0) {
+        out->advance = advance;
         return true;
+    }
     if (size == GDI_ERROR)
         return false;
     const int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;
@@ -223,6 +224,7 @@ bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out)
     std::vector<uint8_t> bits(size, 0);
     if (GetGlyphOutlineA(f->dc, c, GGO_BITMAP, &gm, size, bits.data(), &identity) == GDI_ERROR)
         return false;
+    out->advance = advance;
     out->width = w;
     out->height = h;
     out->left = gm.gmptGlyphOrigin.x;
