@@ -1,0 +1,85 @@
+// Cost of journaling one edit (crash safety) for a 100-shader file: the edited shader's group
+// written as text, appended to the journal and flushed to the system. Beside it, the reference:
+// what one save of the same file costs (the text patched for that shader and written whole),
+// which journaling is there to make rarer. The two run interleaved, so machine load hits both
+// alike. Goal: under 1 ms an edit. Run: build/bench/bench_journal [edits]
+#include "bench_gl.h"
+#include "journal.h"
+#include "support/testfs.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string HundredShaders()
+{
+    std::string text;
+    for (int i = 0; i < 100; i++) {
+        text += "shader_part" + std::to_string(i) + "\n{\n  cull=back\n";
+        for (int l = 0; l < 3; l++)
+            text += "  layer" + std::to_string(l) + "\n  {\n    map=images/part" + std::to_string(i) +
+                    ".tga\n    blendfunc=src_alpha one_minus_src_alpha\n    mipmap=1\n  }\n";
+        text += "}\n";
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int edits = argc > 1 ? atoi(argv[1]) : 2000;
+    const std::string dir = testfs::MakeTempDir("lacquer_bench_journal_");
+    if (dir.empty() || edits <= 0)
+        return 1;
+    const std::string text = HundredShaders(), journalPath = dir + "/j.lqj", filePath = dir + "/edit.shd";
+    JournalHeader header;
+    header.document = filePath;
+    header.fileHash = JournalHash(text);
+    EditJournal journal;
+    std::string error;
+    if (!journal.Start(journalPath, header, error)) {
+        fprintf(stderr, "bench_journal: %s\n", error.c_str());
+        return 1;
+    }
+    JournalStep step;
+    step.what = "Alpha test";
+    step.shaders.resize(1);
+    step.shaders[0].group = "shader_part50";
+    if (!DReadShaderState(text, "shader_part50", step.shaders[0].state))
+        return 1;
+
+    double journalMs = 0, saveMs = 0;
+    int saves = 0;
+    for (int i = 0; i < edits; i++) {
+        step.shaders[0].state.layer[1].alphaRef = (float)(i % 255) / 255.0f;
+        double t0 = bench::NowMs();
+        if (!journal.Append(step, error)) {
+            fprintf(stderr, "bench_journal: %s\n", error.c_str());
+            return 1;
+        }
+        journalMs += bench::NowMs() - t0;
+        // A save every 20 edits: it costs far more, and it is what the journal stands in for.
+        if (i % 20 == 0) {
+            t0 = bench::NowMs();
+            std::string out = text;
+            if (!DWriteShader(out, "shader_part50", step.shaders[0].state, error) ||
+                !testfs::SaveRenamed(filePath, out)) {
+                fprintf(stderr, "bench_journal: save failed %s\n", error.c_str());
+                return 1;
+            }
+            saveMs += bench::NowMs() - t0;
+            saves++;
+        }
+    }
+    journal.Discard();
+    std::filesystem::remove_all(dir);
+    bench::PrintLoad("bench_journal");
+    const double perEdit = journalMs / edits, perSave = saveMs / saves;
+    printf("bench_journal: %d edits of a 100-shader file (%zu bytes): journal %.3f ms an edit, save %.3f ms "
+           "(reference), journal/save %.3f\n",
+           edits, text.size(), perEdit, perSave, perEdit / perSave);
+    bench::Figure("journal_edit_ms", perEdit, "<", 1.0);
+    return 0;
+}
