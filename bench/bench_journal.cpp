@@ -49,6 +49,7 @@ int main(int argc, char **argv)
     step.shaders[0].group = "shader_part50";
     if (!DReadShaderState(text, "shader_part50", step.shaders[0].state))
         return 1;
+    step.shaders[0].state.layer[1].alphaFunc = GL_GREATER;
 
     double journalMs = 0, saveMs = 0;
     int saves = 0;
