@@ -8,6 +8,7 @@
 #include "vireo/platform/platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,18 @@ static bool SameShader(const DShaderState &a, const DShaderState &b)
         return false;
     for (int l = 0; l < a.layerCount; l++)
         if (a.origin[l] != b.origin[l])
+            return false;
+    return true;
+}
+
+// Whether two group names name the same shader: the loader makes a shader's name from its
+// group in lower case, so "shader_Body" and "shader_body" are one shader.
+static bool SameGroup(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
             return false;
     return true;
 }
@@ -79,10 +92,13 @@ bool ShaderDocument::Parse(const char *file, const std::string &folder, std::str
     QInfo info;
     info.ReadMemory(newText.data(), newText.size());
     std::vector<std::string> groups;
-    for (const QInfoNode *n = info.GetRoot()->child; n; n = n->next)
+    for (const QInfoNode *n = info.GetRoot()->child; n; n = n->next) {
+        // A shader is made of the first group of its name.
+        auto same = [n](const std::string &g) { return SameGroup(g, n->name); };
         if (n->kind == INFO_GROUP && strncmp(n->name, "shader_", 7) == 0 &&
-            std::find(groups.begin(), groups.end(), n->name) == groups.end()) // the loader reads the first
+            std::none_of(groups.begin(), groups.end(), same))
             groups.push_back(n->name);
+    }
     if (groups.empty()) {
         error = std::string(file) + " holds no shader_ group";
         return false;
@@ -180,7 +196,7 @@ bool ShaderDocument::Reload(DShaderRender *queue, std::string &error)
     for (Parsed &p : parsed) {
         int i = -1;
         for (size_t k = 0; k < shaders.size(); k++)
-            if (shaders[k].group == p.group)
+            if (SameGroup(shaders[k].group, p.group))
                 i = (int)k;
         if (i < 0) {
             // A group new in the file joins the document as read.
@@ -195,6 +211,7 @@ bool ShaderDocument::Reload(DShaderRender *queue, std::string &error)
         p.shader = nullptr;
         Shader &s = shaders[(size_t)i];
         inNewFile[(size_t)i] = true;
+        s.group = p.group; // saves patch the group as the file spells it now
         // The file's n-th layer group stays the layer it was, so edits undone onto the new
         // text patch the layer groups at the same places.
         if (!s.inFile)

@@ -5,6 +5,7 @@
 #include "viewcontrol.h"
 
 #include "render/geode.h"
+#include "render/pipe.h"
 #include "render/shader.h"
 #include "render/shaderrender.h"
 
@@ -98,6 +99,8 @@ DShader *PickSurface(int x, int y, int viewW, int viewH, const float angles[3])
     editorCamera.vx = left;
     editorCamera.vy = viewH - editorCamera.vh;
 
+    // Everything changed here is put back; test builds check that it is.
+    DKeptState kept("picking", editor.pipe ? editor.pipe->GetTextureUnits() : 1);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);

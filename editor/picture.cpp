@@ -3,6 +3,7 @@
 #include "cmdline.h"
 #include "editor.h"
 #include "png_write.h"
+#include "shadernames.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 bool EditorApplyOptions(const EditorOptions &opt)
@@ -21,9 +23,10 @@ bool EditorApplyOptions(const EditorOptions &opt)
     if (opt.haveAngles)
         SetModelAngles(opt.angles);
     if (!opt.shader.empty()) {
-        DShader *s = editor.queue ? editor.queue->FindShader(opt.shader.c_str()) : nullptr;
+        std::string why;
+        DShader *s = FindShaderNamed(editor.queue, opt.shader, why);
         if (!s) {
-            fprintf(stderr, "lacquer: no shader '%s' in the model\n", opt.shader.c_str());
+            fprintf(stderr, "lacquer: --shader: %s\n", why.c_str());
             return false;
         }
         editor.shader = s;

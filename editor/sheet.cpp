@@ -5,6 +5,7 @@
 #include "editor.h"
 #include "png_write.h"
 #include "session.h"
+#include "shadernames.h"
 #include "sheet_frame.h"
 #include "sheet_layout.h"
 #include "thumbnails.h"
@@ -185,14 +186,6 @@ std::string Plural(int n, const char *word)
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// The shader's name as its group says it: the loader puts the file's folder in front.
-std::string ShownName(const DShader *shader)
-{
-    std::string name = shader->GetName() ? shader->GetName() : "";
-    const size_t slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 void DrawTitle(Sheet &sheet, const std::string &title)
 {
     const SheetLayout &l = sheet.layout;
@@ -207,7 +200,7 @@ void DrawName(Sheet &sheet, int row, DShader *shader, const ShaderParts &parts)
     const SheetLayout &l = sheet.layout;
     const int line = sheet.LineHeight();
     sheet.Clear(l.nameW, l.cell, SHEET_BACK);
-    sheet.Text(ShownName(shader), 6, 6, l.nameW - 12, 255);
+    sheet.Text(ShaderShownName(shader), 6, 6, l.nameW - 12, 255);
     sheet.Text(Plural(shader->layerCount, "layer"), 6, 6 + line + 4, l.nameW - 12, 170);
     sheet.Text(parts.geobs ? "used by " + Plural(parts.geobs, "geob") : "used by no geob", 6, 6 + 2 * (line + 4),
                l.nameW - 12, 170);

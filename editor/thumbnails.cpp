@@ -108,6 +108,12 @@ void EndThumbnails()
     glPopAttrib();
 }
 
+// Test builds check that the thumbnails put back what they changed.
+int CheckedUnits()
+{
+    return editor.pipe ? editor.pipe->GetTextureUnits() : 1;
+}
+
 // One layer's picture in a square of half side `half` centred at (cx, cy); a white frame
 // around it when it is the edited layer.
 void DrawThumbnail(DShader *shader, int layer, float cx, float cy, float half, bool edited)
@@ -150,6 +156,7 @@ void DrawThumbnail(DShader *shader, int layer, float cx, float cy, float half, b
 
 void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH)
 {
+    DKeptState kept("the thumbnails", CheckedUnits());
     BeginThumbnails(viewW, viewH);
     const int count = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
     const ThumbnailLayout layout(count, viewW);
@@ -162,6 +169,7 @@ void DrawThumbnailAt(DShader *shader, int layer, float cx, float cy, float half,
 {
     if (!shader || layer < 0 || layer >= shader->layerCount || layer >= DSHADER_MAX_LAYERS)
         return;
+    DKeptState kept("a thumbnail", CheckedUnits());
     BeginThumbnails(viewW, viewH);
     DrawThumbnail(shader, layer, cx, cy, half, false);
     EndThumbnails();

@@ -96,12 +96,14 @@ static void SetFog()
     }
 }
 
+// Through the state cache: a frame's cache has read the lighting switches already, and 2D
+// drawing before it (the canvas's text) may have switched them off.
 static void SetLight()
 {
     static const float position[4] = {-0.5f, 0.5f, -1.5f, 0.0f};
     static const float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    editor.pipe->Enable(DPC_LIGHTING);
+    editor.pipe->Enable(DPC_LIGHT0);
     glPushMatrix();
     glLightfv(GL_LIGHT0, GL_POSITION, position);
     glPopMatrix();

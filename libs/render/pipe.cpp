@@ -576,8 +576,6 @@ void DPipe::TexCoordPointer(GLuint buffer, const void *p)
 void DPipe::Sync()
 {
     Forget();
-    // The client unit is read back when a client-side call next needs it.
-    clientUnit = -1;
     auto readBit = [](uint32_t &word, uint32_t bit, GLenum cap) {
         if (glIsEnabled(cap))
             word |= bit;
@@ -613,7 +611,25 @@ void DPipe::Sync()
 
     readBit(enables, DPE_FOG, GL_FOG);
 
-    GLint v = 0;
+    readBit(clientArrays, DPA_VERTEX, GL_VERTEX_ARRAY);
+    readBit(clientArrays, DPA_COLOR, GL_COLOR_ARRAY);
+    readBit(clientArrays, DPA_NORMAL, GL_NORMAL_ARRAY);
+    // Each unit's coordinate array through the client unit, which is put back where it was.
+    GLint v = GL_TEXTURE0_ARB;
+    if (glClientActiveTextureARB)
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &v);
+    const int client = v - GL_TEXTURE0_ARB;
+    int at = client;
+    for (int u = 0; u < textureUnits; u++)
+    {
+        if (u != at && glClientActiveTextureARB)
+            glClientActiveTextureARB(GL_TEXTURE0_ARB + (at = u));
+        readBit(units[u].flags, DPU_TEXCOORD_ARRAY, GL_TEXTURE_COORD_ARRAY);
+    }
+    if (at != client)
+        glClientActiveTextureARB(GL_TEXTURE0_ARB + client);
+    clientUnit = client;
+
     glGetIntegerv(GL_MATRIX_MODE, &v);
     matrixMode = (GLenum)v;
 
@@ -632,6 +648,7 @@ void DPipe::Sync()
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &v);
     alphaFunc = (GLenum)v;
     glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+    synced = true;
 }
 
 void DPipe::Dump(const char *label) const

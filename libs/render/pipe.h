@@ -1,11 +1,19 @@
 // DPipe: a shadow copy of the OpenGL state the shader renderer changes many times per frame.
 // Every setter compares with the copy and calls OpenGL only on a difference. Other code changes
-// OpenGL directly, so the copy is re-read from OpenGL with Sync at the start of every frame.
+// OpenGL directly, so the copy is re-read from OpenGL with Sync at the start of every frame; from
+// then until the frame ends every change of that state goes through the copy, or is put back
+// (pushed and popped attributes) by the code that makes it.
+//
+// Test builds (CMake option LACQUER_GL_CHECK, on with LACQUER_SANITIZE) hold the frame to that:
+// Check compares the copy with OpenGL after every pass and DKeptState compares OpenGL's state
+// before and after code that must put it back; a difference ends the program with what differs.
 #ifndef RENDER_PIPE_H
 #define RENDER_PIPE_H
 
 #include "vireo/gl.h"
 #include <cstdint>
+#include <memory>
+#include <string>
 
 // Capability codes of DPipe::Enable and DPipe::Disable.
 enum
@@ -167,6 +175,16 @@ public:
     // Prints the cache with a label through the debug channel.
     void Dump(const char *label) const;
 
+    // Whether Check and DKeptState compare (a test build, and not switched off).
+    static bool IsChecking();
+    // Switches the comparison off for code that counts OpenGL calls, and on again.
+    static void SetChecking(bool on);
+    // The state the cache knows that OpenGL holds otherwise, one "what: cache X, OpenGL Y" line
+    // each; "" when they agree. Reads OpenGL (putting its active units back), in any build.
+    std::string Differences() const;
+    // When checking: on a difference, prints where and the differences and aborts.
+    void Check(const char *where) const;
+
     // Read access.
     int GetTextureUnits() const { return textureUnits; }
     int GetCurrentUnit() const { return curTexUnit; }
@@ -202,6 +220,7 @@ private:
     float emission[4];
     int textureUnits;
 
+    bool synced = false; // the state Sync reads has been read once
     GLenum blendSrc, blendDst;
     bool blendKnown;
     GLuint arrayBuffer, elementBuffer;
@@ -221,6 +240,30 @@ private:
     void SetCap(int code, bool on);
     void SetClient(uint32_t bit, GLenum array, bool on);
     void SetColor(float *cache, GLenum pname, float r, float g, float b, float a);
+    // Makes this copy OpenGL's whole state for the first 'units' units, all of it known,
+    // without changing OpenGL's (its active units are put back).
+    void ReadAll(int units);
+    // What this copy knows that 'real' (read with ReadAll) says otherwise.
+    std::string Compare(const DPipe &real) const;
+
+    friend class DKeptState;
+};
+
+// Around code that changes OpenGL state outside the cache and puts it back: when checking, the
+// state the cache tracks is read at the start and must read the same at the end.
+class DKeptState
+{
+public:
+    DKeptState(const char *where, int units);
+    ~DKeptState();
+
+private:
+    const char *where;
+    int units;
+    std::unique_ptr<DPipe> before;
+
+    DKeptState(const DKeptState &) = delete;
+    DKeptState &operator=(const DKeptState &) = delete;
 };
 
 #endif

@@ -1,7 +1,7 @@
 // The multi-pass renderer. The pass planner decides the passes; every state change made while
 // drawing them goes through the state cache (DPipe), so nothing is set that OpenGL already
 // holds. The overlays push and pop the attributes they change; the sky projection is the only
-// direct call.
+// direct call. Test builds compare the cache with OpenGL after every pass (DPipe::Check).
 #include "render/renderer.h"
 
 #include <cstdio>
@@ -235,9 +235,15 @@ void DRenderer::Render(DShaderRender *queue)
             glColor3ub(255, 255, 255);
 
         if (flags & DRF_PAINT_WIREFRAME)
+        {
             PaintWireframe();
+            pipe->Check("the wireframe overlay");
+        }
         if (flags & DRF_PAINT_NORMALS)
+        {
             PaintNormals();
+            pipe->Check("the normals overlay");
+        }
 
         if (sky)
         {
@@ -534,6 +540,7 @@ void DRenderer::RenderPasses(DShader *shader)
             }
         }
         DrawElements();
+        pipe->Check("a pass");
     }
 
     if (locked)
@@ -641,4 +648,5 @@ void DRenderer::EndFrame()
     pipe->Disable(DPC_FOG);
     pipe->Disable(DPC_BLEND);
     pipe->Disable(DPC_DEPTH_TEST);
+    pipe->Check("the frame");
 }

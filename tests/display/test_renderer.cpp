@@ -580,6 +580,9 @@ TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
     DShader *order[] = {blended, blended, packed, culled, packed, packed, blended, culled, culled};
     for (DShader *s : order)
         Queue(Square(geode.get()), s);
+    // The test build's state check reads OpenGL after every pass: not the renderer's calls.
+    const bool checking = DPipe::IsChecking();
+    DPipe::SetChecking(false);
     gli::checkRedundant = true;
     for (int frame = 0; frame < 3; frame++)
     {
@@ -630,6 +633,62 @@ TEST_F(Renderer, NoCallRepeatsTheStateOpenGLHolds)
         EXPECT_EQ(callsFor(5) - two, 3 * perGeob);
         EXPECT_EQ(two - callsFor(1), 2 * perGeob - 1);
         renderer->SetBufferObjects(false);
+    }
+    DPipe::SetChecking(checking);
+}
+
+// The state check finds what was changed behind the cache during a frame, and nothing once
+// the change went through it; code that puts back what it changed passes DKeptState.
+TEST_F(Renderer, StateCheckFindsChangesBehindTheCache)
+{
+    struct
+    {
+        const char *difference;
+        void (*change)();
+        void (*repair)(DPipe *);
+    } cases[] = {
+        {"lighting: cache off, OpenGL on", [] { glEnable(GL_LIGHTING); },
+         [](DPipe *p) { p->Enable(DPC_LIGHTING); }},
+        {"normal array: cache off, OpenGL on", [] { glEnableClientState(GL_NORMAL_ARRAY); },
+         [](DPipe *p) { p->EnableNormalArray(); }},
+        {"unit 1 2D texturing: cache off, OpenGL on",
+         [] {
+             glActiveTexture(GL_TEXTURE1);
+             glEnable(GL_TEXTURE_2D);
+             glActiveTexture(GL_TEXTURE0);
+         },
+         [](DPipe *p) {
+             p->SelectUnit(1);
+             p->EnableTexture2D();
+         }},
+        {"alpha function: cache 519, OpenGL 516", [] { glAlphaFunc(GL_GREATER, 0.0f); },
+         [](DPipe *p) { p->AlphaFunc(GL_GREATER, 0.0f); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.difference);
+        glDisable(GL_LIGHTING);
+        renderer->BeginFrame();
+        EXPECT_EQ(pipe->Differences(), "");
+        c.change();
+        EXPECT_NE(pipe->Differences().find(c.difference), std::string::npos) << pipe->Differences();
+        c.repair(pipe);
+        EXPECT_EQ(pipe->Differences(), "");
+        renderer->EndFrame();
+        // Put back for the next case, through the cache as a frame would.
+        pipe->Disable(DPC_LIGHTING);
+        pipe->DisableNormalArray();
+        pipe->SelectUnit(1);
+        pipe->DisableTexture2D();
+        pipe->SelectUnit(0);
+        pipe->ApplyUnit();
+        pipe->AlphaFunc(GL_ALWAYS, 0.0f);
+    }
+    {
+        DKeptState kept("pushed attributes", pipe->GetTextureUnits());
+        glPushAttrib(GL_ENABLE_BIT);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+        glPopAttrib();
     }
 }
 

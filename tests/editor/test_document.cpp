@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,64 @@ TEST_F(DocumentTest, FailedSaveKeepsEverything)
     EXPECT_TRUE(doc.IsChanged());
 }
 
+// A file the user may not replace is refused before anything is written, with the edits kept:
+// a file without write permission and a folder that takes no new file (both stop root too).
+TEST_F(DocumentTest, ReadOnlyFileIsRefused)
+{
+    Cull(DSHADER_CULL_FRONT);
+    struct
+    {
+        const char *what;
+        std::string target;
+        mode_t mode, back;
+    } cases[] = {
+        {"file 0444", path, 0444, 0644},
+        {"folder 0555", dir, 0555, 0700},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(c.target.c_str(), c.mode), 0);
+        std::string error;
+        EXPECT_FALSE(doc.Save(error));
+        EXPECT_EQ(error, path + " is read-only");
+        EXPECT_TRUE(doc.IsChanged());
+        ASSERT_EQ(chmod(c.target.c_str(), c.back), 0);
+        EXPECT_EQ(ReadFile(path), FILE_TEXT);
+        // Neither a backup nor a temporary file.
+        EXPECT_EQ(system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0);
+    }
+    std::string error;
+    EXPECT_TRUE(doc.Save(error)) << error;
+    EXPECT_FALSE(doc.IsChanged());
+}
+
+// A save keeps the file's permissions whatever the umask says; a new backup gets the file's
+// (it holds the same text), an existing one keeps its own.
+TEST_F(DocumentTest, SavesKeepTheFileMode)
+{
+    const mode_t mask = umask(022);
+    auto modeOf = [](const std::string &p) {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 01000;
+    };
+    for (mode_t mode : {0600, 0644, 0640}) {
+        SCOPED_TRACE(mode);
+        unlink((path + ".bak").c_str());
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        Cull(CullOf() == DSHADER_CULL_BACK ? DSHADER_CULL_FRONT : DSHADER_CULL_BACK);
+        std::string error;
+        ASSERT_TRUE(doc.Save(error)) << error;
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(modeOf(path + ".bak"), mode);
+    }
+    ASSERT_EQ(chmod((path + ".bak").c_str(), 0644), 0);
+    Cull(DSHADER_CULL_BACK);
+    std::string error;
+    ASSERT_TRUE(doc.Save(error)) << error;
+    EXPECT_EQ(modeOf(path + ".bak"), 0644u);
+    umask(mask);
+}
+
 TEST_F(DocumentTest, LoadReplacesQueuedShadersInPlace)
 {
     DShader *a = doc.GetShader(0);
@@ -309,6 +368,36 @@ TEST_F(DocumentTest, ReloadKeepsLayerPlacesForTheUndoneEdit)
     ASSERT_EQ(state.layerCount, 2);
     EXPECT_STREQ(state.map[0].GetText(), "$cubemap1") << saved;
     EXPECT_STREQ(state.map[1].GetText(), "$cubemap0") << saved;
+}
+
+// Group names that differ only in case make one shader (the loader lower-cases the name): in
+// one file the first group counts, and a file that now spells the group otherwise is the same
+// shader, saved under the new spelling.
+TEST_F(DocumentTest, GroupsDifferingInCaseAreOneShader)
+{
+    std::string twice = FILE_TEXT;
+    twice += "shader_A\n{\n\tcull=front\n\tlayer0\n\t{\n\t\tmap=$cubemap1\n\t}\n}\n";
+    WriteFile(path, twice);
+    std::string error;
+    ASSERT_TRUE(doc.Load(path.c_str(), &queue, error)) << error;
+    EXPECT_EQ(doc.GetShaderCount(), 2);
+    EXPECT_EQ(CullOf(), (uint32_t)DSHADER_CULL_BACK);
+
+    DShader *a = doc.GetShader(0);
+    Cull(DSHADER_CULL_FRONT);
+    std::string renamed = FILE_TEXT;
+    renamed.replace(renamed.find("shader_a"), 8, "shader_A");
+    WriteFile(path, renamed);
+    ASSERT_TRUE(doc.Reload(&queue, error)) << error;
+    EXPECT_EQ(doc.GetShaderCount(), 2);
+    EXPECT_EQ(doc.GetShader(0), a);
+    EXPECT_EQ(CullOf(), (uint32_t)DSHADER_CULL_BACK);
+    // The edit undone onto the new text is saved into the group as it is spelt now.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Save(error)) << error;
+    std::string expected = renamed;
+    expected.replace(expected.find("cull=back"), 9, "cull=front");
+    EXPECT_EQ(ReadFile(path), expected);
 }
 
 } // namespace

@@ -96,3 +96,30 @@ TEST_F(DocumentEditor, FailedSaveKeepsTheChange)
     e.Key("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return Shd() != original; }, 10000));
 }
+
+// ctrl+S on a file the user may not replace (its mode; the folder's) says so and keeps the
+// change; once the file may be written again the change saves.
+TEST_F(DocumentEditor, ReadOnlyFileIsRefused)
+{
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(1))); // "No blend func"
+    const std::string file = e.Path("models/edit.shd"), folder = e.Path("models");
+    struct
+    {
+        const std::string &target;
+        const char *mode, *back;
+    } cases[] = {{file, "444", "644"}, {folder, "555", "755"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_EQ(system(("chmod " + std::string(c.mode) + " '" + c.target + "'").c_str()), 0);
+        const size_t before = e.Log().size();
+        e.Key("ctrl+s");
+        EXPECT_TRUE(WaitFor([&] { return e.Log().find("models/edit.shd is read-only", before) != std::string::npos; },
+                            10000))
+            << e.Log();
+        EXPECT_EQ(e.Log().find("Saved models/edit.shd", before), std::string::npos) << e.Log();
+        ASSERT_EQ(system(("chmod " + std::string(c.back) + " '" + c.target + "'").c_str()), 0);
+        EXPECT_EQ(Shd(), original);
+    }
+    e.Key("ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return Shd() != original; }, 10000));
+}

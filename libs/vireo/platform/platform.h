@@ -40,6 +40,11 @@ bool SaveFile(const char *path, const void *data, size_t size);
 // bytes) says why.
 bool SaveFileWithBackup(const char *path, const void *data, size_t size, const char *backup, const void *backupData,
                         size_t backupSize, char *err, size_t errSize);
+// Whether the file path names (symbolic links followed) may not be replaced by a save: the
+// file is marked read-only (no write permission in its mode, or the read-only attribute; this
+// holds for the superuser too), the user may not write it, or its folder takes no new file.
+// False for a file that does not exist yet in a folder that takes it.
+bool IsReadOnlyFile(const char *path);
 
 
 // ---- Display connection ----

@@ -65,11 +65,23 @@ bool WriteAll(int fd, const void *data, size_t size)
     return true;
 }
 
-void SyncFolderOf(const std::string &path)
+std::string FolderOf(const std::string &path)
 {
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file or folder with no write permission in its mode is read-only for every user: the
+// superuser, whom access() lets write anything, included. Otherwise the user's own permission
+// (and a read-only file system) decides.
+bool MarkedReadOnly(const std::string &path, const struct stat &st, int access_mode)
+{
+    return (st.st_mode & 0222) == 0 || access(path.c_str(), access_mode) != 0;
+}
+
+void SyncFolderOf(const std::string &path)
+{
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
@@ -77,9 +89,11 @@ void SyncFolderOf(const std::string &path)
 }
 
 // Writes the bytes to a new temporary file beside the target, with the target's permissions
-// (and, where allowed, its owner; a new file gets the usual ones), flushed to the disk. Answers
-// its name, or "" with errno set; 'noTemp' is set when the folder did not take the file.
-std::string WriteTemp(const std::string &target, const void *data, size_t size, bool &noTemp)
+// (and, where allowed, its owner), flushed to the disk. A new target takes them from 'like'
+// when that file exists, else gets the ones the umask gives. Answers the temporary file's name,
+// or "" with errno set; 'noTemp' is set when the folder did not take the file.
+std::string WriteTemp(const std::string &target, const void *data, size_t size, bool &noTemp,
+                      const std::string &like = "")
 {
     noTemp = false;
     std::string temp = target + ".XXXXXX";
@@ -91,7 +105,7 @@ std::string WriteTemp(const std::string &target, const void *data, size_t size, 
     bool ok = WriteAll(fd, data, size);
     struct stat st;
     mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
+    if (stat(target.c_str(), &st) == 0 || (!like.empty() && stat(like.c_str(), &st) == 0)) {
         mode = st.st_mode & 07777;
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Only who may change the owner keeps it; the mode is kept regardless.
@@ -186,6 +200,11 @@ bool SaveFile(const char *path, const void *data, size_t size)
             errno = EISDIR;
             return false;
         }
+        // Renaming over a read-only file would replace it: it is refused as a write to it is.
+        if (S_ISREG(st.st_mode) && MarkedReadOnly(target, st, W_OK)) {
+            errno = EACCES;
+            return false;
+        }
         // Replacing a FIFO or device would put a regular file in its place; replacing one name
         // of a file with several would leave the others with the old contents.
         if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
@@ -208,6 +227,12 @@ bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, con
         Say(err, errSize, std::string("can't save ") + (pathText ? pathText : ""));
         return false;
     }
+    if (IsReadOnlyFile(path.c_str())) {
+        errno = EACCES;
+        if (err && errSize)
+            snprintf(err, errSize, "%s is read-only", pathText);
+        return false;
+    }
     // Both new files are written before either takes its place, so a failure up to the
     // renames leaves the file and the backup as they were.
     bool noTemp = false;
@@ -217,7 +242,8 @@ bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, con
         return false;
     }
     if (backup) {
-        std::string bakTemp = WriteTemp(backup, backupData, backupSize, noTemp);
+        // A new backup holds the file's bytes: it gets the file's permissions, not wider ones.
+        std::string bakTemp = WriteTemp(backup, backupData, backupSize, noTemp, path);
         if (bakTemp.empty() || !Replace(bakTemp, backup)) {
             int why = errno;
             unlink(temp.c_str());
@@ -231,6 +257,19 @@ bool SaveFileWithBackup(const char *pathText, const void *data, size_t size, con
         return false;
     }
     return true;
+}
+
+bool IsReadOnlyFile(const char *pathText)
+{
+    std::string path;
+    // A path that cannot be followed is left to the save, which says why it fails.
+    if (!pathText || !pathText[0] || !FollowLinks(pathText, path))
+        return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && MarkedReadOnly(path, st, W_OK))
+        return true;
+    const std::string dir = FolderOf(path);
+    return stat(dir.c_str(), &st) == 0 && MarkedReadOnly(dir, st, W_OK | X_OK);
 }
 
 } // namespace plat

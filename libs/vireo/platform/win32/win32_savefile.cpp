@@ -117,6 +117,10 @@ bool SaveFileWithBackup(const char *path, const void *data, size_t size, const c
         return false;
     };
     const std::string target = path ? path : "";
+    if (IsReadOnlyFile(target.c_str())) {
+        errno = EACCES;
+        return say(target + " is read-only");
+    }
     char temp[MAX_PATH];
     if (!NewTempBeside(target.c_str(), temp))
         return say("can't create a file beside " + target);
@@ -139,6 +143,23 @@ bool SaveFileWithBackup(const char *path, const void *data, size_t size, const c
         return say("can't replace " + target);
     }
     return true;
+}
+
+bool IsReadOnlyFile(const char *path)
+{
+    if (!path || !*path)
+        return false;
+    DWORD attrs = GetFileAttributesA(path);
+    if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY) && (attrs & FILE_ATTRIBUTE_READONLY))
+        return true;
+    // A folder's read-only attribute says nothing about new files: whether one can be made
+    // there is tried instead.
+    char temp[MAX_PATH];
+    if (NewTempBeside(path, temp)) {
+        DeleteFileA(temp);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 } // namespace plat
