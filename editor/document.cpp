@@ -103,6 +103,8 @@ bool ShaderDocument::Parse(const char *file, const std::string &folder, std::str
         error = std::string(file) + " holds no shader_ group";
         return false;
     }
+    // The loader's warnings name the file and the line they are about.
+    DShaderSource source(file);
     for (const std::string &g : groups) {
         Parsed p;
         p.group = g;

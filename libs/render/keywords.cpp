@@ -181,6 +181,7 @@ const DKeywordTable dBlendFactors = Table(blendFactors);
 const DKeywordTable dCompareFuncs = Table(compareFuncs);
 const DKeywordTable dCullModes = Table(cullModes);
 const DKeywordTable dFilters = Table(filters);
+const DKeywordTable dMagFilters{filters, 2};
 const DKeywordTable dTexEnvModes = Table(texEnvModes);
 const DKeywordTable dCombineModes = Table(combineModes);
 const DKeywordTable dCombineSources = Table(combineSources);

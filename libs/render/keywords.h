@@ -39,8 +39,9 @@ extern const DKeywordTable dBlendFactors;
 extern const DKeywordTable dCompareFuncs;
 // Polygon culling ("cull"); the values are the DShader cull bits, 0 for none.
 extern const DKeywordTable dCullModes;
-// Texture filters ("mag_filter", "min_filter").
+// Texture filters ("min_filter"); the first two alone magnify ("mag_filter", dMagFilters).
 extern const DKeywordTable dFilters;
+extern const DKeywordTable dMagFilters;
 // Texture environment modes ("texenv"; "combiner" starts the combiner line).
 extern const DKeywordTable dTexEnvModes;
 // The combiner line's combine modes, sources and operands.

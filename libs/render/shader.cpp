@@ -1,11 +1,7 @@
-// Shader records and the keyword readers of the shader file format.
+// Shader records: the defaults of a layer and of a shader.
 #include "render/shader.h"
 
-#include "render/keywords.h"
-
 #include <cstring>
-
-#include "vireo/log.h"
 
 static void SetColor(float *c, float r, float g, float b, float a)
 {
@@ -51,70 +47,4 @@ void DShader::EnsureStats()
         return;
     stats = new DShaderStats;
     memset(stats, 0, sizeof(*stats));
-}
-
-// ---- Keyword readers: exact, case-sensitive words of the tables in keywords.cpp ----
-
-GLenum DShaderLoader::ParseBlendFactor(const char *word)
-{
-    if (!word)
-        word = "";
-    GLenum v;
-    if (dBlendFactors.Find(word, v))
-        return v;
-    QWarn("DShaderLoader: blendfunc '%s' unknown", word);
-    return GL_ONE;
-}
-
-GLenum DShaderLoader::ParseCompareFunc(const char *word)
-{
-    if (!word || !word[0])
-        return GL_LEQUAL;
-    GLenum v;
-    if (dCompareFuncs.Find(word, v))
-        return v;
-    QWarn("DShaderLoader: depth or alpha test arg '%s' unknown", word);
-    return GL_LEQUAL;
-}
-
-uint32_t DShaderLoader::ParseCull(const char *word)
-{
-    if (!word || !word[0])
-        return DSHADER_CULL_BACK;
-    GLenum v;
-    if (dCullModes.Find(word, v))
-        return v;
-    QWarn("DShaderLoader: cull arg '%s' unknown", word);
-    return DSHADER_CULL_BACK;
-}
-
-GLenum DShaderLoader::ParseFilter(const char *word)
-{
-    if (!word || !word[0])
-        return GL_NEAREST;
-    GLenum v;
-    if (dFilters.Find(word, v))
-        return v;
-    QWarn("DShaderLoader: filter arg '%s' unknown", word);
-    return GL_NEAREST;
-}
-
-GLenum DShaderLoader::ParseTexEnv(const char *word)
-{
-    if (!word)
-        return GL_MODULATE;
-    GLenum v;
-    if (dTexEnvWords.Find(word, v))
-        return v;
-    if (strncmp(word, "combiner", 8) == 0)
-        return GL_COMBINE_ARB;
-    return GL_MODULATE;
-}
-
-GLenum DShaderLoader::ParseTexGen(const char *word)
-{
-    GLenum v;
-    if (word && dTexGens.Find(word, v))
-        return v;
-    return 0;
 }

@@ -97,8 +97,8 @@ private:
     DShader &operator=(const DShader &) = delete;
 };
 
-// Turns one "shader_" group of an info tree into a DShader. Has no state; the keyword readers
-// are shared with the editor's choosers.
+// Turns one "shader_" group of an info tree into a DShader, each value through the readers of
+// render/shadervalue.h: a value that does not read as it is written gets a warning.
 class DShaderLoader
 {
 public:
@@ -113,15 +113,6 @@ public:
     // gives are about that entry, so a log listener can place them in the file.
     static int CurrentLine();
 
-    static GLenum ParseBlendFactor(const char *word);
-    static GLenum ParseCompareFunc(const char *word);
-    // Answers the DShader cull bits: DSHADER_CULL_BACK, DSHADER_CULL_FRONT or 0.
-    static uint32_t ParseCull(const char *word);
-    static GLenum ParseFilter(const char *word);
-    static GLenum ParseTexEnv(const char *word);
-    // 0 (off) for anything but the five generation words.
-    static GLenum ParseTexGen(const char *word);
-
     // The texture of a map word: the renderer's cube map for "$cubemap0"/"$trackenvmap" and
     // "$cubemap1"/"$tracksunmap" (none, with a warning, without a renderer), else as
     // CreateMapTexture.
@@ -129,6 +120,21 @@ public:
     // Loads "dir/map" as a repeating texture with the layer's mipmap choice and filters; a
     // file that cannot be read gives a red 1x1 stub. The texture is not owned by any shader.
     static DTexture *CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map);
+};
+
+// While one lives, the loader's warnings start with "<file>:<line>: ", the file named here and
+// the line of the entry they are about, so that a program that shows them can say where the
+// problem stands. The file name is not copied. Nests: the innermost one counts.
+class DShaderSource
+{
+public:
+    explicit DShaderSource(const char *file);
+    ~DShaderSource();
+
+private:
+    DShaderSource(const DShaderSource &) = delete;
+    DShaderSource &operator=(const DShaderSource &) = delete;
+    const char *outer;
 };
 
 #endif

@@ -2,6 +2,7 @@
 // shaders made from model materials and the render queue's file loading.
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "render/renderer.h"
 #include "render/shader.h"
 #include "render/shaderrender.h"
+#include "render/shadervalue.h"
 #include "render/shaderwriter.h"
 #include "render/texture.h"
 #include "render/texture_registry.h"
@@ -21,36 +23,6 @@ namespace {
 
 const char SHADER_PREFIX[] = "shader_";
 const int SHADER_PREFIX_LEN = 7;
-const int MAX_WORDS = 8;
-
-// A value split at blanks (and tabs) into at most MAX_WORDS words; the rest is dropped.
-struct Words
-{
-    char buf[INFO_MAX_VALUE + 1];
-    char *word[MAX_WORDS];
-    int count;
-
-    explicit Words(const char *text) : count(0)
-    {
-        snprintf(buf, sizeof(buf), "%s", text ? text : "");
-        char *p = buf;
-        while (*p && count < MAX_WORDS)
-        {
-            while (*p == ' ' || *p == '\t')
-                *p++ = 0;
-            if (!*p)
-                break;
-            word[count++] = p;
-            while (*p && *p != ' ' && *p != '\t')
-                p++;
-        }
-        for (int i = count; i < MAX_WORDS; i++)
-            word[i] = nullptr;
-        if (*p)
-            *p = 0;
-    }
-    const char *Get(int i) const { return (i >= 0 && i < count) ? word[i] : ""; }
-};
 
 // A value with the blanks around it removed: the info format keeps the blanks that follow
 // "=", and a word such as " add" is meant as "add".
@@ -76,6 +48,25 @@ struct Trimmed
 // warnings that follow are about that entry (see DShaderLoader::CurrentLine).
 QInfo *readingInfo = nullptr;
 int readingLine = 0;
+// The file named in front of the warnings (see DShaderSource), or none.
+const char *readingSource = nullptr;
+
+// A warning of the loader: with a source, "<file>:<line>: " in front.
+void Warn(const char *fmt, ...) QLOG_PRINTF(1, 2);
+void Warn(const char *fmt, ...)
+{
+    char text[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (readingSource && readingLine > 0)
+        QWarn("%s:%d: %s", readingSource, readingLine, text);
+    else if (readingSource)
+        QWarn("%s: %s", readingSource, text);
+    else
+        QWarn("%s", text);
+}
 
 void MarkEntry(const QInfoNode *n)
 {
@@ -94,18 +85,98 @@ void MarkPath(const char *path)
 struct Key
 {
     char buf[512];
+    size_t local; // where the part after the group starts ("layer0.map")
 
     Key(const char *group, const char *key)
     {
         snprintf(buf, sizeof(buf), "%s.%s", group, key);
+        local = std::min(strlen(group) + 1, strlen(buf));
         MarkPath(buf);
     }
     Key(const char *group, int layer, const char *key)
     {
         snprintf(buf, sizeof(buf), "%s.layer%d.%s", group, layer, key);
+        local = std::min(strlen(group) + 1, strlen(buf));
         MarkPath(buf);
     }
     operator const char *() const { return buf; }
+    const char *Local() const { return buf + local; }
+};
+
+// One shader group being read: its values go through the value readers, and every value that
+// does not read as it is written gets a warning that names the key and says what is read.
+struct Reading
+{
+    QInfo *info;
+    const char *group;
+    const DShader *shader;
+
+    // The key's value as the getters deliver it; false when the key is missing.
+    bool Text(const Key &key, QString &out) const
+    {
+        const QInfoNode *n = info->FindNode(key);
+        if (n && n->value && strlen(n->value) > (size_t)INFO_MAX_VALUE)
+            Warn("Shader %s: %s is longer than %d characters; the rest is not read", shader->GetName(), key.Local(),
+                 INFO_MAX_VALUE);
+        return info->GetString(key, out);
+    }
+
+    // Reads a present key with reader(text, problem), which answers whether it took a value;
+    // 'fallback' says what is read when it took none. False for a missing key.
+    template <class Reader> bool Read(const Key &key, const std::string &fallback, Reader reader) const
+    {
+        QString text;
+        if (!Text(key, text))
+            return false;
+        std::string problem;
+        bool read = reader(text.GetText(), problem);
+        if (problem.empty())
+            return read;
+        if (!read)
+            problem += "; read as " + fallback;
+        if (strchr(text.GetText(), ';'))
+            problem += " (a ';' after a value belongs to the value)";
+        std::string shown = text.GetText();
+        if (shown.size() > 60)
+            shown = shown.substr(0, 57) + "...";
+        Warn("Shader %s: %s=%s: %s", shader->GetName(), key.Local(), shown.c_str(), problem.c_str());
+        return read;
+    }
+
+    bool Switch(const Key &key, bool def) const
+    {
+        bool v = def;
+        Read(key, def ? "1" : "0", [&](const char *t, std::string &p) { return DReadSwitch(t, v, p); });
+        return v;
+    }
+    GLenum Word(const Key &key, const DKeywordTable &table, GLenum def) const
+    {
+        GLenum v = def;
+        const char *word = table.Word(def);
+        Read(key, word ? word : "", [&](const char *t, std::string &p) { return DReadWord(t, table, v, p); });
+        return v;
+    }
+    float Number(const Key &key, float def) const
+    {
+        float v = def;
+        char shown[32];
+        snprintf(shown, sizeof shown, "%g", (double)def);
+        Read(key, shown, [&](const char *t, std::string &p) { return DReadNumber(t, v, p); });
+        return v;
+    }
+    int Integer(const Key &key, int lo, int hi, int def) const
+    {
+        int v = def;
+        Read(key, std::to_string(def), [&](const char *t, std::string &p) { return DReadInteger(t, lo, hi, v, p); });
+        return v;
+    }
+    // Four numbers; a value that does not read leaves the colour as it is.
+    void Color(const Key &key, float *c) const
+    {
+        char shown[128];
+        snprintf(shown, sizeof shown, "%g %g %g %g", (double)c[0], (double)c[1], (double)c[2], (double)c[3]);
+        Read(key, shown, [&](const char *t, std::string &p) { return DReadNumbers(t, 4, c, p); });
+    }
 };
 
 void SetBit(uint32_t &flags, uint32_t bit, bool on)
@@ -116,135 +187,42 @@ void SetBit(uint32_t &flags, uint32_t bit, bool on)
         flags &= ~bit;
 }
 
-void ParseBlend(QInfo *info, const char *group, int i, DShader *shader, DShaderLayer *l)
+// A layer without "blendfunc" blends as "blend" past the first layer, with a warning.
+void ParseBlend(const Reading &r, int i, DShader *shader, DShaderLayer *l)
 {
-    Key key(group, i, "blendfunc");
-    QString value;
-    if (!info->GetString(key, value))
-    {
-        if (i == 0)
-        {
-            SetBit(l->flags, DSL_BLEND, false);
-            return;
-        }
-        char layerPath[512];
-        snprintf(layerPath, sizeof layerPath, "%s.layer%d", group, i);
-        MarkPath(layerPath); // the warning is about the layer, which lacks the key
-        QWarn("DShaderLoader: %s has no blendfunc for layer %d; implicitly added", shader->GetName(), i);
-        l->flags |= DSL_BLEND;
-        l->blendSrc = GL_SRC_ALPHA;
-        l->blendDst = GL_ONE_MINUS_SRC_ALPHA;
+    Key key(r.group, i, "blendfunc");
+    if (r.Read(key, i == 0 ? "none" : "blend", [&](const char *t, std::string &p) {
+            return DReadBlend(t, l->flags, l->blendSrc, l->blendDst, p);
+        }))
         return;
-    }
-
-    l->flags |= DSL_BLEND;
-    Words w(value);
-    const char *v = w.Get(0);
-    if (w.count == 1 && strcmp(v, "none") == 0)
+    if (i == 0)
     {
-        // Blending switched off, as the "No blend func" operation leaves it; on a layer past
-        // the first this differs from leaving the key out.
         SetBit(l->flags, DSL_BLEND, false);
-        l->blendSrc = GL_ONE;
-        l->blendDst = GL_ONE;
+        return;
     }
-    else if (w.count == 1 && strcmp(v, "filter") == 0)
+    QString value;
+    if (!r.info->GetString(key, value))
     {
-        l->blendSrc = GL_ZERO;
-        l->blendDst = GL_SRC_COLOR;
+        char layerPath[512];
+        snprintf(layerPath, sizeof layerPath, "%s.layer%d", r.group, i);
+        MarkPath(layerPath); // the warning is about the layer, which lacks the key
+        Warn("DShaderLoader: %s has no blendfunc for layer %d; implicitly added", shader->GetName(), i);
     }
-    else if (w.count == 1 && strcmp(v, "add") == 0)
-    {
-        l->blendSrc = GL_ONE;
-        l->blendDst = GL_ONE;
-    }
-    else if (w.count == 1 && strcmp(v, "blend") == 0)
-    {
-        l->blendSrc = GL_SRC_ALPHA;
-        l->blendDst = GL_ONE_MINUS_SRC_ALPHA;
-    }
-    else if (w.count == 0)
-    {
-        QWarn("Unknown blendfunc (%s=%s)", (const char *)key, value.GetText());
-    }
-    else
-    {
-        l->blendSrc = DShaderLoader::ParseBlendFactor(w.Get(0));
-        if (w.count >= 2)
-        {
-            l->blendDst = DShaderLoader::ParseBlendFactor(w.Get(1));
-            // One and zero draw as without blending; the blend chooser switches blending off
-            // for this pair, and the file says the same.
-            if (l->blendSrc == GL_ONE && l->blendDst == GL_ZERO)
-                SetBit(l->flags, DSL_BLEND, false);
-        }
-        else
-            QWarn("Unknown blendfunc (%s=%s)", (const char *)key, value.GetText());
-    }
+    l->flags |= DSL_BLEND;
+    l->blendSrc = GL_SRC_ALPHA;
+    l->blendDst = GL_ONE_MINUS_SRC_ALPHA;
 }
 
-void ParseAlpha(QInfo *info, const char *group, int i, DShader *shader, DShaderLayer *l)
+// A layer without "alphafunc" tests as the layer before it (the first: no test).
+void ParseAlpha(const Reading &r, int i, DShader *shader, DShaderLayer *l)
 {
-    QString value;
-    if (!info->GetString(Key(group, i, "alphafunc"), value))
+    if (r.Read(Key(r.group, i, "alphafunc"), i == 0 ? "always" : "the layer before's test",
+               [&](const char *t, std::string &p) { return DReadAlphaFunc(t, l->alphaFunc, l->alphaRef, p); }))
+        return;
+    if (i > 0)
     {
-        if (i > 0)
-        {
-            l->alphaFunc = shader->layer[i - 1].alphaFunc;
-            l->alphaRef = shader->layer[i - 1].alphaRef;
-        }
-        return;
-    }
-    Words w(value);
-    if (w.count < 1)
-    {
-        QWarn("Alpha func syntax error (%s)", value.GetText());
-        return;
-    }
-    l->alphaFunc = DShaderLoader::ParseCompareFunc(w.Get(0));
-    if (l->alphaFunc == GL_ALWAYS)
-        return;
-    if (w.count < 2)
-    {
-        QWarn("Alpha func syntax error (%s)", value.GetText());
-        return;
-    }
-    long v = strtol(w.Get(1), nullptr, 10);
-    if (v > 1000000L)
-        v = 1000000L;
-    if (v < -1000000L)
-        v = -1000000L;
-    float ref = (float)v / 255.0f;
-    if (ref < 0.0f || ref > 1.0f)
-        QWarn("Alpha reference value (%s) out of range 0..255", w.Get(1));
-    l->alphaRef = ref;
-}
-
-// "combiner <mode> <src0> <op0> <src1> <op1> <src2> <op2>": the words after the keyword set
-// the combine mode, then source and operand 0, 1 and 2; missing words leave their fields.
-void ParseTexEnvLine(QInfo *info, const char *group, int i, DShaderLayer *l)
-{
-    QString value;
-    info->GetString(Key(group, i, "texenv"), value);
-    Trimmed t(value);
-    l->texEnv = DShaderLoader::ParseTexEnv(t.Get());
-    if (l->texEnv != GL_COMBINE_ARB)
-        return;
-    QDebug("Combiner?\n");
-    Words w(t.Get());
-    if (w.count < 2)
-    {
-        QWarn("Combine '%s' syntax error", value.GetText());
-        l->texEnv = GL_REPLACE;
-        return;
-    }
-    l->combineRGB = DShaderLoader::ParseTexEnv(w.Get(1));
-    for (int k = 0; k < 3; k++)
-    {
-        if (w.count > 2 + 2 * k)
-            l->combineSrc[k] = DShaderLoader::ParseTexEnv(w.Get(2 + 2 * k));
-        if (w.count > 3 + 2 * k)
-            l->combineOp[k] = DShaderLoader::ParseTexEnv(w.Get(3 + 2 * k));
+        l->alphaFunc = shader->layer[i - 1].alphaFunc;
+        l->alphaRef = shader->layer[i - 1].alphaRef;
     }
 }
 
@@ -315,9 +293,9 @@ void WarnUnknownKey(const DShader *shader, const QInfoNode *n, const char *const
         best = extra;
     MarkEntry(n);
     if (best)
-        QWarn("Shader %s: unknown key '%s' (did you mean '%s'?)", shader->GetName(), n->name, best);
+        Warn("Shader %s: unknown key '%s' (did you mean '%s'?)", shader->GetName(), n->name, best);
     else
-        QWarn("Shader %s: unknown key '%s'", shader->GetName(), n->name);
+        Warn("Shader %s: unknown key '%s'", shader->GetName(), n->name);
 }
 
 // The number of a layer group's name as the loader spells it ("layer0", "layer12"), else -1.
@@ -332,9 +310,30 @@ int LayerNumber(const char *name)
     return atoi(d);
 }
 
+// An entry of the same name earlier in the group: the one the loader reads instead of n.
+const QInfoNode *Earlier(const QInfoNode *group, const QInfoNode *n)
+{
+    for (const QInfoNode *e = group->child; e && e != n; e = e->next)
+        if (e->kind != INFO_COMMENT && strcmp(e->name, n->name) == 0)
+            return e;
+    return nullptr;
+}
+
+// Warns about an entry given again in its group: only the first is read.
+bool WarnRepeated(const DShader *shader, const QInfoNode *group, const QInfoNode *n, const char *layer)
+{
+    const QInfoNode *first = Earlier(group, n);
+    if (!first)
+        return false;
+    MarkEntry(n);
+    Warn("Shader %s: %s%s is given again; only the first, on line %d, is read", shader->GetName(), layer, n->name,
+         first->line);
+    return true;
+}
+
 // Entries of the shader group the loader does not read: keys it does not know (likely typos,
-// which would otherwise leave their setting at its default without a word) and layers after
-// the first one without a map.
+// which would otherwise leave their setting at its default without a word), keys given twice
+// and layers after the first one without a map.
 void WarnUnread(QInfo *info, const char *group, const DShader *shader)
 {
     const QInfoNode *g = info->FindNode(group);
@@ -343,7 +342,7 @@ void WarnUnread(QInfo *info, const char *group, const DShader *shader)
     const int layers = shader->layerCount;
     for (const QInfoNode *n = g->child; n; n = n->next)
     {
-        if (n->kind == INFO_COMMENT)
+        if (n->kind == INFO_COMMENT || WarnRepeated(shader, g, n, ""))
             continue;
         int layer = LayerNumber(n->name);
         if (layer < 0)
@@ -355,23 +354,28 @@ void WarnUnread(QInfo *info, const char *group, const DShader *shader)
         if (layer >= DSHADER_MAX_LAYERS)
         {
             MarkEntry(n);
-            QWarn("Shader %s: %s is never read (at most %d layers)", shader->GetName(), n->name, DSHADER_MAX_LAYERS);
+            Warn("Shader %s: %s is never read (at most %d layers)", shader->GetName(), n->name, DSHADER_MAX_LAYERS);
         }
         else if (layer > layers)
         {
             MarkEntry(n);
-            QWarn("Shader %s: %s is never read (layer%d has no map)", shader->GetName(), n->name, layers);
+            Warn("Shader %s: %s is never read (layer%d has no map)", shader->GetName(), n->name, layers);
         }
         else if (layer == layers && layers > 0)
         {
             MarkEntry(n);
-            QWarn("Shader %s: %s has no map; it is not read", shader->GetName(), n->name);
+            Warn("Shader %s: %s has no map; it is not read", shader->GetName(), n->name);
         }
         else if (layer < layers)
         {
+            std::string prefix = std::string(n->name) + ".";
             for (const QInfoNode *k = n->child; k; k = k->next)
-                if (k->kind != INFO_COMMENT && !IsKey(dLayerKeys, k->name) && strcmp(k->name, "texscale") != 0)
+            {
+                if (k->kind == INFO_COMMENT || WarnRepeated(shader, n, k, prefix.c_str()))
+                    continue;
+                if (!IsKey(dLayerKeys, k->name) && strcmp(k->name, "texscale") != 0)
                     WarnUnknownKey(shader, k, dLayerKeys, "texscale");
+            }
         }
     }
 }
@@ -405,34 +409,32 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
 
     readingInfo = info;
     MarkPath(group);
+    const Reading r{info, group, shader};
     QString word;
-    info->GetString(Key(group, "cull"), word);
-    QDebug("cull: %s\n", word.GetText());
     shader->flags &= ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT);
-    shader->flags |= ParseCull(Trimmed(word).Get());
-    SetBit(shader->flags, DSHADER_FOG, info->GetInt(Key(group, "fog"), 1) != 0);
-    SetBit(shader->flags, DSHADER_SKY, info->GetInt(Key(group, "sky"), 0) != 0);
+    shader->flags |= r.Word(Key(group, "cull"), dCullModes, DSHADER_CULL_BACK);
+    SetBit(shader->flags, DSHADER_FOG, r.Switch(Key(group, "fog"), true));
+    SetBit(shader->flags, DSHADER_SKY, r.Switch(Key(group, "sky"), false));
 
     int i;
     for (i = 0; i < DSHADER_MAX_LAYERS; i++)
     {
         DShaderLayer *l = &shader->layer[i];
 
-        bool mipmap = info->GetInt(Key(group, i, "mipmap"), 1) != 0;
+        bool mipmap = r.Switch(Key(group, i, "mipmap"), true);
         SetBit(l->flags, DSL_MIPMAP, mipmap);
-        info->GetString(Key(group, i, "mag_filter"), word, "linear");
-        l->magFilter = ParseFilter(Trimmed(word).Get());
-        info->GetString(Key(group, i, "min_filter"), word, mipmap ? "linear_mipmap_linear" : "nearest");
-        l->minFilter = ParseFilter(Trimmed(word).Get());
+        l->magFilter = r.Word(Key(group, i, "mag_filter"), dMagFilters, GL_LINEAR);
+        l->minFilter = r.Word(Key(group, i, "min_filter"), dFilters,
+                              mipmap ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
 
-        info->GetString(Key(group, i, "map"), word);
+        r.Text(Key(group, i, "map"), word);
         Trimmed map(word);
         if (!map.Get()[0])
         {
             if (i == 0)
             {
                 MarkPath(group);
-                QWarn("Shader %s: no layers defined (need map)", shader->GetName());
+                Warn("Shader %s: no layers defined (need map)", shader->GetName());
             }
             break;
         }
@@ -447,42 +449,40 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
                 DCheckMapPicture(MapPath(dir, m).c_str());
         }
 
-        ParseBlend(info, group, i, shader, l);
+        ParseBlend(r, i, shader, l);
 
-        if (info->GetString(Key(group, i, "depthfunc"), word))
-        {
-            l->depthFunc = ParseCompareFunc(Trimmed(word).Get());
-            SetBit(l->flags, DSL_DEPTH_TEST_OFF, l->depthFunc == GL_ALWAYS);
-        }
-        else
-        {
-            l->depthFunc = GL_LEQUAL;
-            SetBit(l->flags, DSL_DEPTH_TEST_OFF, false);
-        }
-        SetBit(l->flags, DSL_DEPTH_WRITE, info->GetInt(Key(group, i, "depthwrite"), 1) != 0);
+        l->depthFunc = r.Word(Key(group, i, "depthfunc"), dCompareFuncs, GL_LEQUAL);
+        SetBit(l->flags, DSL_DEPTH_TEST_OFF, l->depthFunc == GL_ALWAYS);
+        SetBit(l->flags, DSL_DEPTH_WRITE, r.Switch(Key(group, i, "depthwrite"), true));
 
-        ParseAlpha(info, group, i, shader, l);
-        ParseTexEnvLine(info, group, i, l);
+        ParseAlpha(r, i, shader, l);
+        l->texEnv = GL_MODULATE;
+        r.Read(Key(group, i, "texenv"), "modulate",
+               [&](const char *t, std::string &p) { return DReadTexEnv(t, *l, p); });
 
         static const char *const scaleKeys[4] = {"texscale_s", "texscale_t", "texscale_r", "texscale_q"};
         for (int k = 0; k < 4; k++)
-            l->texScale[k] = info->GetFloat(Key(group, i, scaleKeys[k]), 1.0f);
-        if (info->GetString(Key(group, i, "texscale"), word))
+            l->texScale[k] = r.Number(Key(group, i, scaleKeys[k]), 1.0f);
+        float together;
+        if (r.Read(Key(group, i, "texscale"), "as if missing",
+                   [&](const char *t, std::string &p) { return DReadNumber(t, together, p); }))
         {
-            float s = info->GetFloat(Key(group, i, "texscale"), 1.0f);
-            l->texScale[0] = l->texScale[1] = l->texScale[2] = s;
+            l->texScale[0] = l->texScale[1] = l->texScale[2] = together;
+            for (int k = 0; k < 3; k++)
+            {
+                Key single(group, i, scaleKeys[k]);
+                if (info->PathExists(single))
+                    Warn("Shader %s: %s is not read: texscale sets s, t and r", shader->GetName(), single.Local());
+            }
         }
 
         static const char *const genKeys[4] = {"texgen_s", "texgen_t", "texgen_r", "texgen_q"};
         for (int k = 0; k < 4; k++)
-        {
-            info->GetString(Key(group, i, genKeys[k]), word);
-            l->texGen[k] = ParseTexGen(Trimmed(word).Get());
-        }
+            l->texGen[k] = r.Word(Key(group, i, genKeys[k]), dTexGens, 0);
 
-        l->shininess = info->GetInt(Key(group, i, "shininess"), 0);
-        info->GetFloats(Key(group, i, "specular"), 4, l->specular);
-        info->GetFloats(Key(group, i, "emission"), 4, l->emission);
+        l->shininess = r.Integer(Key(group, i, "shininess"), 0, 128, 0);
+        r.Color(Key(group, i, "specular"), l->specular);
+        r.Color(Key(group, i, "emission"), l->emission);
     }
     shader->layerCount = i;
     WarnUnread(info, group, shader);
@@ -497,13 +497,23 @@ DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char
         return CreateMapTexture(dir, l, m);
     DRenderer *r = DGetRenderer();
     if (!r)
-        QWarn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
+        Warn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
     return r ? r->GetCubeMap(cube) : nullptr;
 }
 
 int DShaderLoader::CurrentLine()
 {
     return readingLine;
+}
+
+DShaderSource::DShaderSource(const char *file) : outer(readingSource)
+{
+    readingSource = file;
+}
+
+DShaderSource::~DShaderSource()
+{
+    readingSource = outer;
 }
 
 DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map)

@@ -147,6 +147,10 @@ private:
 // Evaluates a text as a 32-bit integer expression ('640*2', '$1F', '#1010', '(1+2)*3').
 // Defined on any text; arithmetic wraps in 32 bits.
 int32_t QEvalInt(const char *text);
+// The same value; problem gets why the text is not one whole expression that says its value
+// exactly (a character that is part of none, a missing operand or digit, a number past 32 bits,
+// a leading-0 octal number such as "010", a division by zero), or none when it is.
+int32_t QEvalInt(const char *text, const char **problem);
 
 // Sleeps n hundredths of a second.
 void QSleep(int n);

@@ -4,6 +4,7 @@
 // text, however long or malformed, gives a defined value.
 #include "vireo/info.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -39,8 +40,13 @@ public:
         pos = -1;
         Next();
         Expression();
+        if (token != TOK_END)
+            Fail("not an integer expression");
         return Execute();
     }
+
+    // Why the text is not one whole expression that says its value exactly; none when it is.
+    const char *Problem() const { return problem; }
 
 private:
     const char *text;
@@ -51,6 +57,13 @@ private:
     int nesting = 0;
     Entry list[MAX_POSTFIX];
     int count = 0;
+    const char *problem = nullptr; // the first reason the value is not what the text says
+
+    void Fail(const char *why)
+    {
+        if (!problem)
+            problem = why;
+    }
 
     int CharAt(int p) const { return p >= 0 && p < len ? (int)(signed char)text[p] : 0; }
 
@@ -74,15 +87,18 @@ private:
 
     void Match(int t)
     {
-        if (token == t)
+        if (token == t) {
             Next();
-        else
+        } else {
+            Fail("not an integer expression");
             Stop();
+        }
     }
 
     void Emit(int op, uint32_t value = 0)
     {
         if (count >= MAX_POSTFIX) {
+            Fail("too long an expression");
             Stop();
             return;
         }
@@ -95,6 +111,7 @@ private:
     void Expression()
     {
         if (++nesting > MAX_NESTING) {
+            Fail("nested too deep");
             Stop();
             nesting--;
             return;
@@ -171,17 +188,23 @@ private:
         return 99;
     }
 
-    // Accumulates digits of the base from the position on; wraps in 32 bits.
-    uint32_t Digits(unsigned base)
+    // Accumulates digits of the base from the position on; wraps in 32 bits. With 'needed',
+    // a number without digits is a problem.
+    uint32_t Digits(unsigned base, bool needed = true)
     {
         uint32_t v = 0;
+        int start = pos;
         while (pos < len) {
             int d = DigitValue(CharAt(pos));
             if (d >= (int)base)
                 break;
+            if (v > (UINT32_MAX - (uint32_t)d) / base)
+                Fail("a number too large for 32 bits");
             v = v * base + (uint32_t)d;
             pos++;
         }
+        if (needed && pos == start)
+            Fail("a number without digits");
         return v;
     }
 
@@ -204,7 +227,10 @@ private:
                 Emit(OP_PUSH, Digits(16));
             } else {
                 SkipBlanks();
-                Emit(OP_PUSH, Digits(8));
+                int start = pos;
+                Emit(OP_PUSH, Digits(8, false));
+                if (pos > start)
+                    Fail("a leading 0 makes it octal");
             }
         } else if (c == '$' || c == '#') {
             pos++;
@@ -218,11 +244,13 @@ private:
                 Emit(OP_NEG);
             else if (c == '~')
                 Emit(OP_NOT);
+        } else {
+            // Any other character contributes nothing.
+            Fail("not an integer expression");
         }
-        // Any other character contributes nothing.
     }
 
-    int32_t Execute() const
+    int32_t Execute()
     {
         uint32_t stack[STACK_SLOTS] = {};
         int depth = 0;
@@ -230,6 +258,8 @@ private:
             stack[depth] = v;
             if (depth < STACK_SLOTS - 1)
                 depth++;
+            else
+                Fail("too many pending values");
         };
         // A missing operand reads the bottom slot (0 when nothing was ever stored there).
         auto pop = [&]() -> uint32_t {
@@ -257,14 +287,18 @@ private:
                 case '^': r = b ^ a; break;
                 case '/':
                     // The one quotient that does not fit wraps to itself.
-                    if (sa == 0)
+                    if (sa == 0) {
+                        Fail("a division by zero");
                         r = 0;
+                    }
                     else if (sa == -1)
                         r = 0u - b;
                     else
                         r = (uint32_t)(sb / sa);
                     break;
                 case '%':
+                    if (sa == 0)
+                        Fail("a division by zero");
                     r = (sa == 0 || sa == -1) ? 0 : (uint32_t)(sb % sa);
                     break;
                 }
@@ -280,8 +314,21 @@ private:
 
 int32_t QEvalInt(const char *text)
 {
-    if (!text || !text[0])
+    return QEvalInt(text, nullptr);
+}
+
+int32_t QEvalInt(const char *text, const char **problem)
+{
+    if (problem)
+        *problem = nullptr;
+    if (!text || !text[0]) {
+        if (problem)
+            *problem = "no value";
         return 0;
+    }
     Evaluator ev(text);
-    return ev.Run();
+    int32_t v = ev.Run();
+    if (problem)
+        *problem = ev.Problem();
+    return v;
 }

@@ -2,6 +2,7 @@
 // file, and the exit statuses 0 (clean), 1 (warnings) and 2 (a file that can't be read).
 #include "check.h"
 
+#include "render/shaderwriter.h"
 #include "vireo/tempdir.h"
 
 #include <cstdlib>
@@ -75,7 +76,7 @@ TEST_F(Check, EachProblemWithItsLine)
     } cases[] = {
         {"clean", CLEAN, {}},
         {"unknown word", "shader_a\n{\n  cull=sideways\n  layer0\n  {\n    map=ok.tga\n  }\n}\n",
-         {"3: warning: DShaderLoader: cull arg 'sideways' unknown"}},
+         {"3: warning: Shader a: cull=sideways: unknown word 'sideways' (none, back, front, disable); read as back"}},
         {"typo of a key", "shader_a\n{\n  layer0\n  {\n    map=ok.tga\n    blendfnuc=add\n  }\n}\n",
          {"6: warning: Shader a: unknown key 'blendfnuc' (did you mean 'blendfunc'?)"}},
         {"unknown key of the shader", "shader_a\n{\n  colour=red\n  layer0\n  {\n    map=ok.tga\n  }\n}\n",
@@ -83,9 +84,10 @@ TEST_F(Check, EachProblemWithItsLine)
         {"implicit blending", "shader_a\n{\n  layer0\n  {\n    map=ok.tga\n  }\n  layer1\n  {\n    map=ok.tga\n  }\n}\n",
          {"7: warning: DShaderLoader: a has no blendfunc for layer 1; implicitly added"}},
         {"alpha reference", "shader_a\n{\n  layer0\n  {\n    map=ok.tga\n    alphafunc=greater 300\n  }\n}\n",
-         {"6: warning: Alpha reference value (300) out of range 0..255"}},
+         {"6: warning: Shader a: layer0.alphafunc=greater 300: '300' is out of range 0..255; read as 255"}},
         {"combiner syntax", "shader_a\n{\n  layer0\n  {\n    map=ok.tga\n    texenv=combiner\n  }\n}\n",
-         {"6: warning: Combine 'combiner' syntax error"}},
+         {"6: warning: Shader a: layer0.texenv=combiner: the combiner needs its mode (modulate, add, interpolate, "
+          "dot3_rgb, dot3_rgba, replace, add_signed, subtract); read as modulate"}},
         {"maps that do not read", "shader_a\n{\n  layer0\n  {\n    map=broken.tga\n  }\n  layer1\n  {\n"
                                   "    map=none.tga\n    blendfunc=add\n  }\n}\n",
          {"5: warning: QImage:ReadTGA(); (broken.tga) file too short for a TGA header",
@@ -102,8 +104,8 @@ TEST_F(Check, EachProblemWithItsLine)
           "7: warning: Shader a: unknown key 'shader_b'"}},
         {"order of the file, not of reading",
          "shader_a\n{\n  layer0\n  {\n    alphafunc=greater 999\n    map=ok.tga\n    cull=x\n  }\n  cull=bad\n}\n",
-         {"5: warning: Alpha reference value (999) out of range 0..255",
-          "7: warning: Shader a: unknown key 'cull'", "9: warning: DShaderLoader: cull arg 'bad' unknown"}},
+         {"5: warning: Shader a: layer0.alphafunc=greater 999: '999' is out of range 0..255; read as 255",
+          "7: warning: Shader a: unknown key 'cull'", "9: warning: Shader a: cull=bad: unknown word 'bad' (none, back, front, disable); read as back"}},
     };
     for (const Case &c : cases) {
         WriteFile("t.shd", c.text);
@@ -116,6 +118,117 @@ TEST_F(Check, EachProblemWithItsLine)
     }
 }
 
+// One value line: the warning "--check" gives for it (none when the value reads as written) and
+// what the loader reads from it, said as a line that reads the same and checks clean. Shader
+// keys stand before layer0, layer keys in it; the line is line 3 or 6 of the file.
+TEST_F(Check, EachValueReadsAsWrittenOrWarns)
+{
+    struct Case
+    {
+        const char *line;
+        const char *warning;
+        const char *same; // a clean line the loader reads into the same shader
+    } cases[] = {
+        {"depthwrite=yes", "", "depthwrite=1"},
+        {"mipmap=no", "", "mipmap=0"},
+        {"fog=off", "", "fog=0"},
+        {"sky=true", "", "sky=1"},
+        {"shininess=forty", "layer0.shininess=forty: 'forty': not an integer expression; read as 0", "shininess=0"},
+        {"specular=0.9 O.9 0.9 1", "layer0.specular=0.9 O.9 0.9 1: 'O.9' is not a number; read as 0 0 0 1",
+         "specular=0 0 0 1"},
+        {"texscale_s=1,5", "layer0.texscale_s=1,5: '1,5' is not a number (decimals take '.'); read as 1",
+         "texscale_s=1"},
+        {"texgen_s=sphere",
+         "layer0.texgen_s=sphere: unknown word 'sphere' (none, object_linear, eye_linear, sphere_map, "
+         "reflection_map, normal_map); read as none",
+         "texgen_s=none"},
+        {"shininess=20*2", "", "shininess=40"},
+        {"shininess=200", "layer0.shininess=200: '200' is out of range 0..128; read as 128", "shininess=128"},
+        {"shininess=040", "layer0.shininess=040: '040': a leading 0 makes it octal; read as 0", "shininess=0"},
+        {"depthwrite=2", "layer0.depthwrite=2: '2' is not 0 or 1; read as 1", "depthwrite=1"},
+        {"fog=maybe", "fog=maybe: 'maybe' is not a switch (1, 0, yes, no, on, off, true, false); read as 1", "fog=1"},
+        {"depthwrite=0 ; no writes",
+         "layer0.depthwrite=0 ; no writes: '0 ; no writes' is not a switch (1, 0, yes, no, on, off, true, false); "
+         "read as 1 (a ';' after a value belongs to the value)",
+         "depthwrite=1"},
+        {"cull=", "cull=: no value; read as back", "cull=back"},
+        {"depthfunc=Less", "layer0.depthfunc=Less: unknown word 'Less' (words are lower case); read as lequal",
+         "depthfunc=lequal"},
+        {"mag_filter=linear_mipmap_linear",
+         "layer0.mag_filter=linear_mipmap_linear: unknown word 'linear_mipmap_linear' (nearest, linear); read as "
+         "linear",
+         "mag_filter=linear"},
+        {"texscale_t=-2.5e-1", "", "texscale_t=-0.25"},
+        {"texscale_q=nan", "layer0.texscale_q=nan: 'nan' is not a number; read as 1", "texscale_q=1"},
+        {"texscale_r=1e39", "layer0.texscale_r=1e39: '1e39' is too large; read as 1", "texscale_r=1"},
+        {"specular=1 1 1", "layer0.specular=1 1 1: 3 numbers where 4 are read; the missing ones read as 0",
+         "specular=1 1 1 0"},
+        {"emission=1,0.5,0,0.75", "", "emission=1 0.5 0 0.75"},
+        {"emission=1 1 1 1 1", "layer0.emission=1 1 1 1 1: 5 numbers where 4 are read; the rest is not read",
+         "emission=1 1 1 1"},
+        {"blendfunc=src_alpha one_minus_src_alpha one",
+         "layer0.blendfunc=src_alpha one_minus_src_alpha one: 3 words where a source and a destination factor are "
+         "read; read as none",
+         "blendfunc=none"},
+        {"blendfunc=dst_color",
+         "layer0.blendfunc=dst_color: unknown blend 'dst_color' (none, filter, add, blend, or a source and a "
+         "destination factor); read as none",
+         "blendfunc=none"},
+        {"blendfunc=one zero", "", "blendfunc=none"},
+        {"alphafunc=always 5", "layer0.alphafunc=always 5: always takes no reference; '5' is not read",
+         "alphafunc=always"},
+        {"alphafunc=greater", "layer0.alphafunc=greater: no reference value (0..255) after greater; read as always",
+         "alphafunc=always"},
+        {"alphafunc=greater 300", "layer0.alphafunc=greater 300: '300' is out of range 0..255; read as 255",
+         "alphafunc=greater 255"},
+        {"alphafunc=gequal $80", "", "alphafunc=gequal 128"},
+        {"texenv=add_signed",
+         "layer0.texenv=add_signed: unknown texture environment 'add_signed' (modulate, add, replace, combiner); "
+         "read as modulate",
+         "texenv=modulate"},
+        {"texenv=modulate twice", "layer0.texenv=modulate twice: modulate takes no more words; read as modulate",
+         "texenv=modulate"},
+        {"texenv=combiner interpolate src_color",
+         "layer0.texenv=combiner interpolate src_color: unknown combine source 'src_color' (texture0, texture1, "
+         "texture2, texture3, texture4, texture5, texture6, texture7, previous, primarycolor, texture, constant); "
+         "read as modulate",
+         "texenv=modulate"},
+        {"texenv=combiner dot3_rgb texture1", "", "texenv=combiner dot3_rgb texture1 src_color"},
+    };
+    for (const Case &c : cases) {
+        bool shaderKey = strchr(c.line, '=') - c.line <= 4; // cull, fog, sky
+        auto file = [&](const char *line) {
+            std::string at = std::string("  ") + line + "\n";
+            return "shader_a\n{\n" + (shaderKey ? at : "") + "  layer0\n  {\n    map=ok.tga\n" +
+                   (shaderKey ? "" : "  " + at) + "  }\n}\n";
+        };
+        std::string want = c.warning[0] ? std::string("t.shd:") + (shaderKey ? "3" : "6") +
+                                              ": warning: Shader a: " + c.warning + "\n"
+                                        : "";
+        WriteFile("t.shd", file(c.line));
+        EXPECT_EQ(Run({"t.shd"}), c.warning[0] ? 1 : 0) << c.line;
+        EXPECT_EQ(out, want) << c.line;
+        WriteFile("same.shd", file(c.same));
+        EXPECT_EQ(Run({"same.shd"}), 0) << c.same << ": " << out;
+        DShaderState read, same;
+        ASSERT_TRUE(DReadShaderState(file(c.line), "shader_a", read));
+        ASSERT_TRUE(DReadShaderState(file(c.same), "shader_a", same));
+        EXPECT_TRUE(read.SameAs(same)) << c.line << " does not read as " << c.same;
+    }
+}
+
+// A key given twice reads the first, and texscale hides the single keys it sets; both say so
+// on the line that is not read.
+TEST_F(Check, EntriesThatAreNotRead)
+{
+    WriteFile("t.shd", "shader_a\n{\n  layer0\n  {\n    map=ok.tga\n    texscale_s=3\n    texscale=2\n"
+                       "    map=other.tga\n  }\n  fog=0\n  fog=1\n}\n");
+    EXPECT_EQ(Run({"t.shd"}), 1);
+    EXPECT_EQ(out, "t.shd:6: warning: Shader a: layer0.texscale_s is not read: texscale sets s, t and r\n"
+                   "t.shd:8: warning: Shader a: layer0.map is given again; only the first, on line 5, is read\n"
+                   "t.shd:11: warning: Shader a: fog is given again; only the first, on line 10, is read\n");
+}
+
 // Several files: each report under its own name; one that can't be read makes the status 2 and
 // the others are still checked. Nothing is left in the folder (no log file).
 TEST_F(Check, SeveralFilesAndUnreadableOnes)
@@ -124,9 +237,11 @@ TEST_F(Check, SeveralFilesAndUnreadableOnes)
     WriteFile("bad.shd", "shader_a\n{\n  cull=sideways\n  layer0\n  {\n    map=ok.tga\n  }\n}\n");
     ASSERT_TRUE(testfs::MakeDir("folder.shd"));
     EXPECT_EQ(Run({"good.shd", "bad.shd"}), 1);
-    EXPECT_EQ(out, "bad.shd:3: warning: DShaderLoader: cull arg 'sideways' unknown\n");
+    EXPECT_EQ(out, "bad.shd:3: warning: Shader a: cull=sideways: unknown word 'sideways' (none, back, front, disable); read "
+                   "as back\n");
     EXPECT_EQ(Run({"missing.shd", "bad.shd", "folder.shd"}), 2);
-    EXPECT_EQ(out, "bad.shd:3: warning: DShaderLoader: cull arg 'sideways' unknown\n");
+    EXPECT_EQ(out, "bad.shd:3: warning: Shader a: cull=sideways: unknown word 'sideways' (none, back, front, disable); read "
+                   "as back\n");
     EXPECT_NE(err.find("missing.shd: error: can't read the file"), std::string::npos) << err;
     EXPECT_NE(err.find("folder.shd: error: can't read the file"), std::string::npos) << err;
     EXPECT_EQ(ReadFile("QLOG.txt"), "<missing>");

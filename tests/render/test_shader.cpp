@@ -130,9 +130,9 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_EQ(s.layer[0].minFilter, (GLenum)GL_NEAREST_MIPMAP_LINEAR);
          },
          ""},
-        {"unknown filter word", "layer0\n{\nmap=$cubemap0\nmag_filter=cubic\n}\n",
-         [](const DShader &s) { EXPECT_EQ(s.layer[0].magFilter, (GLenum)GL_NEAREST); },
-         "DShaderLoader: filter arg 'cubic' unknown"},
+        {"unknown filter word reads as the default", "layer0\n{\nmap=$cubemap0\nmag_filter=cubic\n}\n",
+         [](const DShader &s) { EXPECT_EQ(s.layer[0].magFilter, (GLenum)GL_LINEAR); },
+         "layer0.mag_filter=cubic: unknown word 'cubic' (nearest, linear); read as linear"},
         {"blend shorthand filter", "layer0\n{\nmap=$cubemap0\nblendfunc=filter\n}\n",
          [](const DShader &s) {
              EXPECT_TRUE(s.layer[0].flags & DSL_BLEND);
@@ -158,19 +158,23 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_EQ(s.layer[0].blendDst, (GLenum)GL_SRC_ALPHA_SATURATE);
          },
          ""},
-        {"one factor word sets the source and warns", "layer0\n{\nmap=$cubemap0\nblendfunc=dst_color\n}\n",
+        {"one factor word reads as the default", "layer0\n{\nmap=$cubemap0\nblendfunc=dst_color\n}\n",
          [](const DShader &s) {
-             EXPECT_TRUE(s.layer[0].flags & DSL_BLEND);
-             EXPECT_EQ(s.layer[0].blendSrc, (GLenum)GL_DST_COLOR);
+             EXPECT_FALSE(s.layer[0].flags & DSL_BLEND);
+             EXPECT_EQ(s.layer[0].blendSrc, (GLenum)GL_ONE);
              EXPECT_EQ(s.layer[0].blendDst, (GLenum)GL_ZERO);
          },
-         "Unknown blendfunc (shader_T.layer0.blendfunc=dst_color)"},
-        {"empty blend value still blends", "layer0\n{\nmap=$cubemap0\nblendfunc=\n}\n",
-         [](const DShader &s) { EXPECT_TRUE(s.layer[0].flags & DSL_BLEND); },
-         "Unknown blendfunc (shader_T.layer0.blendfunc=)"},
+         "layer0.blendfunc=dst_color: unknown blend 'dst_color'"},
+        {"empty blend value on layer 1 blends as blend",
+         "layer0\n{\nmap=$cubemap0\n}\nlayer1\n{\nmap=$cubemap0\nblendfunc=\n}\n",
+         [](const DShader &s) {
+             EXPECT_TRUE(s.layer[1].flags & DSL_BLEND);
+             EXPECT_EQ(s.layer[1].blendSrc, (GLenum)GL_SRC_ALPHA);
+         },
+         "layer1.blendfunc=: no value; read as blend"},
         {"unknown factor word", "layer0\n{\nmap=$cubemap0\nblendfunc=ONE zero\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.layer[0].blendSrc, (GLenum)GL_ONE); },
-         "DShaderLoader: blendfunc 'ONE' unknown"},
+         "unknown blend factor 'ONE' (words are lower case)"},
         {"implicit blend on layer 1", "layer0\n{\nmap=$cubemap0\n}\nlayer1\n{\nmap=$cubemap1\n}\n",
          [](const DShader &s) {
              ASSERT_EQ(s.layerCount, 2);
@@ -186,14 +190,14 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_FLOAT_EQ(s.layer[0].alphaRef, 128.0f / 255.0f);
          },
          ""},
-        {"alpha reference 300 is kept with a warning", "layer0\n{\nmap=$cubemap0\nalphafunc=greater 300\n}\n",
-         [](const DShader &s) { EXPECT_FLOAT_EQ(s.layer[0].alphaRef, 300.0f / 255.0f); },
-         "Alpha reference value (300) out of range 0..255"},
+        {"alpha reference 300 reads as 255 with a warning", "layer0\n{\nmap=$cubemap0\nalphafunc=greater 300\n}\n",
+         [](const DShader &s) { EXPECT_FLOAT_EQ(s.layer[0].alphaRef, 1.0f); },
+         "'300' is out of range 0..255; read as 255"},
         {"alpha always reads no reference", "layer0\n{\nmap=$cubemap0\nalphafunc=always\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.layer[0].alphaFunc, (GLenum)GL_ALWAYS); }, ""},
-        {"alpha without reference", "layer0\n{\nmap=$cubemap0\nalphafunc=less\n}\n",
-         [](const DShader &s) { EXPECT_EQ(s.layer[0].alphaFunc, (GLenum)GL_LESS); },
-         "Alpha func syntax error (less)"},
+        {"alpha without reference reads as the default", "layer0\n{\nmap=$cubemap0\nalphafunc=less\n}\n",
+         [](const DShader &s) { EXPECT_EQ(s.layer[0].alphaFunc, (GLenum)GL_ALWAYS); },
+         "no reference value (0..255) after less; read as always"},
         {"later layers inherit the alpha test",
          "layer0\n{\nmap=$cubemap0\nalphafunc=gequal 51\n}\nlayer1\n{\nmap=$cubemap0\nblendfunc=add\n}\n",
          [](const DShader &s) {
@@ -213,7 +217,7 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_EQ(s.layer[0].depthFunc, (GLenum)GL_LEQUAL);
              EXPECT_FALSE(s.layer[0].flags & DSL_DEPTH_TEST_OFF);
          },
-         "DShaderLoader: depth or alpha test arg 'sometimes' unknown"},
+         "layer0.depthfunc=sometimes: unknown word 'sometimes'"},
         {"uniform scale with q", "layer0\n{\nmap=$cubemap0\ntexscale=2\ntexscale_q=3\ntexscale_s=5\n}\n",
          [](const DShader &s) {
              EXPECT_EQ(s.layer[0].texScale[0], 2.0f);
@@ -234,7 +238,7 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_EQ(l.emission[3], 0.75f);
              EXPECT_EQ(l.shininess, 16);
          },
-         ""},
+         "layer0.specular=0.5 0.25 1: 3 numbers where 4 are read; the missing ones read as 0"},
         {"texgen words", "layer0\n{\nmap=$cubemap1\ntexgen_s=reflection_map\ntexgen_t=sphere_map\ntexgen_r=eye_linear\ntexgen_q=bogus\n}\n",
          [](const DShader &s) {
              const DShaderLayer &l = s.layer[0];
@@ -243,7 +247,7 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_EQ(l.texGen[2], (GLenum)GL_EYE_LINEAR);
              EXPECT_EQ(l.texGen[3], 0u);
          },
-         ""},
+         "layer0.texgen_q=bogus: unknown word 'bogus'"},
         {"combiner line", "layer0\n{\nmap=$cubemap0\ntexenv=combiner interpolate texture1 one_minus_src_color previous src_alpha primarycolor\n}\n",
          [](const DShader &s) {
              const DShaderLayer &l = s.layer[0];
@@ -259,19 +263,28 @@ TEST_F(ShaderFileTest, SnippetTable)
          ""},
         {"combiner without arguments", "layer0\n{\nmap=$cubemap0\ntexenv=combiner\n}\n",
          [](const DShader &s) {
-             EXPECT_EQ(s.layer[0].texEnv, (GLenum)GL_REPLACE);
+             EXPECT_EQ(s.layer[0].texEnv, (GLenum)GL_MODULATE);
              EXPECT_EQ(s.layer[0].combineSrc[0], (GLenum)GL_TEXTURE0_ARB);
          },
-         "Combine 'combiner' syntax error"},
-        {"texenv word", "layer0\n{\nmap=$cubemap0\ntexenv=add_signed\n}\n",
-         [](const DShader &s) { EXPECT_EQ(s.layer[0].texEnv, (GLenum)GL_ADD_SIGNED_ARB); }, ""},
+         "layer0.texenv=combiner: the combiner needs its mode"},
+        {"a combine mode is no texenv word", "layer0\n{\nmap=$cubemap0\ntexenv=add_signed\n}\n",
+         [](const DShader &s) { EXPECT_EQ(s.layer[0].texEnv, (GLenum)GL_MODULATE); },
+         "unknown texture environment 'add_signed'"},
+        {"a combiner word out of its place changes nothing",
+         "layer0\n{\nmap=$cubemap0\ntexenv=combiner add texture1 texture2\n}\n",
+         [](const DShader &s) {
+             EXPECT_EQ(s.layer[0].texEnv, (GLenum)GL_MODULATE);
+             EXPECT_EQ(s.layer[0].combineRGB, (GLenum)GL_MODULATE);
+             EXPECT_EQ(s.layer[0].combineSrc[0], (GLenum)GL_TEXTURE0_ARB);
+         },
+         "unknown combine operand 'texture2'"},
         {"cull front, fog off, sky on", "cull=front\nfog=0\nsky=1\nlayer0\n{\nmap=$cubemap0\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.flags, (uint32_t)(DSHADER_CULL_FRONT | DSHADER_SKY)); }, ""},
         {"cull none", "cull=none\nlayer0\n{\nmap=$cubemap0\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.flags & 3u, 0u); }, ""},
         {"unknown cull word means back", "cull=both\nlayer0\n{\nmap=$cubemap0\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.flags & 3u, (uint32_t)DSHADER_CULL_BACK); },
-         "DShaderLoader: cull arg 'both' unknown"},
+         "/t: cull=both: unknown word 'both'"},
         {"layer list ends at the first missing map",
          "layer0\n{\nmap=$cubemap0\n}\nlayer2\n{\nmap=$cubemap0\nblendfunc=add\n}\n",
          [](const DShader &s) { EXPECT_EQ(s.layerCount, 1); }, "/t: layer2 is never read (layer1 has no map)"},
@@ -365,20 +378,26 @@ TEST(DShaderLoader, ParseRefusesOtherGroups)
     EXPECT_NE(log.find("  shader models/material_x ignored"), std::string::npos);
 }
 
-TEST(DShaderLoader, KeywordTables)
+// The source guard puts the file and the entry's line in front of the loader's warnings.
+TEST(DShaderLoader, WarningsNameTheirSource)
 {
-    EXPECT_EQ(DShaderLoader::ParseTexEnv("texture3"), (GLenum)GL_TEXTURE3_ARB);
-    EXPECT_EQ(DShaderLoader::ParseTexEnv("texture"), (GLenum)GL_TEXTURE);
-    EXPECT_EQ(DShaderLoader::ParseTexEnv("dot3_rgba"), (GLenum)GL_DOT3_RGBA_ARB);
-    EXPECT_EQ(DShaderLoader::ParseTexEnv("combiner_anything"), (GLenum)GL_COMBINE_ARB);
-    EXPECT_EQ(DShaderLoader::ParseTexEnv("Replace"), (GLenum)GL_MODULATE); // case matters
-    EXPECT_EQ(DShaderLoader::ParseTexEnv(""), (GLenum)GL_MODULATE);
-    EXPECT_EQ(DShaderLoader::ParseCompareFunc(""), (GLenum)GL_LEQUAL);
-    EXPECT_EQ(DShaderLoader::ParseCompareFunc("notequal"), (GLenum)GL_NOTEQUAL);
-    EXPECT_EQ(DShaderLoader::ParseFilter(""), (GLenum)GL_NEAREST);
-    EXPECT_EQ(DShaderLoader::ParseCull(""), (uint32_t)DSHADER_CULL_BACK);
-    EXPECT_EQ(DShaderLoader::ParseCull("disable"), 0u);
-    EXPECT_EQ(DShaderLoader::ParseTexGen("normal_map"), (GLenum)GL_NORMAL_MAP);
+    const std::string text = "shader_a\n{\n  layer0\n  {\n    map=$cubemap0\n    depthwrite=maybe\n  }\n}\n";
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    DShader s;
+    CaptureStderr();
+    {
+        DShaderSource source("models/edit.shd");
+        DShaderLoader::Parse(&info, "shader_a", &s, "models/", false);
+    }
+    DShader again;
+    DShaderLoader::Parse(&info, "shader_a", &again, "models/", false);
+    std::string log = GetCapturedStderr();
+    EXPECT_NE(log.find("models/edit.shd:6: Shader models/a: layer0.depthwrite=maybe: 'maybe' is not a switch"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Warning: Shader models/a: layer0.depthwrite=maybe"), std::string::npos) << log;
+    EXPECT_TRUE(s.layer[0].flags & DSL_DEPTH_WRITE);
 }
 
 // ---- Shaders from materials and the render queue ----

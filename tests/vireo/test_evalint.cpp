@@ -82,6 +82,43 @@ TEST(QEvalInt, WrapsInThirtyTwoBits)
         EXPECT_EQ(QEvalInt(c.text), c.want) << "'" << c.text << "'";
 }
 
+// The reason a text is not one whole expression that says its value; none for the notations
+// the format documents.
+TEST(QEvalInt, ProblemOfTheText)
+{
+    struct Case
+    {
+        const char *text;
+        const char *problem; // none: the text says exactly its value
+    } cases[] = {
+        {"40", nullptr},
+        {" 20*2 ", nullptr},
+        {"$1F|#1010", nullptr},
+        {"-(1+2)", nullptr},
+        {"0", nullptr},
+        {"0x1f", nullptr},
+        {"", "no value"},
+        {"forty", "not an integer expression"},
+        {"1,5", "not an integer expression"},
+        {"4 2", "not an integer expression"},
+        {"(1+2", "not an integer expression"},
+        {"1+", "not an integer expression"},
+        {"40\t", "not an integer expression"},
+        {"$", "a number without digits"},
+        {"0x", "a number without digits"},
+        {"040", "a leading 0 makes it octal"},
+        {"99999999999", "a number too large for 32 bits"},
+        {"7/0", "a division by zero"},
+        {"7%(1-1)", "a division by zero"},
+    };
+    for (const Case &c : cases) {
+        const char *problem = "unset";
+        int32_t v = QEvalInt(c.text, &problem);
+        EXPECT_EQ(v, QEvalInt(c.text)) << "'" << c.text << "'";
+        EXPECT_STREQ(problem, c.problem) << "'" << c.text << "'";
+    }
+}
+
 // Texts beyond the old fixed limits (127 characters, 40 postfix entries) still evaluate, and
 // texts far beyond any limit give a defined value without running off a buffer or the stack.
 TEST(QEvalInt, LongAndDeepTexts)
