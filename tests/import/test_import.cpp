@@ -341,7 +341,7 @@ TEST_F(ImportTest, WrittenFilesGetTheUmasksModeAndReplacedOnesKeepTheirs)
         struct stat st;
         return stat(path, &st) == 0 ? (int)(st.st_mode & 0777) : -1;
     };
-    for (const char *f : {"out/tri.kmf", "out/tri.shd", "out/tri_material0.tga"})
+    for (const char *f : {"out/tri.kmf", "out/tri.shd", "out/tri_defaultmaterial.tga"})
         EXPECT_EQ(mode(f), 0640) << f;
 
     // Again under another umask: the shader file the user made readable to all keeps its mode,
@@ -353,7 +353,7 @@ TEST_F(ImportTest, WrittenFilesGetTheUmasksModeAndReplacedOnesKeepTheirs)
     umask(old);
     EXPECT_EQ(mode("out/tri.shd"), 0644);
     EXPECT_EQ(mode("out/tri.kmf"), 0600);
-    EXPECT_EQ(mode("out/tri_material0.tga"), 0640);
+    EXPECT_EQ(mode("out/tri_defaultmaterial.tga"), 0640);
 }
 
 TEST_F(ImportTest, PicturesOutsideTheOutputFolderAreCopiedInAndFoundWhateverTheirCase)
@@ -444,6 +444,7 @@ TEST_F(ImportTest, MoreMeshesThanGeobsAreMergedByMaterial)
   {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"}]})";
     WriteFile("parts.gltf", gltf);
     ImportOptions options;
+    options.keepOrigin = true;
     ImportedModel model;
     std::string error;
     ASSERT_TRUE(ImportModelFile("parts.gltf", options, model, error)) << error;
