@@ -134,9 +134,9 @@ TEST_F(TextureRegistry, MapNamedWithOtherCaseAndSeparatorsReadsTheFileUnderItsOw
     EXPECT_EQ(s->layer[1].texture, s->layer[0].texture);
     EXPECT_EQ(s->layer[0].texture->GetWidth(), 4);
     EXPECT_EQ(FirstPixel(s->layer[0].texture), 0x00ff00u);
-    EXPECT_NE(log.find("Map '" + dir + "/Images\\Paint.TGA' names the file '" + dir + "/images/paint.tga'"),
-              std::string::npos)
+    EXPECT_NE(log.find("/Images\\Paint.TGA' names the file '" + dir + "/images/paint.tga'"), std::string::npos)
         << log;
+    EXPECT_EQ(log.find("names the file"), log.rfind("names the file")) << log;
     EXPECT_EQ(log.find("red stub"), std::string::npos) << log;
     // Watched and reloaded under the file's own name.
     EXPECT_EQ(registry.GetPaths(), std::vector<std::string>({dir + "/images/paint.tga"}));
