@@ -8,6 +8,7 @@
 #include "vireo/log.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
