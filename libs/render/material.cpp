@@ -8,6 +8,7 @@
 #include "render/texture.h"
 #include "render/texture_registry.h"
 #include "vireo/file.h"
+#include "vireo/findfile.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/xwindow.h"
@@ -217,7 +218,7 @@ bool DMaterial::ImportKMF(QFile *file, DGeode *geode, int depth)
                     texNames[texNameCount++] = tex.c_str();
                 if (shader)
                     continue;
-                std::string path = "images/" + tex;
+                std::string path = std::string("images/") + s.GetText();
                 AddTexture(path.c_str(), geode);
             }
         }
@@ -357,13 +358,14 @@ void DMaterial::WriteKMF(kmf::Writer &w) const
 
 bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
 {
-    std::string fname = fileName ? fileName : "";
+    // The pool knows textures by their lower-case base name.
+    const std::string given = fileName ? fileName : "";
+    std::string fname = given;
     LowerCase(fname);
     if (texCount >= MAX_TEXTURES)
         return false;
-    const char *base = QFileNamePart(fname.c_str());
-    if (!base)
-        base = "";
+    const std::string baseName = QFileNamePart(fname.c_str());
+    const char *base = baseName.c_str();
     if (texCount == 0 && name.IsEmpty())
         name = base;
 
@@ -387,6 +389,12 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
     // way a picture that cannot be read becomes a red stand-in, which keeps the material
     // drawable and makes the missing image obvious (without a GL context, in tools and tests
     // that only read models, the texture is a record of its name and flags).
+    // The file: the name as given, else in lower case (as this loader always read it), else
+    // matched ignoring letter case and separators, with a warning that the mod names it so.
+    if (QFileExists(given.c_str()))
+        fname = given;
+    else if (!QFileExists(fname.c_str()))
+        fname = QResolveFileName(given.c_str(), "Material texture");
     if (!QFileExists(fname.c_str()))
         QWarn("Can't load material texture image '%s' (for %s)\n", fname.c_str(), geode ? geode->GetName() : "?");
     DTextureRegistry *registry = dlibSettings.textureRegistry;

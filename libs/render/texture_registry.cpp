@@ -4,6 +4,7 @@
 #include "render/texture.h"
 #include "vireo/bitmap.h"
 #include "vireo/filewatch.h"
+#include "vireo/findfile.h"
 #include "vireo/image.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
@@ -56,8 +57,10 @@ DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, 
 {
     if (!path)
         path = "";
+    // A name that differs from the file in letter case or separators reads the file, with a warning.
+    const std::string file = QResolveFileName(path, "Map");
     bool alpha = false;
-    std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
+    std::unique_ptr<QBitMap> bm = ReadPicture(file.c_str(), alpha);
     if (!bm)
     {
         if (warn)
@@ -70,7 +73,7 @@ DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, 
     tex->SetMagFilter(magFilter);
     tex->CreateFromBitmap(bm.get());
     tex->SetAlpha(alpha);
-    tex->SetName(QFileNamePart(path));
+    tex->SetName(QFileNamePart(file.c_str()));
     tex->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
     return tex;
 }
@@ -78,7 +81,7 @@ DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, 
 bool DCheckMapPicture(const char *path)
 {
     bool alpha = false;
-    if (ReadPicture(path, alpha))
+    if (ReadPicture(QResolveFileName(path, "Map").c_str(), alpha))
         return true;
     WarnStub(path);
     return false;
@@ -102,7 +105,12 @@ DTexture *DTextureRegistry::Acquire(const char *path, bool mipmap, GLint minFilt
 {
     if (!path)
         path = "";
-    std::string key = QFileWatcher::Normalise(path);
+    // Kept under the file's own name, which is the one watched and reloaded; a name that differs
+    // from it in letter case or separators is warned about once, when the texture is made.
+    std::string file;
+    if (!QFindFile(path, file))
+        file = path;
+    std::string key = QFileWatcher::Normalise(file.c_str());
     for (const Entry &e : entries)
         if (e.key == key && e.mipmap == mipmap && e.minFilter == minFilter && e.magFilter == magFilter)
             return e.texture;

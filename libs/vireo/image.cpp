@@ -35,6 +35,8 @@ QImageType QImageTypeOf(const char *name)
         return QIMAGE_MIP;
     if (strstr(upper, ".BMP"))
         return QIMAGE_BMP;
+    if (strstr(upper, ".PNG"))
+        return QIMAGE_PNG;
     return QIMAGE_UNKNOWN;
 }
 
@@ -229,6 +231,7 @@ bool QImage::ReadSource(QImageSource &src, const char *name, QImageType type)
     case QIMAGE_PSD: return ReadPSD(src, name);
     case QIMAGE_MIP: return ReadMIP(src, name);
     case QIMAGE_JPG: return ReadJPG(src, name);
+    case QIMAGE_PNG: return ReadPNG(src, name);
     default: return false;
     }
 }
@@ -239,6 +242,7 @@ bool QImage::ReadBMP(const char *name) { return ReadFile(name, QIMAGE_BMP); }
 bool QImage::ReadPSD(const char *name) { return ReadFile(name, QIMAGE_PSD); }
 bool QImage::ReadMIP(const char *name) { return ReadFile(name, QIMAGE_MIP); }
 bool QImage::ReadJPG(const char *name) { return ReadFile(name, QIMAGE_JPG); }
+bool QImage::ReadPNG(const char *name) { return ReadFile(name, QIMAGE_PNG); }
 
 bool QImage::ReadPSD(QImageSource &src, const char *name)
 {

@@ -1,4 +1,4 @@
-// Image files read into 32-bit bitmaps: SGI RGB, TGA, BMP, layered PSD, MIP and JPEG.
+// Image files read into 32-bit bitmaps: SGI RGB, TGA, BMP, layered PSD, MIP, JPEG and PNG.
 // Every reader decodes from a QImageSource, a bounded view of bytes in memory, so each one can be
 // tested and fuzzed without files; the file-name entry points load the file and decode it.
 #ifndef VIREO_IMAGE_H
@@ -29,10 +29,11 @@ enum QImageType
     QIMAGE_PSD,
     QIMAGE_MIP,
     QIMAGE_BMP,
+    QIMAGE_PNG,
 };
 
 // Tests the upper-cased name (its first 255 characters) for ".RGB", ".TGA", ".JPG" or ".JPE",
-// ".PSD", ".MIP", ".BMP" anywhere in it, in that order.
+// ".PSD", ".MIP", ".BMP", ".PNG" anywhere in it, in that order.
 QImageType QImageTypeOf(const char *name);
 
 // A bounded cursor over bytes. Reads past the end give zeros and set the short flag, so a
@@ -110,6 +111,7 @@ public:
     bool ReadPSD(const char *name);
     bool ReadMIP(const char *name);
     bool ReadJPG(const char *name);
+    bool ReadPNG(const char *name);
 
     // The same readers over bytes in memory; name is used in messages only.
     bool ReadSGI(QImageSource &src, const char *name);
@@ -118,6 +120,7 @@ public:
     bool ReadPSD(QImageSource &src, const char *name);
     bool ReadMIP(QImageSource &src, const char *name);
     bool ReadJPG(QImageSource &src, const char *name);
+    bool ReadPNG(QImageSource &src, const char *name);
 
 protected:
     bool ReadFile(const char *name, QImageType type);

@@ -120,6 +120,23 @@ TEST_F(Material, BmpMagentaBecomesTransparentAndMissingImagesAreRed)
     EXPECT_EQ(px, (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
+TEST_F(Material, TextureNamedWithOtherCaseAndSeparatorsReadsTheFileWithAWarning)
+{
+    // Mods are made on Windows: the model names "images\WHEEL.BMP" for images/Wheel.bmp, which
+    // neither the name as given nor its lower case opens here.
+    const uint8_t blue[3] = {200, 0, 0}, green[3] = {0, 200, 0};
+    Write("images/Wheel.bmp", Bmp2x1(blue, green));
+    DMaterial m;
+    CaptureStderr();
+    ASSERT_TRUE(m.AddTexture("images\\WHEEL.BMP", nullptr));
+    std::string log = GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("Material texture 'images\\WHEEL.BMP' names the file 'images/Wheel.bmp'"));
+    EXPECT_THAT(log, testing::Not(HasSubstr("Can't load")));
+    std::vector<uint8_t> px = Texels(m.GetTexture(0));
+    ASSERT_EQ(px.size(), 8u); // the picture, not the one-pixel stub
+    EXPECT_EQ(px[2], 200);
+}
+
 TEST_F(Material, GeodePaintDrawsTexturedBursts)
 {
     DGeode geode("quad.kmf");

@@ -109,6 +109,42 @@ TEST_F(TextureRegistry, TwoLayersShareOneTextureThatReloadsInPlace)
     EXPECT_FALSE(registry.Reload((dir + "/unknown.tga").c_str()));
 }
 
+TEST_F(TextureRegistry, MapNamedWithOtherCaseAndSeparatorsReadsTheFileUnderItsOwnName)
+{
+    // A mod made on Windows: the shader file names "Images\Paint.TGA" for images/paint.tga.
+    ASSERT_TRUE(testfs::MakeDir(dir + "/images"));
+    WriteTGA(dir + "/images/paint.tga", 4, 2, 0, 255, 0);
+    FILE *f = fopen((dir + "/edit.shd").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("shader_a\n{\n layer0\n {\n  map=Images\\Paint.TGA\n }\n layer1\n {\n  map=images/PAINT.tga\n"
+          "  blendfunc=add\n }\n}\n",
+          f);
+    fclose(f);
+
+    DTextureRegistry registry;
+    dlibSettings.textureRegistry = &registry;
+    DShaderRender queue;
+    CaptureStderr();
+    queue.LoadShaders((dir + "/edit.shd").c_str());
+    std::string log = GetCapturedStderr();
+    ASSERT_EQ(queue.GetShaderCount(), 1);
+    DShader *s = queue.GetShader(0);
+    ASSERT_EQ(s->layerCount, 2);
+    // One texture of the file, warned about once, with both names.
+    EXPECT_EQ(s->layer[1].texture, s->layer[0].texture);
+    EXPECT_EQ(s->layer[0].texture->GetWidth(), 4);
+    EXPECT_EQ(FirstPixel(s->layer[0].texture), 0x00ff00u);
+    EXPECT_NE(log.find("/Images\\Paint.TGA' names the file '" + dir + "/images/paint.tga'"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("names the file"), log.rfind("names the file")) << log;
+    EXPECT_EQ(log.find("red stub"), std::string::npos) << log;
+    // Watched and reloaded under the file's own name.
+    EXPECT_EQ(registry.GetPaths(), std::vector<std::string>({dir + "/images/paint.tga"}));
+    WriteTGA(dir + "/images/paint.tga", 4, 2, 0, 0, 255);
+    ASSERT_TRUE(registry.Reload((dir + "/images/paint.tga").c_str()));
+    EXPECT_EQ(FirstPixel(s->layer[0].texture), 0x0000ffu);
+}
+
 TEST_F(TextureRegistry, MissingPictureIsStubbedUntilItAppearsAndNothingOutlivesTheRegistry)
 {
     const std::string pic = dir + "/late.tga";

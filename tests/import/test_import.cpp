@@ -93,10 +93,28 @@ class ImportTest : public TempDirTest
 protected:
     int Run(const std::string &in, const std::string &out)
     {
-        const char *argv[] = {"lacquer-import", in.c_str(), out.c_str()};
+        return RunArgs({in, out});
+    }
+
+    int RunArgs(const std::vector<std::string> &args, unsigned timeLimitS = 300, uint64_t memoryLimit = 0)
+    {
+        std::vector<const char *> argv = {"lacquer-import"};
+        for (const std::string &a : args)
+            argv.push_back(a.c_str());
         report.clear();
         problems.clear();
-        return RunImport(3, argv, report, problems);
+        return RunImport((int)argv.size(), argv.data(), report, problems, timeLimitS, memoryLimit);
+    }
+
+    // The model's bounds as written to the KMF file.
+    DBox WrittenBounds(const std::string &kmf)
+    {
+        DGeode g(kmf.c_str());
+        QFile file(kmf.c_str(), QFile::READ);
+        EXPECT_TRUE(file.IsOpen() && g.ImportKMF(&file)) << kmf;
+        DBox box;
+        g.GetBoundingBox(box);
+        return box;
     }
 
     // Loads the shader file and the model the way the editor does; returns the messages. Without
@@ -162,12 +180,14 @@ TEST_F(ImportTest, ObjWithMaterialLibraryLoadsInTheEditorWithoutWarnings)
     ASSERT_EQ(Run("src/car.obj", "out/car.kmf"), 0) << problems;
     EXPECT_NE(report.find("2 meshes, 2 geobs, 7 vertices, 3 triangles, 2 materials"), std::string::npos) << report;
     EXPECT_NE(report.find("Skipped 1 points and lines"), std::string::npos) << report;
-    // The untextured glass gets a swatch of its colour; nothing else is written.
+    // The untextured glass gets a swatch of its colour, the paint's picture is copied in beside
+    // the model; nothing else is written.
     EXPECT_EQ(Listing(), "out src ");
-    EXPECT_EQ(Files("out"), "car.kmf car.shd car_glass.tga ");
+    EXPECT_EQ(Files("out"), "car.kmf car.shd car_glass.tga paint.tga ");
+    EXPECT_EQ(ReadFile("out/paint.tga"), ReadFile("src/textures/paint.tga"));
 
     std::string shd = ReadFile("out/car.shd");
-    EXPECT_NE(shd.find("shader_red_paint\n{\n  cull=back\n  layer0\n  {\n    map=../src/textures/paint.tga\n"),
+    EXPECT_NE(shd.find("shader_red_paint\n{\n  cull=back\n  layer0\n  {\n    map=paint.tga\n"),
               std::string::npos)
         << shd;
     EXPECT_NE(shd.find("shader_glass\n"), std::string::npos) << shd;
@@ -225,13 +245,32 @@ TEST_F(ImportTest, GltfWithEmbeddedBufferPlacesEveryInstance)
     ASSERT_EQ(geode.GetGeobCount(), 2);
     EXPECT_NE(geode.GetMaterial(0)->shader, nullptr);
     EXPECT_NEAR(geode.GetMaterial(0)->diffuse[1], 0.4f, 1e-6f);
+    // The two quads span x 0..6, y 0..1: centred on their bounds.
+    EXPECT_NE(report.find("Centred the model on its bounds: moved by (-3, -0.5, 0); --keep-origin keeps the "
+                          "source's origin\n"),
+              std::string::npos)
+        << report;
     DBox a, b;
     geode.GetGeob(0)->GetBoundingBox(a);
     geode.GetGeob(1)->GetBoundingBox(b);
-    EXPECT_FLOAT_EQ(a.min[0], 0.0f);
-    EXPECT_FLOAT_EQ(b.min[0], 5.0f);
-    EXPECT_FLOAT_EQ(b.max[0], 6.0f);
+    EXPECT_FLOAT_EQ(a.min[0], -3.0f);
+    EXPECT_FLOAT_EQ(a.min[1], -0.5f);
+    EXPECT_FLOAT_EQ(b.min[0], 2.0f);
+    EXPECT_FLOAT_EQ(b.max[0], 3.0f);
+    EXPECT_FLOAT_EQ(b.max[1], 0.5f);
     EXPECT_EQ(geode.GetGeob(0)->normalCount, 4);
+
+    // The option keeps the source's origin, and a model centred already is not moved.
+    ASSERT_EQ(RunArgs({"--keep-origin", "quad.gltf", "out/kept.kmf"}), 0) << problems;
+    EXPECT_EQ(report.find("Centred"), std::string::npos) << report;
+    DBox kept = WrittenBounds("out/kept.kmf");
+    EXPECT_FLOAT_EQ(kept.min[0], 0.0f);
+    EXPECT_FLOAT_EQ(kept.max[0], 6.0f);
+    EXPECT_FLOAT_EQ(kept.min[1], 0.0f);
+    WriteFile("centred.obj", "v -1 -2 -3\nv 1 2 3\nv 1 -2 3\nf 1 2 3\n");
+    ASSERT_EQ(Run("centred.obj", "out/centred.kmf"), 0) << problems;
+    EXPECT_EQ(report.find("Centred"), std::string::npos) << report;
+    EXPECT_FLOAT_EQ(WrittenBounds("out/centred.kmf").min[2], -3.0f);
 }
 
 TEST_F(ImportTest, RefusedInputsSayWhyAndWriteNothing)
@@ -267,8 +306,95 @@ TEST_F(ImportTest, RefusedInputsSayWhyAndWriteNothing)
             remove(c.file);
     }
     EXPECT_EQ(Run("a.obj", ""), 2);
-    EXPECT_NE(problems.find("usage: lacquer-import IN OUT.kmf"), std::string::npos);
+    EXPECT_NE(problems.find("usage: lacquer-import [--keep-origin] IN OUT.kmf"), std::string::npos);
+    EXPECT_EQ(RunArgs({"--centre", "a.obj", "out/a.kmf"}), 2);
+    EXPECT_NE(problems.find("unknown option '--centre'"), std::string::npos);
+    // Help asked for is not a mistake: the usage on the standard output, status 0.
+    for (const char *help : {"--help", "-h"})
+    {
+        EXPECT_EQ(RunArgs({help}), 0);
+        EXPECT_NE(report.find("usage: lacquer-import"), std::string::npos);
+        EXPECT_EQ(problems, "");
+    }
     EXPECT_EQ(Listing(), "out ");
+}
+
+TEST_F(ImportTest, DamagedCountIsRefusedBeforeItTakesTheMachinesMemory)
+{
+    // A vertex count of 353 535 235 358 in a file of six vertices: the reader grows without end.
+    WriteFile("huge.off", "OFF\n353535235358 6 0\n-0.5 -0.5 0.5\n0.5 -0.5 0.5\n-0.5 0.5 0.5\n0.5 0.5 0.5\n"
+                          "-0.5 0.5 -0.5\n0.5 0.5 -0.5\n3 0 1 2\n");
+    mkdir("out", 0755);
+    EXPECT_EQ(RunArgs({"huge.off", "out/a.kmf"}, 120, (uint64_t)400 << 20), 1);
+    EXPECT_EQ(problems, "lacquer-import: cannot read 'huge.off': it needs more than 400 MB of memory (the file is "
+                        "probably damaged)\n");
+    EXPECT_EQ(Files("out"), "");
+}
+
+TEST_F(ImportTest, WrittenFilesGetTheUmasksModeAndReplacedOnesKeepTheirs)
+{
+    mkdir("out", 0755);
+    WriteFile("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    mode_t old = umask(027);
+    ASSERT_EQ(Run("tri.obj", "out/tri.kmf"), 0) << problems;
+    auto mode = [](const char *path) {
+        struct stat st;
+        return stat(path, &st) == 0 ? (int)(st.st_mode & 0777) : -1;
+    };
+    for (const char *f : {"out/tri.kmf", "out/tri.shd", "out/tri_defaultmaterial.tga"})
+        EXPECT_EQ(mode(f), 0640) << f;
+
+    // Again under another umask: the shader file the user made readable to all keeps its mode,
+    // a file written anew follows the umask.
+    chmod("out/tri.shd", 0644);
+    remove("out/tri.kmf");
+    umask(077);
+    ASSERT_EQ(Run("tri.obj", "out/tri.kmf"), 0) << problems;
+    umask(old);
+    EXPECT_EQ(mode("out/tri.shd"), 0644);
+    EXPECT_EQ(mode("out/tri.kmf"), 0600);
+    EXPECT_EQ(mode("out/tri_defaultmaterial.tga"), 0640);
+}
+
+TEST_F(ImportTest, PicturesOutsideTheOutputFolderAreCopiedInAndFoundWhateverTheirCase)
+{
+    // The mod folder out/ holds its own paint.tga (other pixels) and a picture of its own that a
+    // material maps through the source's folder; the source names a picture with Windows
+    // separators and other letter case; two materials share a picture outside the mod.
+    for (const char *d : {"src", "src/Tex", "shared", "out", "out/images"})
+        mkdir(d, 0755);
+    WriteFile("src/m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                           "usemtl a\nf 1 2 3\nusemtl b\nf 1 3 4\nusemtl c\nf 2 3 4\nusemtl d\nf 1 2 4\n");
+    WriteFile("src/m.mtl", "newmtl a\nmap_Kd tex\\EARTH.TGA\nnewmtl b\nmap_Kd ../shared/paint.tga\n"
+                           "newmtl c\nmap_Kd ../shared/paint.tga\nnewmtl d\nmap_Kd ../out/images/own.tga\n");
+    WriteFile("src/Tex/Earth.tga", testfs::SolidTGA(2, 2, 0, 0, 255));
+    WriteFile("shared/paint.tga", testfs::SolidTGA(2, 2, 255, 0, 0));
+    const std::string modders = testfs::SolidTGA(4, 4, 0, 255, 0);
+    WriteFile("out/paint.tga", modders);
+    WriteFile("out/images/own.tga", testfs::SolidTGA(2, 2, 9, 9, 9));
+
+    ASSERT_EQ(Run("src/m.obj", "out/m.kmf"), 0) << problems;
+    std::string shd = ReadFile("out/m.shd");
+    for (const char *map : {"shader_a\n{\n  cull=back\n  layer0\n  {\n    map=Earth.tga\n",
+                            "shader_b\n{\n  cull=back\n  layer0\n  {\n    map=paint_2.tga\n",
+                            "shader_c\n{\n  cull=back\n  layer0\n  {\n    map=paint_2.tga\n",
+                            "shader_d\n{\n  cull=back\n  layer0\n  {\n    map=images/own.tga\n"})
+        EXPECT_NE(shd.find(map), std::string::npos) << map << "\n" << shd;
+    EXPECT_EQ(Files("out"), "Earth.tga images m.kmf m.shd paint.tga paint_2.tga ");
+    EXPECT_EQ(ReadFile("out/paint.tga"), modders);
+    EXPECT_EQ(ReadFile("out/paint_2.tga"), ReadFile("shared/paint.tga"));
+    EXPECT_EQ(ReadFile("out/Earth.tga"), ReadFile("src/Tex/Earth.tga"));
+    EXPECT_NE(report.find("Note: material 'a' names its picture 'tex\\EARTH.TGA', which is the file "
+                          "'src/Tex/Earth.tga' (other letter case or separators)"),
+              std::string::npos)
+        << report;
+
+    std::string log = LoadLikeTheEditor("out/m.shd", "out/m.kmf");
+    EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+
+    // Converted again, the copies are the same files: nothing new is written beside them.
+    ASSERT_EQ(Run("src/m.obj", "out/m.kmf"), 0) << problems;
+    EXPECT_EQ(Files("out"), "Earth.tga images m.kmf m.shd paint.tga paint_2.tga ");
 }
 
 TEST_F(ImportTest, ReadersThatCrashOrHangGiveAMessage)
@@ -318,6 +444,7 @@ TEST_F(ImportTest, MoreMeshesThanGeobsAreMergedByMaterial)
   {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"}]})";
     WriteFile("parts.gltf", gltf);
     ImportOptions options;
+    options.keepOrigin = true;
     ImportedModel model;
     std::string error;
     ASSERT_TRUE(ImportModelFile("parts.gltf", options, model, error)) << error;

@@ -68,7 +68,7 @@ TEST(QImageTypeTest, NameDecidesTheReader)
     struct Case { const char *name; QImageType type; } cases[] = {
         {"a.rgb", QIMAGE_SGI},     {"a.Tga", QIMAGE_TGA},         {"photo.jpeg", QIMAGE_JPG},
         {"photo.JPG", QIMAGE_JPG}, {"x.psd", QIMAGE_PSD},         {"x.mip", QIMAGE_MIP},
-        {"x.bmp", QIMAGE_BMP},     {"data.rgb/wheel.tga", QIMAGE_SGI}, {"x.png", QIMAGE_UNKNOWN},
+        {"x.bmp", QIMAGE_BMP},     {"data.rgb/wheel.tga", QIMAGE_SGI}, {"x.PNG", QIMAGE_PNG},
         {"tga", QIMAGE_UNKNOWN},   {nullptr, QIMAGE_UNKNOWN},
     };
     for (const Case &c : cases)

@@ -6,6 +6,7 @@
 
 #include "render/geode.h"
 #include "render/material.h"
+#include "vireo/file.h"
 #include "vireo/image.h"
 
 #include <assimp/Importer.hpp>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <set>
@@ -113,6 +115,8 @@ public:
             error = "it holds no triangles (only points or lines, which a KMF model cannot show)";
             return false;
         }
+        if (!options.keepOrigin)
+            Centre();
         return Materials(error);
     }
 
@@ -125,6 +129,41 @@ private:
     bool merge = false;           // meshes of one material share geobs
     bool tooManyGeobs = false;    // the last Emit was refused for the geob limit
     std::map<int, Chunk> open;    // with merging: the geob being filled per material
+    std::map<std::string, std::string> copied; // source picture -> its copy's name
+
+    // Moves every vertex so that the model's bounds are centred on the origin: the editor turns
+    // and frames a model about its origin, so one placed far from it shows partly or not at all.
+    void Centre()
+    {
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int g = 0; g < model.geode->GetGeobCount(); g++)
+        {
+            const DGeob *geob = model.geode->GetGeob(g);
+            for (int v = 0; v < geob->vertexCount; v++)
+            {
+                const float *p = geob->vertices + 3 * v;
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                    continue;
+                for (int i = 0; i < 3; i++)
+                {
+                    lo[i] = std::min(lo[i], (double)p[i]);
+                    hi[i] = std::max(hi[i], (double)p[i]);
+                }
+            }
+        }
+        if (!(lo[0] <= hi[0]))
+            return;
+        for (int i = 0; i < 3; i++)
+            model.moved[i] = (float)(-(lo[i] + hi[i]) / 2) + 0.0f; // no "-0" in the report
+        if (model.moved[0] == 0 && model.moved[1] == 0 && model.moved[2] == 0)
+            return;
+        for (int g = 0; g < model.geode->GetGeobCount(); g++)
+        {
+            DGeob *geob = model.geode->GetGeob(g);
+            for (int v = 0; v < 3 * geob->vertexCount; v++)
+                geob->vertices[v] += model.moved[v % 3];
+        }
+    }
 
     bool FlushOpen(std::string &error)
     {
@@ -232,13 +271,13 @@ private:
                 ImportedFile f;
                 if (embedded->mHeight == 0)
                 {
-                    f.name = stem + "_" + name + "." + SafeExtension(embedded->achFormatHint);
+                    f.name = FreeName(stem + "_" + name + "." + SafeExtension(embedded->achFormatHint), nullptr);
                     const uint8_t *bytes = (const uint8_t *)embedded->pcData;
                     f.data.assign(bytes, bytes + embedded->mWidth);
                 }
                 else
                 {
-                    f.name = stem + "_" + name + ".tga";
+                    f.name = FreeName(stem + "_" + name + ".tga", nullptr);
                     const uint64_t w = embedded->mWidth, h = embedded->mHeight;
                     if (w > 65535 || h > 65535 || w * h > (uint64_t)QIMAGE_MAX_PIXELS)
                         return Swatch(stem, name, diffuse, "its embedded picture is too large");
@@ -251,15 +290,83 @@ private:
             }
             if (path.C_Str()[0] == '*')
                 return Swatch(stem, name, diffuse, "its embedded picture is missing");
-            bool found = false;
-            std::string map = ResolvePicture(path.C_Str(), options.sourceDir, options.outDir, found);
-            if (!found && !options.sourceDir.empty())
-                model.notes.push_back("picture '" + std::string(path.C_Str()) + "' of material '" + name +
-                                      "' not found; its shader maps '" + map + "' beside the model");
+            bool renamed = false;
+            const std::string file = FindSourcePicture(path.C_Str(), options.sourceDir, renamed);
+            std::string map = PathBaseName(path.C_Str());
+            if (file.empty())
+            {
+                if (!options.sourceDir.empty())
+                    model.notes.push_back("picture '" + std::string(path.C_Str()) + "' of material '" + name +
+                                          "' not found; its shader maps '" + map + "' beside the model");
+            }
+            else
+            {
+                if (renamed)
+                    model.notes.push_back("material '" + name + "' names its picture '" + path.C_Str() +
+                                          "', which is the file '" + file +
+                                          "' (other letter case or separators); its shader maps the file");
+                map = MapNameInside(file, options.outDir);
+                if (map.empty())
+                    map = CopyPicture(file, name);
+            }
             CheckReadable(map);
             return map;
         }
         return Swatch(stem, name, diffuse, nullptr);
+    }
+
+    // A picture outside the output folder is copied into it, so that the mod holds every file
+    // its shaders map; one used by several materials is copied once. A file of the same name
+    // already there with other contents is kept (it may be the modder's own work): the copy gets
+    // another name.
+    std::string CopyPicture(const std::string &file, const std::string &material)
+    {
+        std::error_code ec;
+        std::string key = std::filesystem::weakly_canonical(file, ec).generic_string();
+        if (ec)
+            key = file;
+        auto done = copied.find(key);
+        if (done != copied.end())
+            return done->second;
+        std::string bytes;
+        if (!QReadFile(file.c_str(), bytes))
+        {
+            std::string map = PathBaseName(file);
+            model.notes.push_back("picture '" + file + "' of material '" + material +
+                                  "' cannot be read; its shader maps '" + map + "' beside the model");
+            return map;
+        }
+        ImportedFile f;
+        f.data.assign(bytes.begin(), bytes.end());
+        f.name = FreeName(PathBaseName(file), &f.data);
+        model.files.push_back(std::move(f));
+        copied[key] = model.files.back().name;
+        return model.files.back().name;
+    }
+
+    // 'want', or it with "_2", "_3", ... before its extension: a name no other written file has
+    // (letter case ignored, as on Windows) and, when 'data' is given, no file in the output
+    // folder holds with other contents.
+    std::string FreeName(const std::string &want, const std::vector<uint8_t> *data)
+    {
+        size_t dot = want.find_last_of('.');
+        std::string stem = dot == std::string::npos ? want : want.substr(0, dot);
+        std::string ext = dot == std::string::npos ? "" : want.substr(dot);
+        auto taken = [&](const std::string &n) {
+            for (const ImportedFile &f : model.files)
+                if (strcasecmp(f.name.c_str(), n.c_str()) == 0)
+                    return true;
+            if (!data)
+                return false;
+            std::string there;
+            std::string path = (options.outDir.empty() ? std::string(".") : options.outDir) + "/" + n;
+            return QReadFile(path.c_str(), there) && (there.size() != data->size() ||
+                                                      memcmp(there.data(), data->data(), there.size()) != 0);
+        };
+        std::string name = want;
+        for (int n = 2; taken(name); n++)
+            name = stem + "_" + std::to_string(n) + ext;
+        return name;
     }
 
     std::string Swatch(const std::string &stem, const std::string &name, const float diffuse[4], const char *why)
@@ -267,7 +374,7 @@ private:
         if (why)
             model.notes.push_back("material '" + name + "': " + why + "; it gets a swatch of its colour");
         ImportedFile f;
-        f.name = stem + "_" + name + ".tga";
+        f.name = FreeName(stem + "_" + name + ".tga", nullptr);
         f.data = MakeSwatchTGA(diffuse);
         model.files.push_back(std::move(f));
         return model.files.back().name;
@@ -277,8 +384,8 @@ private:
     {
         if (QImageTypeOf(map.c_str()) == QIMAGE_UNKNOWN)
             model.notes.push_back("picture '" + map +
-                                  "' is in a format the editor does not read (it reads TGA, JPEG, BMP, PSD, SGI "
-                                  "and MIP); convert it and change the map");
+                                  "' is in a format the editor does not read (it reads TGA, JPEG, PNG, BMP, PSD, "
+                                  "SGI and MIP); convert it and change the map");
     }
 
     void AppendShader(const aiMaterial *src, const std::string &name, const std::string &map, const DMaterial &mat)

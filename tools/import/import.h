@@ -29,6 +29,8 @@ struct ImportOptions
     std::string outStem;
     // Largest vertex count of one geob (lowered by tests to show splitting on small models).
     int maxGeobVertices = IMPORT_MAX_GEOB_VERTICES;
+    // Keeps the source's origin; by default the model is moved so its bounds are centred on it.
+    bool keepOrigin = false;
 };
 
 // A picture file written beside the model.
@@ -58,6 +60,7 @@ struct ImportedModel
     std::vector<ImportedFile> files; // extra pictures
     std::vector<std::string> notes;  // things the user should know (textures not found, ...)
     ImportStats stats;
+    float moved[3] = {0, 0, 0};      // added to every vertex to centre the model's bounds
 };
 
 // Reads a model file and converts it. False with a message in 'error' when the file cannot be
@@ -76,11 +79,16 @@ std::string ImportShaderPath(const std::string &kmfPath);
 // the end; on failure nothing is left behind and 'error' says why.
 bool WriteImportedModel(const ImportedModel &model, const std::string &kmfPath, std::string &error);
 
-// The command line tool's whole run: converts argv[1] to argv[2] and puts the summary into
-// 'report' and problems into 'problems'. Returns the exit status (0 done, 1 refused, 2 usage).
-// Reading runs in a child process: a reader that crashes gives a message, one still busy after
-// timeLimitS seconds is stopped with a message.
+// The memory the reading child may use for a source file of the given size: enough for any
+// model such a file can hold, far less than a damaged count in it could ask for.
+uint64_t ImportMemoryLimit(uint64_t fileSize);
+
+// The command line tool's whole run: converts IN to OUT.kmf (options before them) and puts the
+// summary into 'report' and problems into 'problems'. Returns the exit status (0 done, 1
+// refused, 2 usage). Reading runs in a child process: a reader that crashes gives a message, one
+// still busy after timeLimitS seconds or using more than memoryLimit bytes (0: the
+// ImportMemoryLimit of the file) is stopped with a message.
 int RunImport(int argc, const char *const *argv, std::string &report, std::string &problems,
-              unsigned timeLimitS = 300);
+              unsigned timeLimitS = 300, uint64_t memoryLimit = 0);
 
 #endif

@@ -1,6 +1,8 @@
 // Picture files of imported materials: TGA encoding and locating the source's picture files.
 #include "pictures.h"
 
+#include "vireo/findfile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -57,35 +59,46 @@ std::string PathBaseName(const std::string &path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string ResolvePicture(const std::string &texPath, const std::string &sourceDir, const std::string &outDir,
-                           bool &found)
+std::string FindSourcePicture(const std::string &texPath, const std::string &sourceDir, bool &renamed)
 {
+    renamed = false;
     std::string base = PathBaseName(texPath);
-    found = false;
     if (sourceDir.empty() || base.empty())
-        return base;
+        return "";
     std::string given = texPath;
     std::replace(given.begin(), given.end(), '\\', '/');
     fs::path src(sourceDir);
-    std::vector<fs::path> candidates;
     fs::path g(given);
-    if (g.is_absolute())
-        candidates.push_back(g);
-    else
-        candidates.push_back(src / g);
-    candidates.push_back(src / base);
-    for (const fs::path &c : candidates)
+    const std::string candidates[] = {(g.is_absolute() ? g : src / g).generic_string(), (src / base).generic_string()};
+    for (const std::string &c : candidates)
     {
         std::error_code ec;
-        if (!fs::is_regular_file(c, ec))
-            continue;
-        found = true;
-        fs::path rel = fs::relative(c, outDir.empty() ? fs::path(".") : fs::path(outDir), ec);
-        if (ec || rel.empty())
-            rel = fs::absolute(c, ec);
-        return rel.generic_string();
+        if (fs::is_regular_file(c, ec))
+            return c;
     }
-    return base;
+    for (const std::string &c : candidates)
+    {
+        std::string found;
+        if (QFindFile(c.c_str(), found))
+        {
+            renamed = true;
+            return found;
+        }
+    }
+    return "";
+}
+
+std::string MapNameInside(const std::string &file, const std::string &outDir)
+{
+    std::error_code ec;
+    fs::path from = fs::weakly_canonical(outDir.empty() ? fs::path(".") : fs::path(outDir), ec);
+    fs::path to = ec ? fs::path() : fs::weakly_canonical(fs::path(file), ec);
+    if (ec || to.empty())
+        return "";
+    fs::path rel = to.lexically_relative(from);
+    if (rel.empty() || rel.is_absolute() || *rel.begin() == "..")
+        return "";
+    return rel.generic_string();
 }
 
 std::string SafeExtension(const char *hint)

@@ -16,12 +16,14 @@ std::vector<uint8_t> MakeSwatchTGA(const float rgba[4]);
 // The last component of a path, with '/' and '\' both taken as separators.
 std::string PathBaseName(const std::string &path);
 
-// The map name a shader file in outDir uses for a picture the source names 'texPath' (relative to
-// sourceDir, possibly with Windows separators). Looks for the file as given and by its bare
-// name in sourceDir; returns the path relative to outDir when found, else the bare name with
-// 'found' false.
-std::string ResolvePicture(const std::string &texPath, const std::string &sourceDir, const std::string &outDir,
-                           bool &found);
+// The picture file the source names 'texPath' (relative to sourceDir, possibly with Windows
+// separators): as given, else by its bare name in sourceDir, each also with letter case and
+// separators ignored. Empty when there is none; 'renamed' says the name matched only so.
+std::string FindSourcePicture(const std::string &texPath, const std::string &sourceDir, bool &renamed);
+
+// The map name of 'file' for a shader file in outDir: its path relative to outDir, or empty when
+// the file lies outside outDir (the mod would reach out of its folder).
+std::string MapNameInside(const std::string &file, const std::string &outDir);
 
 // A file extension made safe for a file name: lower-case letters and digits, at most 8.
 std::string SafeExtension(const char *hint);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,18 @@ std::string FolderOf(const std::string &path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// The mode a written file gets: the one of the file it replaces, else what the user's umask
+// leaves of 0666, as for any new file (mkstemp makes its temporaries 0600).
+mode_t TargetMode(const std::string &target)
+{
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 // Creates a temporary beside 'target' and fills it through 'fill'; false with the reason.
 bool WriteTemp(const std::string &target, const std::function<bool(const std::string &)> &fill,
                std::vector<Pending> &pending, std::string &error)
@@ -39,6 +52,7 @@ bool WriteTemp(const std::string &target, const std::function<bool(const std::st
         error = "cannot write '" + target + "': " + strerror(errno);
         return false;
     }
+    fchmod(fd, TargetMode(target));
     close(fd);
     temp = name.data();
     pending.push_back({temp, target});
