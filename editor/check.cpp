@@ -4,6 +4,7 @@
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,13 +47,6 @@ void FindOpenGroups(const QInfoNode *group, std::vector<Problem> &problems)
             problems.push_back({n->line, std::string("group '") + n->name + "' is not closed at the end of the file"});
         FindOpenGroups(n, problems);
     }
-}
-
-// The shader file's folder with its separator: map names are relative to it.
-std::string FolderOf(const std::string &path)
-{
-    size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? "" : path.substr(0, cut + 1);
 }
 
 // The problems of a shader file's text, in the order of the file. Map names are relative to
@@ -122,7 +116,7 @@ int CheckShaderFiles(const std::vector<std::string> &files, FILE *out, FILE *err
             continue;
         }
         std::vector<Problem> problems;
-        CheckText(text, FolderOf(path), true, problems);
+        CheckText(text, QFolderPart(path.c_str()), true, problems);
         Print(out, path, problems);
         if (!problems.empty() && status == 0)
             status = 1;
@@ -135,7 +129,7 @@ int CheckShaderText(const std::string &name, const std::string &text, bool readM
 {
     Quiet quiet;
     std::vector<Problem> problems;
-    CheckText(text, FolderOf(name), readMaps, problems);
+    CheckText(text, QFolderPart(name.c_str()), readMaps, problems);
     Print(out, name, problems);
     return (int)problems.size();
 }

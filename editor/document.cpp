@@ -5,6 +5,7 @@
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 #include "vireo/platform/platform.h"
 
 #include <algorithm>
@@ -158,8 +159,9 @@ ShaderDocument::Shader ShaderDocument::FromFile(Parsed &p, DShaderRender *queue)
 
 bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error)
 {
-    const char *cut = file ? strrchr(file, '/') : nullptr;
-    std::string newDir = cut ? std::string(file, (size_t)(cut - file + 1)) : "";
+    // The shaders' names and map names start from the file's folder as the mod names it, so the
+    // same file gives the same shaders whatever form its path was given in.
+    std::string newDir = QModFolder(file);
     std::string newText;
     std::vector<Parsed> parsed;
     if (!Parse(file, newDir, newText, parsed, error))

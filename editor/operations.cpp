@@ -263,7 +263,7 @@ void ChooseMap()
         place.owner = qapp ? qapp->GetShell() : nullptr;
         if (!QFileDlg("Map...", EditorSettings(), "loadmap", path, sizeof path, place) || !path[0])
             return;
-        map = RelativeToFolder(path, ShaderFolder(shader));
+        map = MapWordFor(path, ShaderFolder(shader));
     }
     DShaderState after;
     if (!ShaderStateOf(shader, after))

@@ -4,6 +4,7 @@
 #include "statusline.h"
 
 #include "render/shader.h"
+#include "render/shaderrender.h"
 #include "vireo/app.h"
 #include "vireo/dialog.h"
 #include "vireo/event.h"
@@ -37,6 +38,20 @@ void UpdateTitle()
     }
 }
 
+// A file none of whose shaders a part of the model uses changes nothing on screen: say why.
+static void WarnUnusedShaders(const ShaderDocument &doc)
+{
+    DShaderRender *q = editor.queue;
+    if (!q || q->GetItemCount() == 0)
+        return;
+    for (int i = 0; i < q->GetItemCount(); i++)
+        if (q->GetItem(i) && doc.IndexOf(q->GetItem(i)->shader) >= 0)
+            return;
+    QWarn("No part of the model uses the shaders of %s: they are named %s<name> after the file's folder, "
+          "and a model's materials use the shaders named after the model's folder",
+          doc.GetPath(), doc.GetFolder());
+}
+
 bool OpenDocument(const char *path)
 {
     ShaderDocument *doc = EditorDocument();
@@ -50,6 +65,7 @@ bool OpenDocument(const char *path)
     editor.editLayer = 0;
     if (editor.shader)
         editor.shader->EnsureStats();
+    WarnUnusedShaders(*doc);
     UpdateTitle();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "render/texture.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 
 #include <cstring>
 #include <utility>
@@ -76,7 +77,7 @@ static std::string MaterialMap(DTexture *tex)
     if (!name || !*name)
         return "";
     const std::string folder = ShaderFolder(nullptr);
-    const char *base = strrchr(name, '/') ? strrchr(name, '/') + 1 : name;
+    const char *base = QFileNamePart(name);
     for (const std::string &candidate : {std::string(base), "../images/" + std::string(base), std::string(name)})
         if (QFileExists((folder + candidate).c_str()))
             return candidate;
@@ -124,17 +125,12 @@ bool CommitEdit(DShader *shader, const DShaderState &after, const char *what)
     return ok;
 }
 
-std::string RelativeToFolder(const char *path, const std::string &folder)
+std::string MapWordFor(const char *file, const std::string &folder)
 {
-    std::string p = path ? path : "";
-    if (!folder.empty())
-    {
-        // The folder may be given relative to the current directory; so may the path.
-        size_t at = p.find("/" + folder);
-        if (p.compare(0, folder.size(), folder) == 0)
-            return p.substr(folder.size());
-        if (at != std::string::npos)
-            return p.substr(at + 1 + folder.size());
-    }
-    return p;
+    std::string map;
+    if (!QPathFromFolder(folder.empty() ? "." : folder.c_str(), file, map))
+        QWarn("Map %s is on another drive than the shader file: it is named by its absolute path, "
+              "so the mod no longer works when moved to another machine",
+              map.c_str());
+    return map;
 }

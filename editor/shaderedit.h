@@ -25,7 +25,10 @@ std::string MapOf(const DShaderState &s, int i);
 std::string ShaderFolder(DShader *shader);
 // The name of the material a shader was made from, or "" for a shader of the file.
 std::string MaterialName(DShader *shader);
-// A path made relative to a folder when it lies inside it; otherwise the path as given.
-std::string RelativeToFolder(const char *path, const std::string &folder);
+// The map word for a picture file chosen anywhere: the path from the shader's folder ("" for
+// the current directory) to the file, "../" where needed, which the loader joins to that folder
+// and so opens exactly that file; its absolute path, with a warning that the mod is no longer
+// portable, when no relative path exists (another drive).
+std::string MapWordFor(const char *file, const std::string &folder);
 
 #endif

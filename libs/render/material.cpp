@@ -11,6 +11,7 @@
 #include "vireo/findfile.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 #include "vireo/xwindow.h"
 
 #include <cctype>
@@ -168,15 +169,9 @@ bool DMaterial::ImportKMF(QFile *file, DGeode *geode, int depth)
             DShaderRender *queue = dlibSettings.shaderRender;
             if (queue)
             {
-                // The shader key: the model file's directory and the material name, lower case.
-                std::string key;
-                const char *gn = geode ? geode->GetName() : "";
-                const char *slash = nullptr;
-                for (const char *p = gn; *p; p++)
-                    if (*p == '/' || *p == '\\')
-                        slash = p;
-                if (slash)
-                    key.assign(gn, (size_t)(slash - gn + 1));
+                // The shader key: the model file's folder as the mod names it (as shader names
+                // are made) and the material name, lower case.
+                std::string key = QModFolder(geode ? geode->GetName() : "");
                 key += name.GetText();
                 LowerCase(key);
                 shader = queue->FindShader(key.c_str());

@@ -5,6 +5,7 @@
 
 #include "vireo/gl.h"
 #include <cstdint>
+#include <string>
 
 #include "vireo/qstring.h"
 
@@ -117,7 +118,12 @@ public:
     // "$cubemap1"/"$tracksunmap" (none, with a warning, without a renderer), else as
     // CreateMapTexture.
     static DTexture *ResolveMap(const char *dir, DShaderLayer *layer, const char *map, const char *shaderName);
-    // Loads "dir/map" as a repeating texture with the layer's mipmap choice and filters; a
+    // The file a map name opens: "dir/map" (dir ends with its separator, so the path may hold
+    // two; the file system reads that as one), the map alone when it is absolute (a picture on
+    // another drive, where no relative name reaches it) or the directory is empty (relative to
+    // the current directory; joining "" and the name with "/" would point at the root).
+    static std::string MapFile(const char *dir, const char *map);
+    // Loads MapFile(dir, map) as a repeating texture with the layer's mipmap choice and filters; a
     // file that cannot be read gives a red 1x1 stub. The texture is not owned by any shader.
     static DTexture *CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map);
 };

@@ -18,6 +18,7 @@
 #include "render/texture_registry.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 
 namespace {
 
@@ -236,13 +237,6 @@ static int CubeMapIndex(const char *m)
     return -1;
 }
 
-// The file of a map: "dir/map", or the map alone (relative to the current directory) when the
-// directory is empty, since joining "" and the name with "/" would point at the file system root.
-std::string MapPath(const char *dir, const char *map)
-{
-    return dir[0] ? std::string(dir) + "/" + map : std::string(map);
-}
-
 bool IsKey(const char *const *keys, const char *name)
 {
     for (; *keys; keys++)
@@ -446,7 +440,7 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
         {
             l->texture = nullptr;
             if (checkMaps && CubeMapIndex(m) < 0)
-                DCheckMapPicture(MapPath(dir, m).c_str());
+                DCheckMapPicture(DShaderLoader::MapFile(dir, m).c_str());
         }
 
         ParseBlend(r, i, shader, l);
@@ -488,6 +482,15 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
     WarnUnread(info, group, shader);
     readingInfo = nullptr;
     return true;
+}
+
+std::string DShaderLoader::MapFile(const char *dir, const char *map)
+{
+    if (!dir)
+        dir = "";
+    if (!map)
+        map = "";
+    return dir[0] && !QIsAbsolutePath(map) ? std::string(dir) + "/" + map : std::string(map);
 }
 
 DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char *m, const char *shaderName)
@@ -535,7 +538,7 @@ DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, 
     }
 
     // With a registry the texture belongs to it: one per file and sampling, reloadable in place.
-    std::string path = MapPath(dir, map);
+    std::string path = DShaderLoader::MapFile(dir, map);
     bool mipmap = layer ? (layer->flags & DSL_MIPMAP) != 0 : true;
     GLint minFilter = layer ? layer->minFilter : GL_LINEAR_MIPMAP_LINEAR;
     GLint magFilter = layer ? layer->magFilter : GL_LINEAR;
@@ -597,15 +600,9 @@ bool DShaderRender::LoadShaders(const char *path)
 {
     if (!path)
         path = "";
-    // The directory: up to and including the last separator.
-    const char *cut = nullptr;
-    for (const char *p = path; *p; p++)
-        if (*p == '/' || *p == '\\')
-            cut = p + 1;
-    size_t dirLen = cut ? (size_t)(cut - path) : 0;
-    char *dir = new char[dirLen + 1];
-    memcpy(dir, path, dirLen);
-    dir[dirLen] = 0;
+    // Shaders are named after the file's folder as the mod names it, which is also where their
+    // map names are read from.
+    const std::string dir = QModFolder(path);
 
     QInfo info(path);
     QInfoIterator it(&info, "");
@@ -615,12 +612,11 @@ bool DShaderRender::LoadShaders(const char *path)
         if (strncmp(entry.GetText(), SHADER_PREFIX, SHADER_PREFIX_LEN) != 0)
             continue;
         DShader *shader = new DShader;
-        DShaderLoader::Parse(&info, entry.GetText(), shader, dir);
+        DShaderLoader::Parse(&info, entry.GetText(), shader, dir.c_str());
         int before = shaderCount;
         Add(shader);
         if (shaderCount == before)
             delete shader;
     }
-    delete[] dir;
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 #include "vireo/qstring.h"
 #include "vireo/window.h"
 #include "vireo/xwindow.h"
@@ -29,16 +30,14 @@ std::string Key(const char *name, const char *what)
     return std::string("qfiledlg.") + (name ? name : "") + "." + what;
 }
 
-// The directory part of an absolute path: everything before the last '/', or "/" for a file
-// in the root.
+// The directory part of an absolute path: everything before the last separator ('/' or '\\'),
+// or the root itself ("/", "C:\\") for a file in the root.
 std::string DirectoryOf(const char *path)
 {
-    const char *slash = strrchr(path, '/');
-    if (!slash)
-        return std::string();
-    if (slash == path)
-        return "/";
-    return std::string(path, slash - path);
+    std::string dir = QFolderPart(path);
+    if (dir.size() > 1 && !(dir.size() == 3 && dir[1] == ':'))
+        dir.pop_back();
+    return dir;
 }
 
 } // namespace
@@ -106,7 +105,7 @@ bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result
     std::string startDir;
     if (dir.IsEmpty() && place.startDir && place.startDir[0]) {
         startDir = place.startDir;
-        if (startDir[0] != '/' && haveCwd)
+        if (!QIsAbsolutePath(startDir.c_str()) && haveCwd)
             startDir = std::string(savedCwd) + "/" + startDir;
     }
 

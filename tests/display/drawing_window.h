@@ -74,6 +74,19 @@ protected:
         return ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
     }
 
+    // The first pixel of a 2D texture's picture as 0xRRGGBB.
+    static uint32_t TexturePixel(GLuint tex)
+    {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<uint8_t> px((size_t)w * h * 4 + 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return ((uint32_t)px[0] << 16) | ((uint32_t)px[1] << 8) | px[2];
+    }
+
     // A fresh directory for files a test writes.
     static std::string TempDir()
     {

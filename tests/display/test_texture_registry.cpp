@@ -30,14 +30,7 @@ void WriteTGA(const std::string &path, int w, int h, uint8_t r, uint8_t g, uint8
 // The texture's first pixel as 0xRRGGBB.
 uint32_t FirstPixel(DTexture *t)
 {
-    t->Bind();
-    GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    std::vector<uint8_t> px((size_t)w * h * 4 + 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return ((uint32_t)px[0] << 16) | ((uint32_t)px[1] << 8) | px[2];
+    return DrawingWindowTest::TexturePixel(t->GetTexID());
 }
 
 class TextureRegistry : public DrawingWindowTest

@@ -235,6 +235,23 @@ public:
 
     // xdotool with a window id in place of WIN.
     static bool Xdo(const std::string &args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+    // Answers the open-file dialog titled `title` once it shows: types the path into its
+    // location field and presses Enter; a dialog still open 10 seconds later is closed.
+    static bool ChooseInFileDialog(const std::string &title, const std::string &path)
+    {
+        std::string drive = "( id=$(timeout 60 xdotool search --sync --onlyvisible --name '" + title +
+                            "' | head -n 1); "
+                            "[ -n \"$id\" ] || exit 0; sleep 1; xdotool mousemove --window $id 200 150; "
+                            "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; "
+                            "xdotool type --delay 30 '" +
+                            path +
+                            "'; sleep 0.5; xdotool key Return; sleep 10; "
+                            "xdotool search --onlyvisible --name '" +
+                            title +
+                            "' 2>/dev/null | "
+                            "while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
+        return system(drive.c_str()) == 0;
+    }
     // Moves the pointer to a point of a window (the keyboard focus follows the pointer) and
     // clicks there with a button.
     bool Click(Window w, int x, int y, int button = 1)

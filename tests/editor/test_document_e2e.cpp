@@ -1,9 +1,11 @@
 // The document end to end, on a scratch copy of the sample: a blend function chosen, saved and
-// undone, the question on exit, and a save that fails.
+// undone, the question on exit, a save that fails, and shader files loaded through the dialog.
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 using namespace editor_test;
@@ -122,4 +124,62 @@ TEST_F(DocumentEditor, ReadOnlyFileIsRefused)
     }
     e.Key("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return Shd() != original; }, 10000));
+}
+
+namespace {
+
+// The sample at fixed angles, with a second shader file beside the first whose shader_body
+// paints the body green.
+class LoadShaderEditor : public DocumentEditor
+{
+protected:
+    void Prepare() override
+    {
+        DocumentEditor::Prepare();
+        e.args = {"--angles", "20,30,0"};
+        ASSERT_TRUE(WriteFile(e.Path("models/green.tga"), SolidTGA(4, 4, 0, 255, 0)));
+        ASSERT_TRUE(WriteFile(e.Path("models/other.shd"), "shader_body\n{\n\tlayer0\n\t{\n\t\tmap=green.tga\n\t}\n}\n"));
+    }
+    // "*Load shader" (under the view at its left), the path typed into the dialog.
+    void Load(const std::string &path)
+    {
+        ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
+        ASSERT_TRUE(e.ChooseInFileDialog("Load shader", path));
+        SleepMs(1000);
+        ASSERT_TRUE(e.Running()) << e.Log();
+    }
+};
+
+// Pixels of the view that differ between two pictures, leaving out the frame-rate line (the
+// second text line at the top left) and the status line at the bottom, which change by
+// themselves.
+int Changed(const Shot &a, const Shot &b)
+{
+    const int statusLineH = 22, fpsTop = 38, fpsBottom = 60, fpsRight = 300;
+    int n = 0;
+    for (int y = 0; y < std::min(a.h, b.h) - statusLineH; y++)
+        for (int x = 0; x < std::min(a.w, b.w); x++)
+            if (!(y >= fpsTop && y < fpsBottom && x < fpsRight) && memcmp(a.At(x, y), b.At(x, y), 3) != 0)
+                n++;
+    return n;
+}
+
+} // namespace
+
+// The dialog gives an absolute path; the file the editor started with, loaded by it, holds the
+// same shaders: the view stays as it was, its "Shader passes" lines included. Another file of
+// the same folder with a shader of the same name takes over the parts that shader drew.
+TEST_F(LoadShaderEditor, StartFileByItsAbsolutePathChangesNothing)
+{
+    setenv("NO_AT_BRIDGE", "1", 1);
+    SleepMs(1000);
+    const Shot before = e.GrabView();
+    Load(e.Path("models/edit.shd"));
+    EXPECT_EQ(Changed(before, e.GrabView()), 0) << e.Log();
+
+    auto green = [](const unsigned char *p) { return p[1] > 100 && p[0] < 60 && p[2] < 60; };
+    const int greenBefore = before.Count(0, 0, before.w, before.h, green);
+    Load(e.Path("models/other.shd"));
+    const Shot other = e.GrabView();
+    EXPECT_GT(other.Count(0, 0, other.w, other.h, green), greenBefore + 1000) << e.Log();
 }

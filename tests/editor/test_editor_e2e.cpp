@@ -315,15 +315,7 @@ TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
     const std::string target = e.Path("models/edit.shd");
     // "*Load shader" sits under the view at its left.
     ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
-    std::string drive = "( id=$(timeout 60 xdotool search --sync --onlyvisible --name 'Load shader' | head -n 1); "
-                        "[ -n \"$id\" ] || exit 0; sleep 1; xdotool mousemove --window $id 200 150; "
-                        "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; "
-                        "xdotool type --delay 30 '" +
-                        target +
-                        "'; sleep 0.5; xdotool key Return; sleep 10; "
-                        "xdotool search --onlyvisible --name 'Load shader' 2>/dev/null | "
-                        "while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
-    ASSERT_EQ(system(drive.c_str()), 0);
+    ASSERT_TRUE(e.ChooseInFileDialog("Load shader", target));
     SleepMs(500);
     ASSERT_TRUE(e.Running());
     e.Key("shift+q");

@@ -1,7 +1,8 @@
 // The operation buttons in the editor's own process on a scratch copy of the sample: each chooser
 // opens with the shader's current values preselected, a choice changes the shader, Cancel changes
-// nothing; the layer structure operations add, delete and move layers within their limits.
-// Choosers are answered through the chooser automation hook instead of the modal loop.
+// nothing; the layer structure operations add, delete and move layers within their limits; a
+// browsed map and a loaded shader file take paths in any form. Choosers are answered through
+// the chooser automation hook instead of the modal loop, the file dialog by a stand-in.
 #include <gtest/gtest.h>
 
 #include "editor.h"
@@ -16,6 +17,7 @@
 #include "render/shaderrender.h"
 #include "render/texture.h"
 #include "vireo/app.h"
+#include "vireo/filedlg.h"
 #include "vireo/widgets.h"
 
 #include <unistd.h>
@@ -327,4 +329,91 @@ TEST_F(Operations, MaterialShaderIsSavedAsItsOwnGroup)
     UndoEdit();
     EXPECT_FALSE(chassis->flags & DSHADER_SKY);
     ASSERT_TRUE(SaveDocument());
+}
+
+namespace {
+
+// The path the stand-in file dialog answers with.
+std::string dialogAnswer;
+
+bool AnswerDialog(const plat::FileDialogDesc &, char *path, size_t size)
+{
+    snprintf(path, size, "%s", dialogAnswer.c_str());
+    return true;
+}
+
+std::string Backslashed(std::string path)
+{
+    for (char &c : path)
+        c = c == '/' ? '\\' : c;
+    return path;
+}
+
+// The parts of the model drawn with a shader of the document.
+int PartsOfTheDocument()
+{
+    int n = 0;
+    for (int i = 0; i < editor.queue->GetItemCount(); i++)
+        n += EditorDocument()->IndexOf(editor.queue->GetItem(i)->shader) >= 0;
+    return n;
+}
+
+} // namespace
+
+// "Browse..." of Map: a picture in images/ beside models/, the dialog's path given with either
+// separator, is stored as the path from the shader file's folder and shows that picture.
+TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
+{
+    QFileDlgSetProc(AnswerDialog);
+    SetMode(1);
+    editor.editLayer = 0;
+    answer = [](QChooserDialog *dlg) {
+        Pick(dlg, 0, "Browse...");
+        return 1;
+    };
+    for (const std::string &chosen : {dir + "/images/chassis.tga", Backslashed(dir + "/images/chassis.tga")})
+    {
+        SCOPED_TRACE(chosen);
+        dialogAnswer = chosen;
+        ChooseMap();
+        DShaderState now;
+        ASSERT_TRUE(ShaderStateOf(Body(), now));
+        EXPECT_EQ(MapOf(now, 0), "../images/chassis.tga");
+        ASSERT_NE(Body()->layer[0].texture, nullptr);
+        EXPECT_STREQ(Body()->layer[0].texture->GetName(), "chassis.tga");
+        EXPECT_GT(Body()->layer[0].texture->GetWidth(), 1) << "not a stub";
+        ExpectSavedAsNow(Body(), "shader_body");
+        EXPECT_NE(ReadFile("models/edit.shd").find("map=../images/chassis.tga\n"), std::string::npos);
+        UndoEdit();
+    }
+    QFileDlgSetProc(nullptr);
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_EQ(ReadFile("models/edit.shd"), original);
+}
+
+// *Load shader of the file the editor started with, however the dialog spells its path, gives
+// the shaders the model uses, in place: the same objects, names and passes.
+TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
+{
+    DShader *body = Body();
+    const int passes = body->GetStats() ? body->GetStats()->passes : -1, parts = PartsOfTheDocument();
+    ASSERT_GT(passes, 0);
+    ASSERT_GT(parts, 0);
+    ASSERT_EQ(symlink((dir + "/models").c_str(), (dir + "/linked").c_str()), 0);
+    QFileDlgSetProc(AnswerDialog);
+    for (const std::string &chosen : {dir + "/models/edit.shd", dir + "/images/../models/edit.shd",
+                                      Backslashed(dir + "/models/edit.shd"), dir + "/linked/edit.shd"})
+    {
+        SCOPED_TRACE(chosen);
+        dialogAnswer = chosen;
+        ShowLoadShaderDialog();
+        EXPECT_EQ(EditorDocument()->GetShader(0), body);
+        EXPECT_EQ(editor.shader, body);
+        EXPECT_STREQ(body->GetName(), "models/body");
+        body->EnsureStats();
+        EXPECT_EQ(body->GetStats()->passes, passes);
+        EXPECT_EQ(PartsOfTheDocument(), parts);
+    }
+    QFileDlgSetProc(nullptr);
+    ASSERT_TRUE(OpenDocument("models/edit.shd"));
 }

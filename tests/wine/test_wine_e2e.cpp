@@ -145,3 +145,53 @@ TEST(WineEditor, FileChooserOpensAndCancels)
     std::string iniAfter = ReadFile(e.Path("lacquer.ini"));
     EXPECT_EQ(iniAfter.find("qfiledlg"), std::string::npos) << iniAfter;
 }
+
+// Paths as the Windows dialog gives them (a drive letter and backslashes): *Load shader of a file
+// beside the model whose shader_body paints the body green takes over the body, and a map
+// chosen with Browse... in images\ is saved as its path from the shader file's folder.
+TEST(WineEditor, LoadAndBrowseWithWindowsPaths)
+{
+    if (!HaveWineTools())
+        GTEST_SKIP() << "wine or xdotool missing";
+    WineEditor e;
+    ASSERT_NE(e.dpy, nullptr);
+    ASSERT_TRUE(e.CopySample());
+    ASSERT_TRUE(WriteFile(e.Path("models/green.tga"), SolidTGA(4, 4, 0, 255, 0)));
+    ASSERT_TRUE(WriteFile(e.Path("models/other.shd"), "shader_body\n{\n\tlayer0\n\t{\n\t\tmap=green.tga\n\t}\n}\n"));
+    e.args = {"--angles", "20,30,0"};
+    ASSERT_TRUE(e.Start()) << e.Log();
+    auto green = [](const unsigned char *p) { return p[1] > p[0] + 80 && p[1] > p[2] + 80; };
+    // Green pixels of the three model columns (not the thumbnails under them).
+    auto greenModel = [&](const Shot &s) { return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kCol, green); };
+    Shot s;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            s = e.Screenshot();
+            return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
+        },
+        60000))
+        << e.Log();
+    const int greenBefore = greenModel(s);
+
+    ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17)); // "*Load shader"
+    ASSERT_TRUE(e.ChooseInDialog("Load shader", e.WindowsPath("models/other.shd"))) << e.Log();
+    EXPECT_TRUE(WaitFor([&] { return greenModel(s = e.Screenshot()) > greenBefore + 2000; }, 20000))
+        << "green pixels on the model: " << greenModel(s) << "\n"
+        << e.Log();
+
+    // Layer mode (M), Map... (the fourth button), "Browse..." (the list's last entry after the
+    // six pictures beside the shader file, green.tga, and the four cube maps), OK.
+    e.Key("m");
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(3)));
+    SleepMs(2000);
+    ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8 + 18 * 11));
+    ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 50, 280 + 340 - 50 + 20));
+    ASSERT_TRUE(e.ChooseInDialog("Map", e.WindowsPath("images/chassis.tga"))) << e.Log();
+    SleepMs(1000);
+    e.Key("ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(e.Path("models/other.shd")).find("map=../images/chassis.tga") != std::string::npos; },
+                        10000))
+        << ReadFile(e.Path("models/other.shd")) << e.Log();
+    e.Key("shift+q");
+    EXPECT_TRUE(ExitedWithZero(e.WaitExit(20000))) << e.Log();
+}

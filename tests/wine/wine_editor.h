@@ -43,7 +43,11 @@ public:
         bool started = Launch([&] {
             setenv("WINEPREFIX", prefix.c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
-            execlp("wine", "wine", exe.c_str(), (char *)nullptr);
+            std::vector<char *> argv{(char *)"wine", &exe[0]};
+            for (std::string &a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            execvp("wine", argv.data());
         });
         if (!started)
             return false;
@@ -51,6 +55,33 @@ public:
         // Fonts and the first frames take a moment under Wine.
         SleepMs(3000);
         return found && shell && Running();
+    }
+
+    // The program's arguments.
+    std::vector<std::string> args;
+
+    // A path of the scratch folder as the Windows program sees it: on Wine's drive Z:, which
+    // is the root of the file system, with backslashes.
+    std::string WindowsPath(const std::string &rel) const
+    {
+        std::string p = "Z:" + Path(rel);
+        for (char &c : p)
+            c = c == '/' ? '\\' : c;
+        return p;
+    }
+
+    // Answers the system's open-file dialog titled `title` with a typed path and Enter; false
+    // when the dialog did not show or stays open.
+    bool ChooseInDialog(const char *title, const std::string &path)
+    {
+        Window dlg = 0;
+        if (!WaitFor([&] { return (dlg = FindNamed(title)) != 0; }, 30000))
+            return false;
+        SleepMs(1000);
+        Xdo("mousemove --window " + std::to_string(dlg) + " 50 10");
+        Xdo("type --delay 30 '" + path + "'");
+        Xdo("key Return");
+        return WaitFor([&] { return FindNamed(title) == 0; }, 15000);
     }
 
     // Whether a mapped X window of exactly this size exists anywhere below the root.
