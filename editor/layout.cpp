@@ -67,7 +67,10 @@ void EditorMinimumRootSize(const QRect &startRoot, const QRect &startView, int &
 {
     const int right = std::max(startRoot.width - (startView.x + startView.width), PANEL_GAP + PANEL_W + EDGE);
     const int bottom = std::max(startRoot.height - (startView.y + startView.height), SHADER_GAP + SHADER_H + EDGE);
-    width = std::max(startView.x + EDITOR_MIN_VIEW + right, startView.x - 2 + SHADER_PITCH + SHADER_W + EDGE);
+    // The view is wide enough that the panel right of it clears the shader buttons under it.
+    const int shaderRight = startView.x - 2 + SHADER_PITCH + SHADER_W;
+    const int view = std::max(EDITOR_MIN_VIEW, shaderRight + EDGE - PANEL_GAP - startView.x);
+    width = startView.x + view + right;
     height = std::max(startView.y + EDITOR_MIN_VIEW + bottom,
                       startView.y + PANEL_OPS_TOP + OP_MIN_PITCH * PANEL_OPERATIONS - OP_SPACE + EDGE);
 }

@@ -21,8 +21,9 @@ using namespace editor_test;
 
 namespace {
 
-// The sample's settings: a 1000 x 800 root window holding a 768 x 576 view at (16, 32).
-const QRect kRoot(0, 0, 1000, 800), kStartView(16, 32, 768, 576);
+// The sample's settings made 100 pixels lower to fit the screen: a 1000 x 700 root window holding
+// a 768 x 476 view at (16, 32).
+const QRect kRoot(0, 0, 1000, 700), kStartView(16, 32, 768, 476);
 
 int IgnoreXErrors(Display *, XErrorEvent *)
 {
@@ -68,11 +69,12 @@ std::string Output(const std::string &cmd)
     return out;
 }
 
-// The share of light grey (a button's face) in the rectangle shrunk by 5 pixels a side.
+// The share of a button's face (light grey) and label (dark) in the rectangle shrunk by 4
+// pixels a side; the windows' grey background is neither.
 double FaceShare(const Shot &s, const QRect &r)
 {
-    const int x0 = r.x + 5, y0 = r.y + 5, x1 = r.x + r.width - 5, y1 = r.y + r.height - 5;
-    const int n = s.Count(x0, y0, x1, y1, [](const unsigned char *p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; });
+    const int x0 = r.x + 4, y0 = r.y + 4, x1 = r.x + r.width - 4, y1 = r.y + r.height - 4;
+    const int n = s.Count(x0, y0, x1, y1, [](const unsigned char *p) { return p[1] > 170 || p[1] < 60; });
     return (double)n / std::max(1, (x1 - x0) * (y1 - y0));
 }
 
@@ -118,6 +120,12 @@ protected:
         e.reset(new Editor);
         ASSERT_NE(e->dpy, nullptr);
         ASSERT_TRUE(e->CopySample());
+        std::string ini = ReadFile(e->Path("lacquer.ini"));
+        const size_t root = ini.find("height=800"), view = ini.find("height=576");
+        ASSERT_TRUE(root != std::string::npos && view != std::string::npos) << ini;
+        ini.replace(root, 10, "height=700");
+        ini.replace(view, 10, "height=476");
+        WriteFile(e->Path("lacquer.ini"), ini);
         ASSERT_TRUE(e->Start()) << e->Log();
     }
     void TearDown() override
@@ -165,7 +173,7 @@ protected:
         Shot s;
         auto drawn = [&](const Shot &shot) {
             for (const QRect &r : l.operations)
-                if (FaceShare(shot, r) < 0.8)
+                if (FaceShare(shot, r) < 0.9)
                     return false;
             return true;
         };
@@ -175,11 +183,11 @@ protected:
         for (int j = 0; j < PANEL_OPERATIONS; j++) {
             const QRect &r = l.operations[j];
             EXPECT_LE(r.y + r.height, h) << "operation button " << j << " at " << w << " x " << h;
-            EXPECT_GT(FaceShare(s, r), 0.8) << "operation button " << j << " at " << w << " x " << h;
+            EXPECT_GT(FaceShare(s, r), 0.9) << "operation button " << j << " at " << w << " x " << h;
         }
         for (const QRect &r : l.shaderButtons) {
             EXPECT_LE(r.y + r.height, h);
-            EXPECT_GT(FaceShare(s, r), 0.8) << "shader button at " << w << " x " << h;
+            EXPECT_GT(FaceShare(s, r), 0.9) << "shader button at " << w << " x " << h;
         }
     }
     // The share of the pixels right of the view that equal those of another picture.
