@@ -4,40 +4,70 @@
 #include "panels.h"
 
 #include "vireo/event.h"
-#include "vireo/qmem.h"
+#include "vireo/platform/platform.h"
 #include "vireo/widgets.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-// A label whose text changes: the value beside the slider.
-class ChooserValueText : public QLabel
-{
-public:
-    // Sized for the widest text it will show.
-    ChooserValueText(QWindow *parent, int x, int y) : QLabel(parent, QRect(x, y, 0, 0), "-00000.000") {}
-    void SetText(const char *t)
-    {
-        QFree(text);
-        text = QStrDup(t);
-        Invalidate(nullptr);
-    }
-};
-
 namespace {
+
+// A logarithmic slider's steps: 100 for each doubling over eight doublings.
+const int LOG_STEPS_PER_DOUBLING = 100, LOG_DOUBLINGS = 8;
+
+int Decimals(int decimals)
+{
+    return decimals < 0 ? 0 : decimals > 4 ? 4 : decimals;
+}
 
 float Scale(int decimals)
 {
-    return std::pow(10.0f, (float)(decimals < 0 ? 0 : decimals > 4 ? 4 : decimals));
+    return std::pow(10.0f, (float)Decimals(decimals));
 }
 
 void Format(float v, int decimals, char *out, size_t size)
 {
-    snprintf(out, size, "%.*f", decimals < 0 ? 0 : decimals > 4 ? 4 : decimals, v);
+    snprintf(out, size, "%.*f", Decimals(decimals), v);
+}
+
+float Rounded(float v, int decimals)
+{
+    const float s = Scale(decimals);
+    return std::round(v * s) / s;
 }
 
 } // namespace
+
+bool ParseTypedNumber(const char *text, float &value)
+{
+    if (!text)
+        return false;
+    char buf[64];
+    int n = 0, digits = 0, points = 0;
+    for (const char *p = text; *p; p++)
+    {
+        char c = *p == ',' ? '.' : *p;
+        if (c == '-' && p != text)
+            return false;
+        if (c == '.')
+            points++;
+        else if (isdigit((unsigned char)c))
+            digits++;
+        else if (c != '-')
+            return false;
+        if (points > 1 || n >= (int)sizeof buf - 1)
+            return false;
+        buf[n++] = c;
+    }
+    buf[n] = 0;
+    if (digits == 0)
+        return false;
+    value = (float)plat::StrToDouble(buf);
+    return true;
+}
 
 void FillNumberColumn(ChooserColumn &column, ChooserNumber &number, const float *common, int count)
 {
@@ -53,29 +83,37 @@ void FillNumberColumn(ChooserColumn &column, ChooserNumber &number, const float 
     }
 }
 
-ChooserNumberControl::ChooserNumberControl(QWindow *dialog, int x, int y, ChooserColumn *c)
-    : column(c), list(nullptr), slider(nullptr), text(nullptr), value(c->number ? c->number->value : 0),
+ChooserNumberControl::ChooserNumberControl(QWindow *dialog, int x, int y, int width, ChooserColumn *c)
+    : column(c), list(nullptr), slider(nullptr), field(nullptr), value(c->number ? c->number->value : 0),
       changed(false)
 {
     const ChooserNumber *n = c->number;
-    list = new QListBox(dialog, QRect(x, y, 110, 150));
+    list = new QListBox(dialog, QRect(x, y, width, 150));
     list->ClearSelection();
     for (int e = 0; e < c->count; e++)
         list->AddString(c->labels[e]);
     if (c->preselected >= 0)
-        list->Select(c->preselected);
-    slider = new QProp(dialog, QRect(x, y + 156, 110, 18), PROP_HORIZONTAL);
-    const float scale = Scale(n ? n->decimals : 0);
-    slider->SetRange((int)std::lround((n ? n->minimum : 0) * scale), (int)std::lround((n ? n->maximum : 1) * scale));
+        list->SelectVisible(c->preselected);
+    slider = new QProp(dialog, QRect(x, y + 156, width, 18), PROP_HORIZONTAL);
+    if (n && n->logarithmic)
+    {
+        slider->SetRange(0, LOG_STEPS_PER_DOUBLING * LOG_DOUBLINGS);
+    }
+    else
+    {
+        const float scale = Scale(n ? n->decimals : 0);
+        slider->SetRange((int)std::lround((n ? n->minimum : 0) * scale),
+                         (int)std::lround((n ? n->maximum : 1) * scale));
+    }
     slider->SetProportion(10, 100);
     slider->SetValue(SliderPosition(value));
-    text = new ChooserValueText(dialog, x, y + 178);
+    field = new QNumberField(dialog, QRect(x, y + 178, width, 22));
     ShowValue();
 }
 
 ChooserNumberControl::~ChooserNumberControl()
 {
-    delete text;
+    delete field;
     delete slider;
     delete list;
 }
@@ -83,46 +121,108 @@ ChooserNumberControl::~ChooserNumberControl()
 int ChooserNumberControl::SliderPosition(float v) const
 {
     const ChooserNumber *n = column->number;
+    if (n && n->logarithmic)
+    {
+        const float lowest = n->maximum / (1 << LOG_DOUBLINGS);
+        if (!(v > lowest))
+            return 0;
+        return (int)std::lround(LOG_STEPS_PER_DOUBLING * std::log2(v / lowest));
+    }
     return (int)std::lround(v * Scale(n ? n->decimals : 0));
+}
+
+float ChooserNumberControl::SliderValue(int position) const
+{
+    const ChooserNumber *n = column->number;
+    if (!n)
+        return (float)position;
+    if (n->logarithmic)
+    {
+        const float lowest = n->maximum / (1 << LOG_DOUBLINGS);
+        return Rounded(lowest * std::exp2((float)position / LOG_STEPS_PER_DOUBLING), n->decimals);
+    }
+    return position / Scale(n->decimals);
 }
 
 void ChooserNumberControl::ShowValue()
 {
     char t[32];
     Format(value, column->number ? column->number->decimals : 2, t, sizeof t);
-    text->SetText(t);
+    field->SetText(t);
+    field->SetWrong(false);
+}
+
+void ChooserNumberControl::MatchList()
+{
+    const ChooserNumber *n = column->number;
+    const float half = 0.5f / Scale(n ? n->decimals : 0);
+    for (int i = 0; i < column->count; i++)
+    {
+        if (std::fabs((float)atof(column->keys[i]) - value) < half)
+        {
+            if (list->GetSelected() != i)
+                list->SelectVisible(i);
+            return;
+        }
+    }
+    list->ClearSelection();
 }
 
 bool ChooserNumberControl::HandleEvent(QEvent *event)
 {
+    const ChooserNumber *n = column->number;
     if (event->target == list && event->type == EV_NOTIFY)
     {
         int i = list->GetSelected();
-        if (i >= 0 && i < column->count)
+        if (i >= 0 && i < column->count && std::fabs((float)atof(column->keys[i]) - value) > 0)
         {
             value = (float)atof(column->keys[i]);
             changed = true;
             slider->SetValue(SliderPosition(value));
-            slider->Invalidate(nullptr);
             ShowValue();
         }
         return true;
     }
     if (event->target == slider && (event->type == EV_VALUE || event->type == EV_NOTIFY))
     {
-        const ChooserNumber *n = column->number;
         int pos = slider->GetValue();
         // A click that leaves the knob where the kept value sits does not change the value.
         if (pos != SliderPosition(value))
         {
-            value = pos / Scale(n ? n->decimals : 0);
+            value = SliderValue(pos);
             changed = true;
-            list->ClearSelection();
-            list->Invalidate(nullptr);
+            MatchList();
             ShowValue();
         }
         return true;
     }
+    if (event->target == field && event->type == EV_VALUE)
+    {
+        float typed = 0;
+        const bool ok = n && ParseTypedNumber(field->GetText(), typed) && typed >= n->minimum && typed <= n->maximum;
+        field->SetWrong(!ok);
+        if (ok)
+        {
+            value = Rounded(typed, n->decimals);
+            changed = true;
+            slider->SetValue(SliderPosition(value));
+            MatchList();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ChooserNumberControl::IsValid(char *reason, int size) const
+{
+    if (!field->IsWrong())
+        return true;
+    const ChooserNumber *n = column->number;
+    char lo[32], hi[32];
+    Format(n ? n->minimum : 0, n ? n->decimals : 0, lo, sizeof lo);
+    Format(n ? n->maximum : 0, n ? n->decimals : 0, hi, sizeof hi);
+    snprintf(reason, (size_t)size, "%s: \"%s\" is not a number from %s to %s.", column->title.GetText(),
+             field->GetText(), lo, hi);
     return false;
 }
 

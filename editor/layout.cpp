@@ -1,16 +1,38 @@
 #include "layout.h"
 
 #include "editor.h"
+#include "panels.h"
 #include "settings.h"
 
 #include "vireo/app.h"
 #include "vireo/bc.h"
-#include "vireo/event.h"
 #include "vireo/trackball.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
 #include <algorithm>
+
+namespace {
+
+// The panel right of the view: its gap to the view, its width, and the distance of the first
+// operation button from the view's top (radio buttons and caption above it).
+const int PANEL_GAP = 10, PANEL_W = 150, PANEL_OPS_TOP = 77;
+// Operation buttons are OP_PITCH pixels apart where the root window is high enough, down to
+// OP_MIN_PITCH; each is 8 pixels lower than the pitch.
+const int OP_PITCH = 43, OP_MIN_PITCH = 28, OP_SPACE = 8;
+// The shader buttons under the view.
+const int SHADER_GAP = 10, SHADER_W = 130, SHADER_H = 35, SHADER_PITCH = 138;
+// What is kept free between the outermost buttons and the root window's edges.
+const int EDGE = 6;
+
+// The pitch of the operation buttons in a column starting at top, ending EDGE pixels above height.
+int OperationPitch(int top, int height)
+{
+    const int fit = (height - EDGE - top + OP_SPACE) / PANEL_OPERATIONS;
+    return std::max(OP_MIN_PITCH, std::min(OP_PITCH, fit));
+}
+
+} // namespace
 
 QRect EditorViewForRootSize(const QRect &startRoot, const QRect &startView, int width, int height)
 {
@@ -22,84 +44,93 @@ QRect EditorViewForRootSize(const QRect &startRoot, const QRect &startView, int 
     return v;
 }
 
+EditorLayout EditorLayoutForRootSize(const QRect &startRoot, const QRect &startView, int width, int height)
+{
+    EditorLayout l;
+    const QRect v = EditorViewForRootSize(startRoot, startView, width, height);
+    l.view = v;
+    for (int i = 0; i < 2; i++)
+        l.shaderButtons[i] = QRect(v.x - 2 + SHADER_PITCH * i, v.y + v.height + SHADER_GAP, SHADER_W, SHADER_H);
+    const int px = v.x + v.width + PANEL_GAP;
+    for (int i = 0; i < 2; i++)
+        l.radios[i] = QRect(px, v.y + 2 + 20 * i, PANEL_W, 20);
+    l.caption = QRect(px, v.y + 47, 0, 0);
+    const int top = v.y + PANEL_OPS_TOP;
+    const int pitch = OperationPitch(top, height);
+    for (int j = 0; j < PANEL_OPERATIONS; j++)
+        l.operations[j] = QRect(px, top + pitch * j, PANEL_W, pitch - OP_SPACE);
+    l.titleBar = QRect(2, 2, std::max(1, width - 4), 0);
+    return l;
+}
+
+void EditorMinimumRootSize(const QRect &startRoot, const QRect &startView, int &width, int &height)
+{
+    const int right = std::max(startRoot.width - (startView.x + startView.width), PANEL_GAP + PANEL_W + EDGE);
+    const int bottom = std::max(startRoot.height - (startView.y + startView.height), SHADER_GAP + SHADER_H + EDGE);
+    // The view is wide enough that the panel right of it clears the shader buttons under it.
+    const int shaderRight = startView.x - 2 + SHADER_PITCH + SHADER_W;
+    const int view = std::max(EDITOR_MIN_VIEW, shaderRight + EDGE - PANEL_GAP - startView.x);
+    width = startView.x + view + right;
+    height = std::max(startView.y + EDITOR_MIN_VIEW + bottom,
+                      startView.y + PANEL_OPS_TOP + OP_MIN_PITCH * PANEL_OPERATIONS - OP_SPACE + EDGE);
+}
+
+void PlaceWindow(QWindow *w, const QRect &r)
+{
+    if (!w)
+        return;
+    if (w->GetX() != r.x || w->GetY() != r.y)
+        w->Move(r.x, r.y);
+    if (r.width > 0 && r.height > 0 && (w->GetWidth() != r.width || w->GetHeight() != r.height))
+        w->Size(r.width, r.height);
+}
+
 namespace {
 
-// The size last laid out (0 before the first pass) and the rectangles at start.
+// The size last laid out (0 before the first pass) and the start-up rectangles.
 int laidW, laidH;
 QRect startRoot, startView;
-
-// Moves a soft window of the root window by (dx, dy), keeping its size.
-void Shift(QWindow *w, int dx, int dy)
-{
-    if (dx || dy)
-        w->Move(w->GetX() + dx, w->GetY() + dy);
-}
-
-bool InTitleBar(QWindow *w)
-{
-    for (; w; w = w->GetParent())
-        if (w == editor.titleBar)
-            return true;
-    return false;
-}
 
 } // namespace
 
 void EditorFollowRootSize()
 {
     QShell *root = qapp ? qapp->GetShell() : nullptr;
-    QBC *view = qapp ? qapp->GetView() : nullptr;
-    WindowManager *wm = QGetWindowManager();
-    if (!root || !wm)
+    if (!root)
         return;
+    QBC *view = qapp->GetView();
     const int w = root->GetWidth(), h = root->GetHeight();
     if (laidW == 0) {
-        // The first pass: the start-up layout is the reference for the margins.
-        laidW = w;
-        laidH = h;
-        startRoot = QRect(0, 0, w, h);
+        // The settings' rectangles are the reference for the margins, whatever size the window
+        // manager gave the root window.
+        startRoot = EditorRootRect();
         startView = view ? view->Rect() : EditorViewRect();
+        int minW, minH;
+        EditorMinimumRootSize(startRoot, startView, minW, minH);
+        if (QXWindow *x = root->GetXWindow())
+            x->SetMinimumSize(minW, minH);
+    } else if (w == laidW && h == laidH) {
         return;
     }
-    if (w == laidW && h == laidH)
-        return;
     laidW = w;
     laidH = h;
 
-    const QRect old = view ? view->Rect() : EditorViewRect();
-    const QRect now = EditorViewForRootSize(startRoot, startView, w, h);
-    const int dx = (now.x + now.width) - (old.x + old.width);
-    const int dy = (now.y + now.height) - (old.y + old.height);
-
-    // Widgets right of the view follow its right edge, those below it its bottom edge. Soft
-    // windows keep window coordinates of the root window, so a panel's inner parts (a list's
-    // scroll bar) lie in the same region as the panel and move with it.
-    QXWindow *rootX = root->GetXWindow();
-    QGroup *frame = view ? view->GetFrame() : nullptr;
-    for (int i = 0; i < wm->GetCount(); i++) {
-        QWindow *win = wm->GetWindow(i);
-        if (!win || win == root || win->IsRealX() || win == frame || win->FindRealX() != rootX ||
-            InTitleBar(win))
-            continue;
-        Shift(win, win->GetX() >= old.x + old.width ? dx : 0, win->GetY() >= old.y + old.height ? dy : 0);
-    }
-
+    const EditorLayout l = EditorLayoutForRootSize(startRoot, startView, w, h);
     if (view) {
-        view->Size(now.width, now.height);
-        if (frame)
-            frame->Size(now.width + 4, now.height + 4);
+        PlaceWindow(view, l.view);
+        if (QGroup *frame = view->GetFrame())
+            PlaceWindow(frame, QRect(l.view.x - 2, l.view.y - 2, l.view.width + 4, l.view.height + 4));
     }
-    EditorSetViewRect(now);
-    editorCamera.vw = editorCamera.vh = now.width / 3;
+    EditorSetViewRect(l.view);
+    editorCamera.vw = editorCamera.vh = l.view.width / 3;
     // The trackball spans the new view and keeps the rotation it holds.
     if (editor.trackball)
-        editor.trackball->area.SetSize(now.width, now.height);
-
+        editor.trackball->area.SetSize(l.view.width, l.view.height);
+    PlacePanels(l);
     if (QTitleBar *bar = editor.titleBar) {
-        const int oldRight = bar->GetX() + bar->GetWidth();
-        bar->Size(w - 4, bar->GetHeight());
+        PlaceWindow(bar, QRect(l.titleBar.x, l.titleBar.y, l.titleBar.width, bar->GetHeight()));
         if (QButton *close = bar->GetCloseButton())
-            Shift(close, bar->GetX() + bar->GetWidth() - oldRight, 0);
+            PlaceWindow(close, QRect(bar->GetX() + bar->GetWidth() - 18, close->GetY(), 0, 0));
     }
     root->Invalidate(nullptr);
 }

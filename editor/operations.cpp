@@ -397,7 +397,7 @@ void ChooseTextureScale()
     ChooserColumn *cols[4];
     for (int k = 0; k < 4; k++)
     {
-        n[k] = {-16, 16, 2, layer->texScale[k], false};
+        n[k] = {-16, 16, 2, layer->texScale[k], false, true};
         c[k].title = titles[k];
         FillNumberColumn(c[k], n[k], common, (int)(sizeof common / sizeof common[0]));
         cols[k] = &c[k];

@@ -12,12 +12,14 @@
 #include "vireo/app.h"
 #include "vireo/event.h"
 #include "vireo/filedlg.h"
+#include "vireo/font.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
 #include "vireo/gl.h"
+#include <algorithm>
 #include <cstdio>
 
 // Radio buttons of one group share this value.
@@ -35,32 +37,45 @@ static const char *const modeLabels[2][PANEL_OPERATIONS] = {
      "Texture scale", "Material"},
 };
 
-// The chooser dialogs' place on the root window.
+// The chooser dialogs' place on the root window, wider when their columns need it.
 static const QRect CHOOSER_RECT(25, 280, 950, 340);
+// A column's least width, the space between columns and the dialog's side margins.
+static const int CHOOSER_LIST_W = 110, CHOOSER_COLUMN_GAP = 4, CHOOSER_MARGIN = 10;
 
 void CreatePanels()
 {
-    QWindow *root = editor.app ? (QWindow *)editor.app->GetShell() : nullptr;
+    QShell *root = editor.app ? editor.app->GetShell() : nullptr;
     if (!root)
         return;
-    const QRect &v = EditorViewRect();
+    const EditorLayout l =
+        EditorLayoutForRootSize(EditorRootRect(), EditorViewRect(), root->GetWidth(), root->GetHeight());
     static const char *const shaderLabels[2] = {"*Load shader", "Save shader"};
     for (int i = 0; i < 2; i++)
-        shaderButtons[i] = new QButton(root, QRect(v.x - 2 + 138 * i, v.y + v.height + 10, 130, 35), shaderLabels[i]);
+        shaderButtons[i] = new QButton(root, l.shaderButtons[i], shaderLabels[i]);
     static const char *const radioLabels[2] = {"Global", "Layer"};
     for (int i = 0; i < 2; i++)
-        radios[i] = new QRadio(root, QRect(v.x + v.width + 10, v.y + 2 + 20 * i, 150, 20), radioLabels[i],
-                               (void *)(intptr_t)RADIO_GROUP);
+        radios[i] = new QRadio(root, l.radios[i], radioLabels[i], (void *)(intptr_t)RADIO_GROUP);
     radios[0]->SetSelected(true);
-    caption = new QLabel(root, QRect(v.x + v.width + 10, v.y + 47, 0, 0), "Operations");
+    caption = new QLabel(root, l.caption, "Operations");
     for (int j = 0; j < PANEL_OPERATIONS; j++)
-        opButtons[j] = new QButton(root, QRect(v.x + v.width + 10, v.y + 77 + 43 * j, 150, 35), "--op--");
+        opButtons[j] = new QButton(root, l.operations[j], "--op--");
     // The panel buttons are for the mouse: a click leaves the keyboard with the view, so that
     // Enter never repeats the last operation.
     for (QButton *b : shaderButtons)
         b->ClearTabIndex();
     for (QButton *b : opButtons)
         b->ClearTabIndex();
+}
+
+void PlacePanels(const EditorLayout &l)
+{
+    for (int i = 0; i < 2; i++) {
+        PlaceWindow(shaderButtons[i], l.shaderButtons[i]);
+        PlaceWindow(radios[i], QRect(l.radios[i].x, l.radios[i].y, 0, 0));
+    }
+    PlaceWindow(caption, l.caption);
+    for (int j = 0; j < PANEL_OPERATIONS; j++)
+        PlaceWindow(opButtons[j], l.operations[j]);
 }
 
 void DeletePanelButtons()
@@ -200,6 +215,44 @@ bool ChooserColumn::Add(const char *label, const char *key)
     return true;
 }
 
+// Where the columns of a chooser stand: CHOOSER_LIST_W pixels wide each, or as wide as the
+// longest entry or title of the column needs. When they do not all fit into `room` pixels, the
+// widest are narrowed first (their long entries cut), never below CHOOSER_LIST_W while that fits.
+// Answers the width the columns take together.
+static int ChooserColumnWidths(int count, ChooserColumn *const *columns, int room, int *widths)
+{
+    QFont *font = qapp ? qapp->GetFont() : nullptr;
+    int widest = 0;
+    for (int i = 0; i < count; i++) {
+        const char *title = columns[i]->title.GetText();
+        widths[i] = std::max({CHOOSER_LIST_W, QListBox::WidthForTexts(columns[i]->labels, columns[i]->count),
+                              font ? font->GetWidth(title) + 4 : 0});
+        widest = std::max(widest, widths[i]);
+    }
+    auto total = [&](int cap) {
+        int sum = 0;
+        for (int i = 0; i < count; i++)
+            sum += std::min(widths[i], cap) + (i ? CHOOSER_COLUMN_GAP : 0);
+        return sum;
+    };
+    int cap = widest;
+    while (cap > CHOOSER_LIST_W && total(cap) > room)
+        cap--;
+    for (int i = 0; i < count; i++)
+        widths[i] = std::min(widths[i], cap);
+    return total(cap);
+}
+
+QRect ChooserRect(int count, ChooserColumn *const *columns, int rootWidth, int rootHeight)
+{
+    int widths[CHOOSER_MAX_COLUMNS];
+    count = std::max(0, std::min(count, CHOOSER_MAX_COLUMNS));
+    const int used = ChooserColumnWidths(count, columns, rootWidth - 2 * CHOOSER_MARGIN, widths);
+    QRect r = CHOOSER_RECT;
+    r.width = std::max(r.width, used + 2 * CHOOSER_MARGIN);
+    return QDialog::FitInside(r, rootWidth, rootHeight);
+}
+
 QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt,
                                int count, ChooserColumn **cols)
     : QDialog(parent, r, title), okButton(nullptr), cancelButton(nullptr), promptLabel(nullptr),
@@ -210,27 +263,34 @@ QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *titl
         lists[i] = nullptr;
         numbers[i] = nullptr;
     }
+    promptLabel = new QLabel(this, QRect(CHOOSER_MARGIN, 38, 0, 0), prompt);
+    int widths[CHOOSER_MAX_COLUMNS];
+    ChooserColumnWidths(columnCount, columns, r.width - 2 * CHOOSER_MARGIN, widths);
+    // The lists (and number fields) take the keyboard focus in the order of the columns, then
+    // OK and Cancel.
+    for (int i = 0, x = CHOOSER_MARGIN; i < columnCount; x += widths[i] + CHOOSER_COLUMN_GAP, i++) {
+        ChooserColumn *c = columns[i];
+        titles[i] = new QLabel(this, QRect(x, 60, 0, 0), c->title.GetText());
+        if (c->number) {
+            numbers[i] = new ChooserNumberControl(this, x, 80, widths[i], c);
+            lists[i] = numbers[i]->GetList();
+            continue;
+        }
+        lists[i] = new QListBox(this, QRect(x, 80, widths[i], 200));
+        lists[i]->ClearSelection();
+        for (int e = 0; e < c->count; e++)
+            lists[i]->AddString(c->labels[e]);
+        lists[i]->SelectVisible(c->preselected);
+    }
     okButton = new QButton(this, QRect(10, r.height - 50, 100, 40), "OK");
     okButton->SetShortcut(13);
     okButton->SetPassKey(true);
     cancelButton = new QButton(this, QRect(r.width - 110, r.height - 50, 100, 40), "Cancel");
     cancelButton->SetShortcut(27);
     cancelButton->SetPassKey(true);
-    promptLabel = new QLabel(this, QRect(10, 38, 0, 0), prompt);
-    for (int i = 0; i < columnCount; i++) {
-        ChooserColumn *c = columns[i];
-        titles[i] = new QLabel(this, QRect(10 + 114 * i, 60, 0, 0), c->title.GetText());
-        if (c->number) {
-            numbers[i] = new ChooserNumberControl(this, 10 + 114 * i, 80, c);
-            lists[i] = numbers[i]->GetList();
-            continue;
-        }
-        lists[i] = new QListBox(this, QRect(10 + 114 * i, 80, 110, 200));
-        lists[i]->ClearSelection();
-        for (int e = 0; e < c->count; e++)
-            lists[i]->AddString(c->labels[e]);
-        lists[i]->Select(c->preselected);
-    }
+    if (WindowManager *wm = QGetWindowManager())
+        if (lists[0])
+            wm->SetFocus(lists[0]);
 }
 
 QChooserDialog::~QChooserDialog()
@@ -253,9 +313,16 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
         EndModal(2);
         return true;
     }
-    if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13)) {
-        TakeChoices();
-        EndModal(1);
+    // OK, Enter, or a double click on a list entry.
+    bool activated = false;
+    for (int i = 0; i < columnCount; i++)
+        activated = activated || (event->type == EV_NOTIFY && event->target == lists[i] && event->code == LISTBOX_ACTIVATED);
+    if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13) ||
+        activated) {
+        if (CanTakeChoices()) {
+            TakeChoices();
+            EndModal(1);
+        }
         return true;
     }
     for (int i = 0; i < columnCount; i++)
@@ -266,6 +333,21 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
         return true;
     }
     return QDialog::ProcessEvent(event);
+}
+
+bool QChooserDialog::CanTakeChoices()
+{
+    char reason[160];
+    for (int i = 0; i < columnCount; i++) {
+        if (numbers[i] && !numbers[i]->IsValid(reason, sizeof reason)) {
+            // The dialog stays open with the reason in place of the prompt.
+            promptLabel->SetText(reason);
+            if (WindowManager *wm = QGetWindowManager())
+                wm->SetFocus(numbers[i]->GetField());
+            return false;
+        }
+    }
+    return true;
 }
 
 void QChooserDialog::TakeChoices()
@@ -290,6 +372,8 @@ int QChooserDialog::Run()
         return 2;
     if (chooserAutomation) {
         int result = chooserAutomation(this);
+        if (result == 1 && !CanTakeChoices())
+            return 2;
         if (result == 1)
             TakeChoices();
         return result;
@@ -302,7 +386,7 @@ bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn 
     if (!qapp || !qapp->GetShell())
         return false;
     QShell *root = qapp->GetShell();
-    QRect place = QDialog::FitInside(CHOOSER_RECT, root->GetWidth(), root->GetHeight());
+    QRect place = ChooserRect(count, columns, root->GetWidth(), root->GetHeight());
     QChooserDialog *dlg = new QChooserDialog(root, place, title, prompt, count, columns);
     int result = dlg->Run();
     delete dlg;

@@ -3,6 +3,8 @@
 #ifndef LACQUER_PANELS_H
 #define LACQUER_PANELS_H
 
+#include "layout.h"
+
 #include "vireo/dialog.h"
 #include "vireo/qstring.h"
 
@@ -13,13 +15,14 @@ class QLabel;
 class QListBox;
 class QWindow;
 
-const int PANEL_OPERATIONS = 12;
 const int CHOOSER_MAX_ENTRIES = 50;
 const int CHOOSER_MAX_COLUMNS = 8;
 
-// Builds the panels around the 3D view rectangle; "Global" is selected, the operation buttons
-// read "--op--" until the first SetMode.
+// Builds the panels around the 3D view as the layout for the root window's size places them;
+// "Global" is selected, the operation buttons read "--op--" until the first SetMode.
 void CreatePanels();
+// Moves the panels' windows to their places in a layout.
+void PlacePanels(const EditorLayout &layout);
 // Deletes the two shader buttons and the operation buttons (the exit callback's first step).
 void DeletePanelButtons();
 // 0: global operations, 1: layer operations.
@@ -62,13 +65,17 @@ struct ChooserColumn
 
 // Builds, runs and destroys one chooser on the root window; true on OK.
 bool RunChooser(const char *title, const char *prompt, int count, ChooserColumn **columns);
+// A chooser's place on a root window of the given size: its usual place, wider when its columns'
+// entries need it (as wide as the root window at most).
+QRect ChooserRect(int count, ChooserColumn *const *columns, int rootWidth, int rootHeight);
 // Fills a column with a keyword table's offered entries (only the first `limit` of them when
 // limit >= 0), the current value preselected (the first entry when none has it).
 void AddWords(ChooserColumn &c, const DKeywordTable &table, unsigned int current, int limit = -1);
 // Sets a field from the entry chosen in a column filled by AddWords; no choice leaves it.
 void TakeChoice(const ChooserColumn &c, const DKeywordTable &table, unsigned int &field);
 // For tests: when set, a chooser calls this instead of running its modal loop; the answer is
-// the dialog's result (1 OK, 2 Cancel), and OK takes the lists' selections as usual.
+// the dialog's result (1 OK, 2 Cancel), and OK takes the lists' selections as usual (or, with a
+// typed number out of its range, counts as Cancel).
 typedef int (*ChooserAutomation)(class QChooserDialog *dialog);
 void SetChooserAutomation(ChooserAutomation automation);
 
@@ -98,6 +105,9 @@ private:
     QLabel *titles[CHOOSER_MAX_COLUMNS];
     QListBox *lists[CHOOSER_MAX_COLUMNS];
     ChooserNumberControl *numbers[CHOOSER_MAX_COLUMNS];
+    // Whether every typed number is one of its range; when not, says why on the dialog and puts
+    // the keyboard focus into the field.
+    bool CanTakeChoices();
     // Reads the lists and number columns into the columns (OK).
     void TakeChoices();
 };

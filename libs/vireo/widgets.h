@@ -1,6 +1,6 @@
 // The library's widgets, all soft windows painting through their canvas with the application's
-// default font: label, push button, radio button, title bar (simple widgets) and list box,
-// scroll bar, prop (proportional slider) and group frame (composite widgets). Widgets report a
+// default font: label, push button, radio button, title bar (simple widgets), list box,
+// scroll bar, prop (proportional slider) and group frame (composite widgets) and number field. Widgets report a
 // click with an EV_NOTIFY event whose target is the widget; props and scroll bars report a value
 // being dragged with EV_VALUE.
 #ifndef VIREO_WIDGETS_H
@@ -30,9 +30,14 @@ public:
     bool ButtonPress(int button, int x, int y) override;
 
     const char *GetText() const { return text; }
+    // Replaces the text of a text label and sizes the label to it.
+    void SetText(const char *text);
     QBitMap *GetBitMap() const { return bitmap; }
 
 protected:
+    // Sizes a text label to its widest line by its number of lines.
+    void SizeToText();
+
     QColor *textColor;
     char *text;
     QBitMap *bitmap;  // what is shown: the image's pixels or a blank stand-in
@@ -152,6 +157,9 @@ class QProp;
 
 // Bit of QListBox's listFlags: several items may be selected.
 const int LISTBOX_MULTI = 1;
+// Code of the EV_NOTIFY a list box sends when an item is double-clicked (after the one of its
+// selection, whose code is 0): the item is chosen, as OK would.
+const int LISTBOX_ACTIVATED = 1;
 
 // One list box line.
 struct QListItem
@@ -163,6 +171,9 @@ struct QListItem
     int32_t spare2;
 };
 
+// A list box takes the keyboard focus (a click or TAB): Up, Down, Home, End, Page Up and Page
+// Down move the selection, and typed letters or digits select the next item starting with them
+// (letters typed in quick succession make a longer prefix).
 class QListBox : public QWindow
 {
 public:
@@ -171,6 +182,7 @@ public:
     const char *ClassName() const override { return "listbox"; }
     void Paint(QRect *area) override;
     bool ProcessEvent(QEvent *event) override;
+    bool KeyPress(int key, int x, int y) override;
     virtual void GetItemSize(int &width, int &height);
     virtual void DrawItem(int index);
 
@@ -191,10 +203,18 @@ public:
     QScrollBar *GetScrollBar() const { return scrollBar; }
     // The rectangle of item index in window coordinates.
     void GetItemRect(int index, QRect &out);
+    // Selects an item (see Select) and scrolls it into view.
+    void SelectVisible(int index);
+    // The width a list box needs to show each of the texts whole beside its scroll bar, in the
+    // application's default font.
+    static int WidthForTexts(const char *const *texts, int count);
 
 protected:
     // How many leading characters of the text fit into width pixels.
     int FittingLength(const char *text, int width) const;
+    // The item the typed character selects: the next one after the selection whose text starts
+    // with the prefix typed so far; -1 when none does.
+    int TypeAhead(char c);
 
     QScrollBar *scrollBar;
     int listFlags;
@@ -204,6 +224,9 @@ protected:
     int count;
     int capacity;
     QFont *font;
+    char typed[32];   // the prefix typed so far, lower case
+    int typedLength;
+    uint32_t typedAt; // when its last character was typed (milliseconds)
 };
 
 class QScrollBar : public QWindow
@@ -281,6 +304,38 @@ protected:
     int value[2];
     int anchor[2];
     QString valueText;
+};
+
+// A one-line field for typing a number. It takes the keyboard focus (a click or TAB) and edits at
+// the end of its text: digits, the decimal point ("." or ",") and "-" are appended, Backspace
+// takes the last character off, Delete empties it. The first character typed after the field
+// took the focus replaces the whole text (shown selected until then). Every change the user
+// makes notifies with EV_VALUE; what the text means is the owner's business.
+class QNumberField : public QWindow
+{
+public:
+    static const int MAX_LENGTH = 24;
+
+    QNumberField(QWindow *parent, const QRect &r);
+    ~QNumberField() override;
+    const char *ClassName() const override { return "numberfield"; }
+    void Paint(QRect *area) override;
+    bool ButtonPress(int button, int x, int y) override;
+    bool KeyPress(int key, int x, int y) override;
+    bool FocusIn() override;
+
+    // Replaces the text (cut to MAX_LENGTH characters) without an event.
+    void SetText(const char *text);
+    const char *GetText() const { return text; }
+    // Shows the text in red: the owner found it wrong.
+    void SetWrong(bool on);
+    bool IsWrong() const { return wrong; }
+
+protected:
+    char text[MAX_LENGTH + 1];
+    bool replacing; // the next character typed replaces the text
+    bool wrong;
+    QFont *font;
 };
 
 class QGroup : public QWindow

@@ -9,7 +9,10 @@
 #include "vireo/font.h"
 #include "vireo/log.h"
 #include "vireo/qmem.h"
+#include "vireo/platform/platform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +29,43 @@ void NotifyFrom(QWindow *from, int type, int code)
     from->Notify(&ev);
 }
 
+// Letters typed within this many milliseconds of each other make one prefix.
+const uint32_t TYPE_AHEAD_MS = 1000;
+
+// Virtual-key codes of the keys a list box answers.
+enum
+{
+    KEY_PAGE_UP = 0x21,
+    KEY_PAGE_DOWN = 0x22,
+    KEY_END = 0x23,
+    KEY_HOME = 0x24,
+    KEY_UP = 0x26,
+    KEY_DOWN = 0x28,
+};
+// Modifier bits of a key code; shift alone does not change what a letter selects.
+const int KEY_SHIFT = 0x10000;
+const int KEY_MODIFIERS = 0x7FFF0000;
+
+// Whether the text starts with the lower-case prefix of n characters, ignoring case. Leading
+// characters that are no letter or digit ("$", "*") are skipped when the text itself does not
+// match, so that "t" finds "$trackenvmap".
+bool StartsWith(const char *text, const char *prefix, int n)
+{
+    auto match = [&](const char *t) {
+        for (int i = 0; i < n; i++)
+            if (!t[i] || tolower((unsigned char)t[i]) != prefix[i])
+                return false;
+        return true;
+    };
+    if (!text)
+        return false;
+    if (match(text))
+        return true;
+    while (*text && !isalnum((unsigned char)*text))
+        text++;
+    return match(text);
+}
+
 } // namespace
 
 // ---- QListBox ----
@@ -33,8 +73,10 @@ void NotifyFrom(QWindow *from, int type, int code)
 QListBox::QListBox(QWindow *parent, const QRect &r, int flags)
     : QWindow(parent, r.x, r.y, r.width, r.height),
       scrollBar(nullptr), listFlags(flags), top(0), visible(0), items(nullptr), count(0),
-      capacity(10), font(DefaultFont())
+      capacity(10), font(DefaultFont()), typedLength(0), typedAt(0)
 {
+    typed[0] = 0;
+    SetTabIndex(-2);
     items = (QListItem *)QCalloc(sizeof(QListItem) * capacity);
     if (!items)
         capacity = 0;
@@ -91,6 +133,89 @@ void QListBox::Select(int index)
     items[index].flags |= 1;
     NotifyFrom(this, EV_NOTIFY, 0);
     Invalidate(nullptr);
+}
+
+void QListBox::SelectVisible(int index)
+{
+    if (index < 0 || index >= count)
+        return;
+    Select(index);
+    int t = top;
+    if (index < t)
+        t = index;
+    else if (visible > 0 && index >= t + visible)
+        t = index - visible + 1;
+    if (t != top) {
+        top = t;
+        if (scrollBar && scrollBar->GetProp())
+            scrollBar->GetProp()->SetValue(top, -1);
+    }
+}
+
+int QListBox::WidthForTexts(const char *const *texts, int n)
+{
+    QFont *f = DefaultFont();
+    int widest = 0;
+    for (int i = 0; f && i < n; i++)
+        if (texts[i])
+            widest = std::max(widest, f->GetWidth(texts[i]));
+    // The item rectangle is the box less the scroll bar and 8 pixels of frame.
+    return widest + 17 + 8;
+}
+
+int QListBox::TypeAhead(char c)
+{
+    const uint32_t now = plat::TimeMs();
+    if (typedLength == 0 || now - typedAt > TYPE_AHEAD_MS || typedLength >= (int)sizeof typed - 1)
+        typedLength = 0;
+    typedAt = now;
+    typed[typedLength++] = (char)tolower((unsigned char)c);
+    typed[typedLength] = 0;
+    // The same letter again steps through the items starting with it; a longer prefix first
+    // tries the selected item itself, which may still match.
+    bool repeated = true;
+    for (int i = 1; i < typedLength; i++)
+        repeated = repeated && typed[i] == typed[0];
+    const int n = repeated ? 1 : typedLength;
+    const int sel = GetSelected();
+    const int from = repeated || sel < 0 ? sel + 1 : sel;
+    for (int k = 0; k < count; k++) {
+        const int i = (from + k) % count;
+        if (StartsWith(items[i].text, typed, n))
+            return i;
+    }
+    return -1;
+}
+
+bool QListBox::KeyPress(int key, int x, int y)
+{
+    const int code = key & ~KEY_MODIFIERS;
+    if ((key & KEY_MODIFIERS & ~KEY_SHIFT) == 0 && count > 0) {
+        const int sel = GetSelected();
+        const int page = std::max(1, visible - 1);
+        int to = -2;
+        switch (code) {
+        case KEY_UP: to = sel < 0 ? 0 : std::max(0, sel - 1); break;
+        case KEY_DOWN: to = std::min(count - 1, sel + 1); break;
+        case KEY_HOME: to = 0; break;
+        case KEY_END: to = count - 1; break;
+        case KEY_PAGE_UP: to = std::max(0, sel - page); break;
+        case KEY_PAGE_DOWN: to = std::min(count - 1, std::max(0, sel) + page); break;
+        default:
+            // Letters come as their capitals' codes, digits as themselves (shifted they are
+            // other characters).
+            if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9' && !(key & KEY_SHIFT)))
+                to = TypeAhead((char)code);
+            break;
+        }
+        if (to != -2) {
+            // A key that leaves the selection where it is tells nobody.
+            if (to >= 0 && to != sel)
+                SelectVisible(to);
+            return true;
+        }
+    }
+    return QWindow::KeyPress(key, x, y);
 }
 
 int QListBox::GetSelected() const
@@ -179,6 +304,8 @@ void QListBox::Paint(QRect *)
     canvas->FillRect(2, h - lh - 2, w - s - 4, lh);
     for (int i = top; i < top + visible && i < count; i++)
         DrawItem(i);
+    if (HasFocus())
+        canvas->DottedRect(2, 2, w - s - 4, h - 4);
 }
 
 bool QListBox::ProcessEvent(QEvent *event)
@@ -193,12 +320,18 @@ bool QListBox::ProcessEvent(QEvent *event)
         }
         return false;
     }
-    if (event->type == EV_BUTTONPRESS) {
+    if (event->type == EV_BUTTONPRESS || event->type == EV_DOUBLECLICK) {
+        WindowManager *wm = WM();
+        if (wm && event->type == EV_BUTTONPRESS && GetTabIndex() >= 0)
+            wm->SetFocus(this);
         for (int i = top; i < top + visible && i < count; i++) {
             QRect r;
             GetItemRect(i, r);
             if (r.Contains(event->x, event->y)) {
-                Select(i);
+                if (event->type == EV_BUTTONPRESS)
+                    Select(i);
+                else if (IsItemSelected(i))
+                    NotifyFrom(this, EV_NOTIFY, LISTBOX_ACTIVATED);
                 break;
             }
         }

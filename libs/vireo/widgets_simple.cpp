@@ -12,6 +12,7 @@
 #include "vireo/platform/platform.h"
 
 #include "vireo/gl.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -53,15 +54,39 @@ QLabel::QLabel(QWindow *parent, const QRect &r, const char *txt, int flags)
             bitmap = blank;
         }
         Size(bitmap->GetWidth(), bitmap->GetHeight());
-    } else if (text && font) {
-        int lines = 1;
-        for (const char *p = text; *p; p++)
-            if (*p == '\n')
-                lines++;
-        Size(font->GetWidth(text), font->GetHeight() * lines);
+    } else {
+        SizeToText();
     }
     Create();
     SetEventMask(1);
+}
+
+void QLabel::SizeToText()
+{
+    if (!text || !font)
+        return;
+    int lines = 1, widest = 0;
+    const char *start = text;
+    for (const char *p = text;; p++) {
+        if (*p == '\n' || *p == 0) {
+            widest = std::max(widest, font->GetWidth(start, (int)(p - start)));
+            if (*p == 0)
+                break;
+            lines++;
+            start = p + 1;
+        }
+    }
+    Size(widest, font->GetHeight() * lines);
+}
+
+void QLabel::SetText(const char *t)
+{
+    if (bitmap)
+        return;
+    QFree(text);
+    text = QStrDup(t ? t : "");
+    SizeToText();
+    Invalidate(nullptr);
 }
 
 QLabel::~QLabel()

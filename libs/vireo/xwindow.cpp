@@ -179,6 +179,11 @@ void QXWindow::Resized(int width, int height)
     SetupView();
 }
 
+void QXWindow::SetMinimumSize(int width, int height)
+{
+    plat::SetNativeMinimumSize(native, width, height);
+}
+
 void QXWindow::FocusKeys(int)
 {
     plat::FocusNativeWindow(native);

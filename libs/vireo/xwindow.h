@@ -45,6 +45,8 @@ public:
     // Takes a size the native window was given from outside (the window manager): records it
     // and sets the viewport and 2D projection up again.
     void Resized(int width, int height);
+    // The smallest size the user may give a top-level window (the window manager's limit).
+    void SetMinimumSize(int width, int height);
     void FocusKeys(int arg);
     void Map();
     void Unmap();

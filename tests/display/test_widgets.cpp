@@ -698,3 +698,170 @@ TEST_F(Widgets, RealInputSmoke)
     settle();
     EXPECT_EQ(Count(EV_NOTIFY, &b), 1);
 }
+
+namespace {
+
+// A focused list box of `n` entries, ten lines high.
+struct KeyList
+{
+    explicit KeyList(QWindow *root, const std::vector<const char *> &entries)
+        : lb(root, QRect(400, 20, 200, 10 * app->GetFont()->GetHeight() + 8), 0)
+    {
+        for (const char *e : entries)
+            lb.AddString(e);
+        Drain();
+    }
+    // Sends one key to the list and answers the selection afterwards.
+    int Key(int code)
+    {
+        Post(EV_KEYPRESS, &lb, 0, 0, code);
+        Drain();
+        return lb.GetSelected();
+    }
+    QListBox lb;
+};
+
+} // namespace
+
+// Up, Down, Home, End, Page Up and Page Down from a given selection, at and near the ends of a
+// list longer than its box; the selected item is scrolled into view.
+TEST_F(Widgets, ListBoxKeysMoveTheSelection)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; i++)
+        names.push_back("item " + std::to_string(i));
+    std::vector<const char *> entries;
+    for (const std::string &n : names)
+        entries.push_back(n.c_str());
+    KeyList k(Root(), entries);
+    ASSERT_EQ(k.lb.GetVisible(), 10);
+    const int up = 0x26, down = 0x28, home = 0x24, end = 0x23, pgUp = 0x21, pgDown = 0x22;
+    struct
+    {
+        int from, key, to;
+    } cases[] = {
+        {-1, down, 0}, {-1, up, 0},     {0, up, 0},        {0, down, 1},       {5, home, 0},
+        {5, end, 24},  {24, down, 24},  {0, pgDown, 9},    {20, pgDown, 24},   {24, pgUp, 15},
+        {3, pgUp, 0},  {-1, pgDown, 9}, {7, 0x10000 | down, 8}, // shift does not matter
+    };
+    for (auto &c : cases) {
+        k.lb.ClearSelection();
+        if (c.from >= 0)
+            k.lb.SelectVisible(c.from);
+        Drain();
+        seen.clear();
+        EXPECT_EQ(k.Key(c.key), c.to) << "from " << c.from << " key " << c.key;
+        EXPECT_EQ(Count(EV_NOTIFY, &k.lb), c.to == c.from ? 0 : 1) << "from " << c.from << " key " << c.key;
+        EXPECT_LE(k.lb.GetTop(), c.to);
+        EXPECT_GT(k.lb.GetTop() + k.lb.GetVisible(), c.to) << "the selection is in view";
+        EXPECT_EQ(k.lb.GetScrollBar()->GetProp()->GetValue(), k.lb.GetTop());
+    }
+    // Control and alt keys are the program's, not the list's.
+    k.lb.SelectVisible(3);
+    Drain();
+    EXPECT_EQ(k.Key(0x40000 | down), 3);
+}
+
+// A typed letter selects the next entry starting with it (ignoring case and a leading "$"),
+// the same letter again the one after, letters typed quickly a longer prefix; a letter no entry
+// starts with keeps the selection.
+TEST_F(Widgets, ListBoxLettersJumpToEntries)
+{
+    KeyList k(Root(), {"One (1)", "Zero (0)", "Source color", "1-Source color", "Source alpha", "$trackenvmap",
+                       "$tracksunmap", "models/body"});
+    k.lb.SelectVisible(0);
+    Drain();
+    EXPECT_EQ(k.Key('S'), 2);
+    EXPECT_EQ(k.Key('S'), 4) << "the same letter steps on";
+    EXPECT_EQ(k.Key('S'), 2) << "and wraps round";
+    EXPECT_EQ(k.Key('Q'), 2) << "no entry starts with sq";
+    plat::SleepMs(1100);
+    EXPECT_EQ(k.Key('1'), 3) << "digits too";
+    plat::SleepMs(1100);
+    EXPECT_EQ(k.Key('T'), 5) << "past the $";
+    EXPECT_EQ(k.Key('R'), 5) << "tr";
+    EXPECT_EQ(k.Key('A'), 5) << "tra";
+    EXPECT_EQ(k.Key('C'), 5) << "trac";
+    EXPECT_EQ(k.Key('K'), 5) << "track";
+    EXPECT_EQ(k.Key('S'), 6) << "tracks";
+    plat::SleepMs(1100);
+    EXPECT_EQ(k.Key('m' - 32), 7);
+    EXPECT_EQ(k.Key(0x10000 | '1'), 7) << "shift+1 is no digit";
+}
+
+// Tab and shift+Tab move the keyboard focus between lists; a click gives a list the focus; a
+// double click on the selected entry tells the parent it was chosen.
+TEST_F(Widgets, ListBoxFocusAndDoubleClick)
+{
+    const int fh = app->GetFont()->GetHeight();
+    QListBox a(Root(), QRect(20, 20, 150, 6 * fh + 8)), b(Root(), QRect(200, 20, 150, 6 * fh + 8));
+    for (QListBox *lb : {&a, &b}) {
+        lb->AddString("first");
+        lb->AddString("second");
+    }
+    WindowManager *wm = app->GetWindowManager();
+    Post(EV_BUTTONPRESS, &a, 10, 4 + 2, 1);
+    Drain();
+    EXPECT_EQ(wm->GetFocus(), &a);
+    Post(EV_KEYPRESS, &a, 0, 0, 9);
+    Drain();
+    EXPECT_EQ(wm->GetFocus(), &b);
+    Post(EV_KEYPRESS, &b, 0, 0, 0x10009);
+    Drain();
+    EXPECT_EQ(wm->GetFocus(), &a);
+
+    seen.clear();
+    Post(EV_BUTTONPRESS, &b, 10, 4 + fh + 2, 1);
+    Post(EV_DOUBLECLICK, &b, 10, 4 + fh + 2, 1);
+    Drain();
+    EXPECT_EQ(b.GetSelected(), 1);
+    ASSERT_EQ(Count(EV_NOTIFY, &b), 2);
+    EXPECT_EQ(seen.back().code, LISTBOX_ACTIVATED);
+    // Below the entries a double click chooses nothing.
+    seen.clear();
+    Post(EV_DOUBLECLICK, &b, 10, 4 + 5 * fh, 1);
+    Drain();
+    EXPECT_EQ(Count(EV_NOTIFY, &b), 0);
+}
+
+// A list as wide as WidthForTexts says shows its longest entry whole; the width follows the
+// longest entry, not the first or the last.
+TEST_F(Widgets, ListBoxWidthForItsLongestEntry)
+{
+    const char *texts[] = {"a", "$trackenvmap_with_a_long_name", "bb"};
+    const int w = QListBox::WidthForTexts(texts, 3);
+    EXPECT_EQ(w, QListBox::WidthForTexts(texts + 1, 1));
+    EXPECT_GT(w, QListBox::WidthForTexts(texts, 1));
+    QListBox lb(Root(), QRect(20, 300, w, 100));
+    for (const char *t : texts)
+        lb.AddString(t);
+    QRect item;
+    lb.GetItemRect(1, item);
+    EXPECT_GE(item.width, app->GetFont()->GetWidth(texts[1]));
+    EXPECT_LT(item.width, app->GetFont()->GetWidth(texts[1]) + 4);
+}
+
+// The number field: digits, the decimal point and the minus go in; the first key after the
+// focus arrives replaces the text; Backspace and Delete; each change reports EV_VALUE.
+TEST_F(Widgets, NumberFieldTyping)
+{
+    QNumberField f(Root(), QRect(20, 400, 100, 22));
+    f.SetText("1.00");
+    app->GetWindowManager()->SetFocus(&f);
+    Drain();
+    auto type = [&](std::initializer_list<int> keys) {
+        for (int k : keys)
+            Post(EV_KEYPRESS, &f, 0, 0, k);
+        Drain();
+        return std::string(f.GetText());
+    };
+    EXPECT_EQ(type({'2'}), "2") << "replaces the text";
+    EXPECT_EQ(type({0xBE, '5'}), "2.5");
+    EXPECT_EQ(type({0x08}), "2.");
+    EXPECT_EQ(type({0xBC, 0x6E}), "2...") << "the owner judges the text";
+    EXPECT_EQ(type({0x2E, 0xBD, 0x61, 0x6E, 0x65}), "-1.5") << "Delete, minus and the keypad";
+    EXPECT_EQ(type({0x10000 | '3', 'A', 0x40000 | '3'}), "-1.5") << "no letters, no shifted or control keys";
+    EXPECT_EQ(Count(EV_VALUE, &f), 11);
+    f.SetText("123456789012345678901234567890");
+    EXPECT_EQ(strlen(f.GetText()), (size_t)QNumberField::MAX_LENGTH);
+}

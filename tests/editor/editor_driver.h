@@ -309,6 +309,22 @@ protected:
         return out;
     }
     std::vector<Window> TopLevels() { return Children(DefaultRootWindow(dpy)); }
+    // The program's own window in a top-level window: the window itself, or the one a window
+    // manager's frame holds (the window that carries a class hint); 0 when there is none.
+    Window ClientOf(Window top)
+    {
+        XClassHint hint;
+        if (XGetClassHint(dpy, top, &hint))
+        {
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            return top;
+        }
+        for (Window c : Children(top))
+            if (Window w = ClientOf(c))
+                return w;
+        return 0;
+    }
     bool IsShown(Window w)
     {
         XWindowAttributes a;
@@ -347,10 +363,11 @@ public:
                     bool old = false;
                     for (Window b : before)
                         old = old || b == w;
-                    Window view = FirstMappedChild(w);
-                    if (!old && IsShown(w) && view)
+                    Window client = old ? 0 : ClientOf(w);
+                    Window view = client ? FirstMappedChild(client) : 0;
+                    if (IsShown(w) && client && IsShown(client) && view)
                     {
-                        shell = w;
+                        shell = client;
                         this->view = view;
                         return true;
                     }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
-#include "layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +17,7 @@ struct Box
 {
     int x, y, w, h;
 };
-// The chooser's wanted place; lists at (10 + 114 i, 80, 110, 200) inside it.
+// The chooser's wanted place; lists 80 pixels below its top, at least 110 wide.
 constexpr Box kChooser = {25, 280, 950, 340};
 
 bool TitleBlue(const unsigned char *p) { return p[2] > p[0] + 60 && p[1] > p[0] + 15; }
@@ -29,6 +28,22 @@ bool Navy(const unsigned char *p) { return p[0] < 15 && p[1] < 15 && p[2] > 115 
 int CountIn(const Shot &s, const Box &b, bool (*pred)(const unsigned char *))
 {
     return s.Count(b.x, b.y, b.x + b.w, b.y + b.h, pred);
+}
+
+// The lists of a chooser as drawn, left to right: found by the white rows of their frames'
+// tops, which run from 2 pixels inside a list to 2 pixels before its 17-pixel scroll bar.
+std::vector<Box> ListsIn(const Shot &s, const Box &d)
+{
+    std::vector<Box> out;
+    const int y = d.y + 80 + 3;
+    for (int x = std::max(0, d.x); x < std::min(s.w, d.x + d.w); x++) {
+        const int x0 = x;
+        while (x < std::min(s.w, d.x + d.w) && IsWhite(s.At(x, y)))
+            x++;
+        if (x - x0 >= 50)
+            out.push_back({x0 - 2, d.y + 80, x - x0 + 4 + 17, 200});
+    }
+    return out;
 }
 
 // The dialog open inside the root window (its native windows are the view and a dialog while
@@ -75,10 +90,10 @@ void ExpectChooserDrawn(const Shot &s, const Box &d, int lists)
 {
     Box title = {d.x + 4, d.y + 4, d.w - 30, 12};
     EXPECT_GT(CountIn(s, title, TitleBlue), title.w * title.h * 6 / 10) << "title bar";
+    const std::vector<Box> found = ListsIn(s, d);
+    ASSERT_EQ((int)found.size(), lists);
     for (int i = 0; i < lists; i++) {
-        Box list = {d.x + 10 + 114 * i + 4, d.y + 84, 80, 190};
-        if (list.x + list.w > d.x + d.w)
-            break;
+        Box list = {found[i].x + 4, d.y + 84, found[i].w - 30, 190};
         EXPECT_GT(CountIn(s, list, [](const unsigned char *p) { return IsWhite(p); }), list.w * list.h / 4)
             << "list " << i;
         EXPECT_GT(CountIn(s, list, Dark), 30) << "entries of list " << i;
@@ -91,8 +106,11 @@ void ExpectChooserDrawn(const Shot &s, const Box &d, int lists)
 // The y of the first selected row of list i, from the list's top; -1 without one.
 int SelectedRowY(const Shot &s, const Box &d, int i)
 {
+    const std::vector<Box> lists = ListsIn(s, d);
+    if (i >= (int)lists.size())
+        return -1;
     for (int y = d.y + 80; y < d.y + 280; y++)
-        if (Navy(s.At(d.x + 10 + 114 * i + 30, y)))
+        if (Navy(s.At(lists[i].x + 30, y)))
             return y - (d.y + 80);
     return -1;
 }
@@ -149,9 +167,11 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
     EXPECT_EQ(d.x, kChooser.x);
     EXPECT_EQ(d.y, kChooser.y);
     ExpectChooserDrawnSoon(e, d, 2);
+    const std::vector<Box> lists = ListsIn(e.GrabShell(), d);
+    ASSERT_EQ(lists.size(), 2u);
 
-    ASSERT_TRUE(e.Click(e.shell, d.x + 10 + 40, d.y + 80 + 8));  // "Zero (0)"
-    ASSERT_TRUE(e.Click(e.shell, d.x + 124 + 40, d.y + 80 + 26)); // "One (1)"
+    ASSERT_TRUE(e.Click(e.shell, lists[0].x + 40, d.y + 80 + 8));  // "Zero (0)"
+    ASSERT_TRUE(e.Click(e.shell, lists[1].x + 40, d.y + 80 + 26)); // "One (1)"
     e.Xdo("key Escape");
     ASSERT_TRUE(WaitDialog(e, false)) << "Esc closes the chooser";
     SleepMs(500);
@@ -159,11 +179,45 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
 
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
-    ASSERT_TRUE(e.Click(e.shell, d.x + 10 + 40, d.y + 80 + 8));
-    ASSERT_TRUE(e.Click(e.shell, d.x + 124 + 40, d.y + 80 + 26));
+    ASSERT_TRUE(e.Click(e.shell, lists[0].x + 40, d.y + 80 + 8));
+    ASSERT_TRUE(e.Click(e.shell, lists[1].x + 40, d.y + 80 + 26));
     e.Xdo("key Return");
     ASSERT_TRUE(WaitDialog(e, false)) << "Enter acts as OK";
     EXPECT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) < 0.7; }, 15000)) << "Enter applies the choice";
+}
+
+// The blend chooser from the keyboard alone: the first list has the focus, Home and Down move
+// its selection, Tab goes to the next list, Enter applies; a double click on an entry applies
+// as OK does.
+TEST_F(WindowsEditor, ChooserAnsweredByKeysAndDoubleClick)
+{
+    ASSERT_GT(CoverageRatio(e), 0.85);
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    Box d = DialogBox(e);
+    ExpectChooserDrawnSoon(e, d, 2);
+    e.Xdo("key --delay 150 Home Tab Home Down");
+    SleepMs(1000);
+    Shot s = e.GrabShell();
+    EXPECT_EQ(SelectedRowY(s, d, 0), 4) << "Zero (0), the first entry";
+    const int row = SelectedRowY(s, d, 1);
+    EXPECT_GT(row, 4) << "One (1), the second entry";
+    e.Xdo("key Return");
+    ASSERT_TRUE(WaitDialog(e, false));
+    EXPECT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) < 0.7; }, 15000)) << "the keys' choice applied";
+
+    e.Key("ctrl+z");
+    ASSERT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) > 0.85; }, 15000));
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
+    ASSERT_TRUE(WaitDialog(e, true));
+    ExpectChooserDrawnSoon(e, d, 2);
+    const std::vector<Box> lists = ListsIn(e.GrabShell(), d);
+    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_TRUE(e.Click(e.shell, lists[0].x + 40, d.y + 80 + 8)); // "Zero (0)"
+    Editor::Xdo("mousemove --window " + std::to_string(e.shell) + " " + std::to_string(lists[1].x + 40) + " " +
+                std::to_string(d.y + 80 + row + 4) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE(WaitDialog(e, false)) << "a double click acts as OK";
+    EXPECT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) < 0.7; }, 15000)) << "the double click's choice applied";
 }
 
 // Enter in the main window after an operation does not repeat it: after "No blend func" on
@@ -265,20 +319,4 @@ TEST_F(WindowsEditor, RootWindowFollowsTheUsersSize)
     EXPECT_TRUE(WaitFor([&] { return e.Geometry(e.view, x, y, w, h) && w == 68 && h == 64; }, 10000))
         << w << " x " << h;
     EXPECT_TRUE(e.Running());
-}
-
-TEST(EditorLayout, ViewKeepsItsMarginsAndAMinimumSize)
-{
-    const QRect root(0, 0, 1000, 800), view(16, 32, 768, 576);
-    struct
-    {
-        int w, h, vw, vh;
-    } cases[] = {{1000, 800, 768, 576}, {1200, 900, 968, 676}, {500, 300, 268, 76}, {100, 100, 64, 64}};
-    for (auto &c : cases) {
-        QRect v = EditorViewForRootSize(root, view, c.w, c.h);
-        EXPECT_EQ(v.x, 16);
-        EXPECT_EQ(v.y, 32);
-        EXPECT_EQ(v.width, c.vw) << c.w << " x " << c.h;
-        EXPECT_EQ(v.height, c.vh) << c.w << " x " << c.h;
-    }
 }

@@ -18,14 +18,17 @@
 #include "render/texture.h"
 #include "vireo/app.h"
 #include "vireo/filedlg.h"
+#include "vireo/font.h"
 #include "vireo/widgets.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/testfs.h"
 
@@ -358,6 +361,27 @@ int PartsOfTheDocument()
     return n;
 }
 
+// Types a text into the number field of column col, as the running dialog would report it.
+void Type(QChooserDialog *dlg, int col, const char *text)
+{
+    ChooserNumberControl *n = dlg->GetNumber(col);
+    ASSERT_NE(n, nullptr);
+    n->GetField()->SetText(text);
+    QEvent ev = {};
+    ev.type = EV_VALUE;
+    ev.target = n->GetField();
+    n->HandleEvent(&ev);
+}
+
+// The widest entry of a list in pixels.
+int WidestEntry(QListBox *list)
+{
+    int widest = 0;
+    for (int i = 0; i < list->GetCount(); i++)
+        widest = std::max(widest, qapp->GetFont()->GetWidth(list->GetItemText(i)));
+    return widest;
+}
+
 } // namespace
 
 // "Browse..." of Map: a picture in images/ beside models/, the dialog's path given with either
@@ -416,4 +440,120 @@ TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
     }
     QFileDlgSetProc(nullptr);
     ASSERT_TRUE(OpenDocument("models/edit.shd"));
+}
+
+// Every list shows its entries whole ("1-Source alpha", long shader names); lists whose entries
+// fit keep the usual 110 pixels; a chooser wider than the root window is cut to it.
+TEST_F(Operations, ChooserListsAreAsWideAsTheirEntries)
+{
+    editor.editLayer = 0;
+    std::vector<int> widths;
+    answer = [&](QChooserDialog *dlg) {
+        widths.clear();
+        for (int i = 0; i < dlg->GetColumnCount(); i++) {
+            QRect item;
+            dlg->GetList(i)->GetItemRect(0, item);
+            EXPECT_GE(item.width, WidestEntry(dlg->GetList(i))) << "column " << i;
+            widths.push_back(dlg->GetList(i)->GetWidth());
+        }
+        EXPECT_LE(dlg->GetX() + dlg->GetWidth(), qapp->GetShell()->GetWidth());
+        return 2;
+    };
+    ChooseBlendFunction();
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[0], 110);
+    ChooseCulling();
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(widths[0], 110);
+    ChooseTextureEnvironment();
+    EXPECT_EQ(widths.size(), 8u);
+    ChooseTexgen();
+    EXPECT_EQ(widths.size(), 4u);
+
+    // Entries too long for any root window: the chooser takes the root window's width.
+    ChooserColumn a, b;
+    const std::string longName(400, 'm');
+    a.Add(longName.c_str(), "x");
+    b.Add("short", "y");
+    ChooserColumn *cols[2] = {&a, &b};
+    QRect r = ChooserRect(2, cols, 1000, 800);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.width, 1000);
+    ChooserColumn c;
+    c.Add("short", "y");
+    cols[0] = &c;
+    r = ChooserRect(2, cols, 1000, 800);
+    EXPECT_EQ(r.x, 25);
+    EXPECT_EQ(r.width, 950);
+}
+
+// Numbers typed into the field: the value follows what is a number of the range (the slider and
+// the list follow it); anything else is shown as wrong, and OK is then refused with the reason.
+TEST_F(Operations, TypedNumbers)
+{
+    struct
+    {
+        const char *text;
+        bool valid;
+        float value;
+    } cases[] = {
+        {"2.5", true, 2.5f},   {"0,5", true, 0.5f},   {"-3", true, -3.0f}, {"16", true, 16.0f},
+        {"1.234", true, 1.23f}, {".5", true, 0.5f},   {"17", false, 0},    {"-16.5", false, 0},
+        {"1.2.3", false, 0},   {"-", false, 0},      {"", false, 0},      {"5-", false, 0},
+    };
+    editor.editLayer = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const float before = Body()->layer[0].texScale[0];
+        answer = [&](QChooserDialog *dlg) {
+            Type(dlg, 0, c.text);
+            char reason[160] = "";
+            EXPECT_EQ(dlg->GetNumber(0)->IsValid(reason, sizeof reason), c.valid);
+            if (!c.valid)
+                EXPECT_NE(strstr(reason, "from -16.00 to 16.00"), nullptr) << reason;
+            if (c.valid && c.value == 0.5f)
+                EXPECT_EQ(Selected(dlg, 0), "0.50") << "the list follows";
+            return 1;
+        };
+        ChooseTextureScale();
+        EXPECT_FLOAT_EQ(Body()->layer[0].texScale[0], c.valid ? c.value : before);
+        if (c.valid)
+            UndoEdit();
+    }
+}
+
+// The texture scale's slider spans 1/16 to 16 with every doubling the same distance, so one
+// pixel never jumps far (it went from 1.00 to 11.47 in 33 pixels over a linear -16..16).
+TEST_F(Operations, TextureScaleSliderFitsItsRange)
+{
+    editor.editLayer = 0;
+    answer = [](QChooserDialog *dlg) {
+        ChooserNumberControl *n = dlg->GetNumber(0);
+        QProp *slider = n->GetSlider();
+        QRect knob;
+        slider->KnobRect(knob);
+        const int track = slider->GetWidth() - knob.width;
+        const int steps = slider->GetMaximum() - slider->GetMinimum();
+        const int perPixel = (steps + track - 1) / track;
+        auto valueAt = [&](int pos) {
+            slider->SetValue(pos);
+            QEvent ev = {};
+            ev.type = EV_VALUE;
+            ev.target = slider;
+            n->HandleEvent(&ev);
+            return n->GetValue();
+        };
+        EXPECT_NEAR(valueAt(slider->GetMinimum()), 0.06f, 0.005f);
+        EXPECT_FLOAT_EQ(valueAt(slider->GetMaximum()), 16.0f);
+        for (int pos = slider->GetMinimum(); pos + perPixel <= slider->GetMaximum(); pos += perPixel) {
+            const float a = valueAt(pos), b = valueAt(pos + perPixel);
+            EXPECT_LE(b - a, std::max(0.1f * a, 0.011f)) << "one pixel from " << a;
+        }
+        // 1.00 sits in the middle of the track.
+        Type(dlg, 0, "1");
+        slider->KnobRect(knob);
+        EXPECT_NEAR(knob.x, track / 2, 1);
+        return 2;
+    };
+    ChooseTextureScale();
 }

@@ -84,6 +84,9 @@ void DestroyNativeWindow(NativeWindow *w);
 uintptr_t NativeHandle(const NativeWindow *w);
 void MoveNativeWindow(NativeWindow *w, int x, int y);
 void ResizeNativeWindow(NativeWindow *w, int width, int height);
+// Asks the window system not to let the user make a top-level window's client area smaller
+// than width x height. Nothing for a child window or where the system has no such limit.
+void SetNativeMinimumSize(NativeWindow *w, int width, int height);
 void MapNativeWindow(NativeWindow *w);
 void UnmapNativeWindow(NativeWindow *w);
 void FocusNativeWindow(NativeWindow *w);

@@ -148,6 +148,11 @@ void MoveNativeWindow(NativeWindow *w, int x, int y)
     w->y = y;
 }
 
+void SetNativeMinimumSize(NativeWindow *, int, int)
+{
+    // Nobody resizes an off-screen window but the program itself.
+}
+
 void ResizeNativeWindow(NativeWindow *w, int width, int height)
 {
     if (g.dpy == EGL_NO_DISPLAY || !w || width <= 0 || height <= 0)

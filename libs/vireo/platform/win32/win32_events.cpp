@@ -101,6 +101,20 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
+    case WM_GETMINMAXINFO:
+        if (NativeWindow *w = FindLive(hwnd)) {
+            if (w->minWidth > 0 && w->minHeight > 0) {
+                // The limit is the client area's; the system wants the whole frame's.
+                RECT r = {0, 0, w->minWidth, w->minHeight};
+                AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrA(hwnd, GWL_STYLE), FALSE,
+                                   (DWORD)GetWindowLongPtrA(hwnd, GWL_EXSTYLE));
+                MINMAXINFO *mm = (MINMAXINFO *)lParam;
+                mm->ptMinTrackSize.x = r.right - r.left;
+                mm->ptMinTrackSize.y = r.bottom - r.top;
+                return 0;
+            }
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_SIZE:
         if (NativeWindow *w = FindLive(hwnd)) {
             w->width = LOWORD(lParam);

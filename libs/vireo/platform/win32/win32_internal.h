@@ -34,6 +34,7 @@ struct NativeWindow
     GLContext *context = nullptr; // the last context made for this window (for read-back)
     int pixelFormat = 0;
     int width = 0, height = 0;    // client area
+    int minWidth = 0, minHeight = 0; // the smallest client area the user may give it (0: none)
     bool fullScreen = false;
     bool modeChanged = false;     // the display mode was switched and must be restored
     // Showing a GL child through its top-level (where the window system does not show it):

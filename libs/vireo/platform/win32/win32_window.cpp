@@ -310,6 +310,15 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height)
     w->height = height;
 }
 
+void SetNativeMinimumSize(NativeWindow *w, int width, int height)
+{
+    if (!w || !w->hwnd || w->parent || width <= 0 || height <= 0)
+        return;
+    // The window procedure answers WM_GETMINMAXINFO with it, frame added.
+    w->minWidth = width;
+    w->minHeight = height;
+}
+
 void MapNativeWindow(NativeWindow *w)
 {
     if (w && w->hwnd)

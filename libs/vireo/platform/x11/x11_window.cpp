@@ -259,6 +259,25 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height)
     w->height = height;
 }
 
+void SetNativeMinimumSize(NativeWindow *w, int width, int height)
+{
+    if (!g.dpy || !w || !w->win || w->parent || width <= 0 || height <= 0)
+        return;
+    // The hints property holds the position and size given at creation too: keep them.
+    XSizeHints *sh = XAllocSizeHints();
+    if (!sh)
+        return;
+    long supplied = 0;
+    if (!XGetWMNormalHints(g.dpy, w->win, sh, &supplied))
+        sh->flags = 0;
+    sh->flags |= PMinSize;
+    sh->min_width = width;
+    sh->min_height = height;
+    XSetWMNormalHints(g.dpy, w->win, sh);
+    XFree(sh);
+    XFlush(g.dpy);
+}
+
 void MapNativeWindow(NativeWindow *w)
 {
     if (g.dpy && w && w->win)
