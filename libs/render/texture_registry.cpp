@@ -58,13 +58,16 @@ DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, 
         path = "";
     bool alpha = false;
     std::unique_ptr<QBitMap> bm = ReadPicture(path, alpha);
-    if (!bm)
+    const bool stub = !bm;
+    if (stub)
     {
         if (warn)
             WarnStub(path);
         bm = RedStub();
     }
     DBitmapTexture *tex = new DBitmapTexture();
+    if (stub)
+        tex->SetFlags(tex->GetFlags() | DTF_STUB);
     tex->EnableMipmap(mipmap);
     tex->SetMinFilter(minFilter);
     tex->SetMagFilter(magFilter);
@@ -129,7 +132,10 @@ bool DTextureRegistry::Reload(const char *path)
     {
         if (e.key != key)
             continue;
-        ok = e.texture->Reload(bm.get()) && ok;
+        if (e.texture->Reload(bm.get()))
+            e.texture->SetFlags(e.texture->GetFlags() & ~(uint32_t)DTF_STUB);
+        else
+            ok = false;
         e.texture->SetAlpha(alpha);
         e.texture->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
     }
