@@ -77,8 +77,9 @@ class MessageListDialog : public QDialog
 public:
     MessageListDialog(QWindow *parent, const QRect &r, const MessageList &list) : QDialog(parent, r, "Messages")
     {
-        const std::string summary = list.GetCount() == 0 ? std::string("No messages in this session.")
-                                                         : std::to_string(list.GetCount()) + " messages, newest last";
+        const int n = list.GetCount();
+        const std::string summary = n == 0 ? std::string("No messages in this session.")
+                                           : std::to_string(n) + (n == 1 ? " message" : " messages, newest last");
         label = new QLabel(this, QRect(10, 36, 0, 0), summary.c_str());
         box = new MessageListBox(this, QRect(10, 60, r.width - 20, r.height - 120), list);
         close = new QButton(this, QRect(r.width - 110, r.height - 50, 100, 40), "Close");

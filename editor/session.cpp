@@ -63,7 +63,7 @@ static void ReportRefusedFile(const std::string &path, const std::string &error)
         return;
     }
     MessageFileScope scope(path.c_str(), line);
-    QError("%s:%d: %s, so the file holds no shader_ group", path.c_str(), line, cause.c_str());
+    QError("%s:%d: %s; no shader_ group is left", path.c_str(), line, cause.c_str());
 }
 
 bool OpenDocument(const char *path)

@@ -41,7 +41,7 @@ protected:
     {
         good = ReadFile(e.Path("models/edit.shd"));
         ASSERT_FALSE(good.empty());
-        WriteFile(e.Path("models/edit.shd"), std::string("\x8f\x03junk{\xff\xfe\n", 10) + good);
+        WriteFile(e.Path("models/edit.shd"), std::string("\x8f\x03junk\n{\xff\xfe\n", 11) + good);
     }
 
     // The cause on the status line and the model still drawn in every column.
@@ -121,13 +121,18 @@ TEST_F(SampleMessages, F12SaysWhereTheScreenshotWentAndLOpensTheList)
     };
     e.Key("l");
     ASSERT_TRUE(WaitFor([&] { return dialog() != 0; }, 10000));
-    SleepMs(1000);
-    // The list: mostly white lines, the screenshot's note among them in black.
+    // The list: mostly white lines, the screenshot's note among them in black (a software
+    // rasteriser under load paints it slowly).
     int x, y, w, h;
     ASSERT_TRUE(e.Geometry(dialog(), x, y, w, h));
-    const Shot s = e.GrabShell();
-    EXPECT_GT(s.Count(x + 20, y + 70, x + w - 40, y + h - 70, IsWhite), (w - 60) * (h - 140) / 2);
-    EXPECT_GT(s.Count(x + 20, y + 70, x + w - 40, y + h - 70, [](const unsigned char *p) { return p[0] < 40; }), 100);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const Shot s = e.GrabShell();
+            return s.Count(x + 20, y + 70, x + w - 40, y + h - 70, IsWhite) > (w - 60) * (h - 140) / 2 &&
+                   s.Count(x + 20, y + 70, x + w - 40, y + h - 70, [](const unsigned char *p) { return p[0] < 40; }) >
+                       100;
+        },
+        20000));
     if (getenv("LACQUER_SHOT"))
         system(("import -window root " + std::string(getenv("LACQUER_SHOT")) + "_list.png").c_str());
     e.Xdo("key Escape");

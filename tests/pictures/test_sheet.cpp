@@ -216,7 +216,7 @@ TEST_F(SheetTest, RenderAndSheetRefuseAFolderTheyCannotDraw)
         bool withModel;
         const char *cause;
     } cases[] = {
-        {"damaged shader file", std::string("\x8f\x03junk{\xff\xfe\n", 10) + good, true,
+        {"damaged shader file", std::string("\x8f\x03junk\n{\xff\xfe\n", 11) + good, true,
          "models/edit.shd:1: group"},
         {"missing model", good, false, "Can't load model 'models/car.kmf'"},
     };
