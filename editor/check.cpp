@@ -133,3 +133,13 @@ int CheckShaderText(const std::string &name, const std::string &text, bool readM
     Print(out, name, problems);
     return (int)problems.size();
 }
+
+std::string UnclosedGroup(const std::string &text, int &line)
+{
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    std::vector<Problem> problems;
+    FindOpenGroups(info.FindNode(""), problems);
+    line = problems.empty() ? 0 : problems.front().line;
+    return problems.empty() ? std::string() : problems.front().message;
+}

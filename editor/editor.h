@@ -5,6 +5,8 @@
 #include "render/camera.h"
 #include "render/shaderrender.h"
 
+#include <string>
+
 struct QEvent;
 class QApp;
 class QTitleBar;
@@ -45,6 +47,12 @@ const char *EditorShaderFile();
 QApp *EditorStart();
 // The second half of start-up: panels, callbacks, renderer, camera, trackball, shaders, model.
 void EditorInit();
+// The picture modes' message when no display can be opened: the display variable and its value,
+// or that it is not set, and that the display-less build needs none.
+std::string NoDisplayMessage();
+// Why the started editor cannot draw the model with the shader file's shaders (one of them could
+// not be read, or the settings name no model): the start's errors, one a line; empty when it can.
+std::string EditorStartProblem();
 // Prints the driver's extension list, as the interactive editor does once it has started (the
 // picture modes keep the terminal for their own lines).
 void EditorPrintExtensions();

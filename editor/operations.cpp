@@ -8,6 +8,7 @@
 #include "panels.h"
 #include "settings.h"
 #include "shaderedit.h"
+#include "statusline.h"
 
 #include "render/geode.h"
 #include "render/keywords.h"
@@ -198,16 +199,27 @@ static void SwapWithNext(int first, const char *what)
 
 void MoveLayerUp()
 {
-    if (!editor.shader || !EditedLayer() || editor.editLayer == 0)
+    if (!editor.shader || !EditedLayer())
         return;
+    if (editor.editLayer == 0)
+    {
+        ShowStatus("Layer 1 is the first layer already; it cannot move up");
+        return;
+    }
     SwapWithNext(editor.editLayer - 1, "Layer up");
     editor.editLayer--;
 }
 
 void MoveLayerDown()
 {
-    if (!editor.shader || !EditedLayer() || editor.editLayer + 1 >= editor.shader->layerCount)
+    if (!editor.shader || !EditedLayer())
         return;
+    if (editor.editLayer + 1 >= editor.shader->layerCount)
+    {
+        ShowStatus(("Layer " + std::to_string(editor.editLayer + 1) + " is the last layer already; it cannot move down")
+                       .c_str());
+        return;
+    }
     SwapWithNext(editor.editLayer, "Layer down");
     editor.editLayer++;
 }

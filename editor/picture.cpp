@@ -45,18 +45,35 @@ bool EditorApplyOptions(const EditorOptions &opt)
     return true;
 }
 
+std::string NoDisplayMessage()
+{
+    const char *variable = plat::DisplayVariable();
+    const char *name = plat::DisplayName(nullptr);
+    std::string s = "no display to draw with";
+    if (!variable)
+        return s + " (" + name + ")";
+    s += *name ? std::string(": can't open ") + variable + "=" + name : std::string(": ") + variable + " is not set";
+    return s + " (the display-less build, configured with -DLACQUER_PLATFORM=egl, draws without one)";
+}
+
 int EditorRenderPicture(const EditorOptions &opt)
 {
     // The application ends the process when it finds no display; a picture that cannot be made
     // must fail instead, so the display is opened here first.
     if (!plat::OpenDisplay(nullptr)) {
-        fprintf(stderr, "lacquer: --render: no display to draw with (%s)\n", plat::DisplayName(nullptr));
+        fprintf(stderr, "lacquer: --render: %s\n", NoDisplayMessage().c_str());
         return 1;
     }
     QApp *app = EditorStart();
     QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0) {
         fprintf(stderr, "lacquer: --render: no 3D view to draw\n");
+        return 1;
+    }
+    // A picture without the model or its shaders is not the one asked for.
+    const std::string problem = EditorStartProblem();
+    if (!problem.empty()) {
+        fprintf(stderr, "lacquer: --render: can't draw the model with its shaders:\n%s\n", problem.c_str());
         return 1;
     }
     if (!EditorApplyOptions(opt))

@@ -8,6 +8,7 @@
 #include "render/fps.h"
 #include "render/geode.h"
 #include "render/shader.h"
+#include "render/shaderrender.h"
 #include "render/texture.h"
 #include "render/texture_registry.h"
 #include "vireo/file.h"
@@ -23,6 +24,7 @@ DTextureRegistry *registry = nullptr;
 LiveReload *reloader = nullptr;
 QTimer clock;
 std::string watchedShaders; // the document's file being watched
+std::string watchedModel;
 int updatedMs = 0;          // when the last reloads were done, before the frame was painted
 
 // A KMF file whose outer chunk is longer than the file was caught while being written.
@@ -41,6 +43,17 @@ bool KmfIsComplete(const std::string &path)
     return (uint64_t)len + 8 <= (uint64_t)size;
 }
 
+// A shader the render queue's items draw with, by name; none when no item has it.
+DShader *ShaderNamed(const std::string &name)
+{
+    for (int i = 0; i < editor.queue->GetItemCount(); i++) {
+        DRenderItem *item = editor.queue->GetItem(i);
+        if (item && item->shader && item->shader->GetName() && name == item->shader->GetName())
+            return item->shader;
+    }
+    return nullptr;
+}
+
 // Reads the model again in place of the current one; the edited shader and layer and the
 // view's rotation stay.
 bool ReloadModel(const std::string &path)
@@ -52,6 +65,15 @@ bool ReloadModel(const std::string &path)
     DGeode *old = editor.model;
     DShader *shader = editor.shader;
     int layer = editor.editLayer;
+    // A shader made from one of the old model's materials goes with it: the new model's shader
+    // of the same name is edited instead.
+    std::string madeFromMaterial;
+    for (int i = 0; shader && i < editor.queue->GetItemCount(); i++) {
+        DRenderItem *item = editor.queue->GetItem(i);
+        if (item && item->shader == shader && (item->flags & DRI_OWNS_SHADER) && item->geob &&
+            item->geob->geode == old)
+            madeFromMaterial = shader->GetName() ? shader->GetName() : "";
+    }
     if (old)
         editor.queue->Remove(old);
     if (!LoadModel(path.c_str())) {
@@ -59,15 +81,17 @@ bool ReloadModel(const std::string &path)
         if (old)
             editor.queue->Add(old);
         editor.model = old;
-        editor.shader = shader;
+        editor.shader = madeFromMaterial.empty() ? shader : ShaderNamed(madeFromMaterial);
         editor.editLayer = layer;
         return false;
     }
     delete old;
     QMessage("Reloaded model '%s'\n", path.c_str());
+    if (!madeFromMaterial.empty())
+        shader = ShaderNamed(madeFromMaterial);
     if (shader) {
         editor.shader = shader;
-        editor.editLayer = layer;
+        editor.editLayer = layer < shader->layerCount ? layer : 0;
     }
     return true;
 }
@@ -81,17 +105,41 @@ bool DiskMatchesDocument()
     return ReadWholeFile(doc->GetPath(), disk, error) && disk == doc->GetText();
 }
 
+// The shader file the loader refused at start-up, read now that it changed on disk: the document
+// opens it, and the model is read again, so its materials take the file's shaders in place of
+// those made from them meanwhile.
+bool OpenRefusedShaders()
+{
+    if (!*EditorDocumentFile())
+        return true;
+    if (!OpenDocument(EditorDocumentFile()))
+        return false;
+    if (!watchedModel.empty())
+        ReloadModel(watchedModel);
+    ShowStatus((std::string("Loaded ") + EditorDocument()->GetPath()).c_str());
+    if (reloader)
+        reloader->WatchPictures();
+    return true;
+}
+
 // Reads the shader file again through the document, as one undoable edit: shaders change in
 // place, the edited shader and layer stay while they exist.
 bool ReloadShaders(const std::string &)
 {
     ShaderDocument *doc = EditorDocument();
-    if (!*doc->GetPath() || (DiskMatchesDocument() && !doc->IsChanged()))
+    if (!*doc->GetPath())
+        return OpenRefusedShaders();
+    if (DiskMatchesDocument() && !doc->IsChanged())
         return true;
     int layer = editor.editLayer;
     std::string error;
     SelectViewContext();
-    if (!doc->Reload(editor.queue, error)) {
+    bool reloaded;
+    {
+        MessageFileScope scope(doc->GetPath(), DShaderLoader::CurrentLine);
+        reloaded = doc->Reload(editor.queue, error);
+    }
+    if (!reloaded) {
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;
     }
@@ -120,8 +168,8 @@ void UpdateHold()
     static int lastNotice = -100000, lastPictures = 0;
     ShaderDocument *doc = EditorDocument();
     // Another file opened as the document, or pictures mapped since: watch them too.
-    if (*doc->GetPath() && watchedShaders != doc->GetPath()) {
-        watchedShaders = doc->GetPath();
+    if (*EditorDocumentFile() && watchedShaders != EditorDocumentFile()) {
+        watchedShaders = EditorDocumentFile();
         reloader->SetShaderFile(watchedShaders.c_str(), ReloadShaders);
     }
     if (clock.GetMilliSeconds() - lastPictures > 1000) {
@@ -140,7 +188,7 @@ void UpdateHold()
     int now = clock.GetMilliSeconds();
     if (changed && reloader->HasHeldChanges() && now - lastNotice > STATUS_SHOW_MS - 500) {
         lastNotice = now;
-        ShowStatus((std::string(doc->GetPath()) +
+        ShowStatus((std::string(EditorDocumentFile()) +
                     " changed on disk: ctrl+R reloads it (dropping your edits), ctrl+S overwrites it")
                        .c_str());
     }
@@ -171,6 +219,7 @@ void StartLiveReload(const char *shaderFile, const char *modelFile)
     }
     clock.Start();
     watchedShaders = shaderFile ? shaderFile : "";
+    watchedModel = modelFile ? modelFile : "";
     reloader->SetShaderFile(shaderFile, ReloadShaders);
     if (modelFile && modelFile[0])
         reloader->SetModelFile(modelFile, ReloadModel);

@@ -1,12 +1,14 @@
 #include "screenshot.h"
 
 #include "notice.h"
+#include "statusline.h"
 
 #include "vireo/app.h"
 #include "vireo/xwindow.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 const char *const SCREENSHOT_FILE = "sshot_lacquer.tga";
 
@@ -16,8 +18,10 @@ bool EditorScreenshot()
     if (!root)
         return false;
     errno = 0;
-    if (root->Screenshot(SCREENSHOT_FILE))
+    if (root->Screenshot(SCREENSHOT_FILE)) {
+        ShowStatus((std::string("Screenshot saved to ") + SCREENSHOT_FILE).c_str());
         return true;
+    }
     int why = errno;
     EditorNotice("Can't write the screenshot %s (%s)", SCREENSHOT_FILE, why ? strerror(why) : "no picture");
     return false;

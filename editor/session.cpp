@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "check.h"
 #include "editor.h"
 #include "statusline.h"
 
@@ -52,15 +53,52 @@ static void WarnUnusedShaders(const ShaderDocument &doc)
           doc.GetPath(), doc.GetFolder());
 }
 
+// The file the document is to be when the loader refused it and no document is open yet: it is
+// opened as soon as a good file is on disk (live reload or ctrl+R).
+static std::string refusedPath;
+
+const char *EditorDocumentFile()
+{
+    ShaderDocument *doc = EditorDocument();
+    return *doc->GetPath() ? doc->GetPath() : refusedPath.c_str();
+}
+
+// Why the loader refused a shader file: a group left open hides every group after it, which is
+// said with its line; otherwise the loader's reason.
+static void ReportRefusedFile(const std::string &path, const std::string &error)
+{
+    std::string text, unused, cause;
+    int line = 0;
+    if (ReadWholeFile(path, text, unused)) {
+        QLogHold quiet; // the file's own warnings were given by the load
+        cause = UnclosedGroup(text, line);
+    }
+    if (cause.empty()) {
+        QError("Can't load shader file: %s", error.c_str());
+        return;
+    }
+    MessageFileScope scope(path.c_str(), line);
+    QError("%s:%d: %s; no shader_ group is left", path.c_str(), line, cause.c_str());
+}
+
 bool OpenDocument(const char *path)
 {
     ShaderDocument *doc = EditorDocument();
     std::string error;
     SelectViewContext();
-    if (!doc->Load(path, editor.queue, error)) {
-        QWarn("Can't load shader file: %s", error.c_str());
+    bool loaded;
+    {
+        // The loader's warnings are about the entry it read last.
+        MessageFileScope scope(path, DShaderLoader::CurrentLine);
+        loaded = doc->Load(path, editor.queue, error);
+    }
+    if (!loaded) {
+        ReportRefusedFile(path ? path : "", error);
+        if (!*doc->GetPath())
+            refusedPath = path ? path : "";
         return false;
     }
+    refusedPath.clear();
     editor.shader = doc->GetShader(0);
     editor.editLayer = 0;
     if (editor.shader)
@@ -73,8 +111,11 @@ bool OpenDocument(const char *path)
 bool SaveDocument()
 {
     ShaderDocument *doc = EditorDocument();
-    if (!*doc->GetPath())
+    if (!*doc->GetPath()) {
+        if (!refusedPath.empty())
+            QWarn("Nothing saved: %s could not be read; mend it on disk and press ctrl+R", refusedPath.c_str());
         return false;
+    }
     std::string error;
     bool ok = doc->Save(error);
     if (ok)

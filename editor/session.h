@@ -8,8 +8,11 @@
 // The document; it exists from start-up on (empty until a file is opened).
 ShaderDocument *EditorDocument();
 // Makes the file the document (see ShaderDocument::Load); the edited shader becomes its first
-// shader, at layer 0. On failure nothing changes and the reason is shown on screen.
+// shader, at layer 0. On failure nothing changes and the reason is shown on screen; when no
+// document is open yet the file is kept as the one to open once it reads (EditorDocumentFile).
 bool OpenDocument(const char *path);
+// The document's file; before one is open, the file the loader refused at start-up; else "".
+const char *EditorDocumentFile();
 // Saves the document; a failure is shown on screen and keeps the edits.
 bool SaveDocument();
 void UndoEdit();

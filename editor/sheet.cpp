@@ -262,14 +262,17 @@ int EditorSheetPicture(const EditorOptions &opt)
     if (!QFileExists(shaderFile))
         return Fail(std::string("no shader file '") + shaderFile + "' here (run it in the folder of a lacquer.ini)");
     if (!plat::OpenDisplay(nullptr))
-        return Fail(std::string("no display to draw with (") + plat::DisplayName(nullptr) + ")");
+        return Fail(NoDisplayMessage());
     QApp *app = EditorStart();
     QWindow *view = app ? (app->GetView() ? (QWindow *)app->GetView() : (QWindow *)app->GetShell()) : nullptr;
     if (!view || view->GetWidth() <= 0 || view->GetHeight() <= 0)
         return Fail("no 3D view to draw with");
+    const std::string problem = EditorStartProblem();
+    if (!problem.empty())
+        return Fail("can't draw the model with its shaders:\n" + problem);
     ShaderDocument *doc = EditorDocument();
-    if (!*doc->GetPath() || doc->GetShaderCount() == 0)
-        return Fail(std::string("'") + shaderFile + "' holds no shader, or lacquer.ini names no model (prefs.model); see the log");
+    if (doc->GetShaderCount() == 0)
+        return Fail(std::string("'") + shaderFile + "' holds no shader");
 
     int maxLayers = 0;
     for (int i = 0; i < doc->GetShaderCount(); i++)
@@ -281,9 +284,6 @@ int EditorSheetPicture(const EditorOptions &opt)
                          view->GetWidth(), view->GetHeight(), layout, error))
         return Fail(error);
 
-    if (!editor.model)
-        fprintf(stderr, "lacquer: --sheet: warning: the model could not be read (see the log); the model cells say "
-                        "so\n");
     SelectViewContext();
     // The sheet shows the shaded surfaces; the view's wire and normal overlays stay off here.
     const int flags = editor.renderer->GetFlags();

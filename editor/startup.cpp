@@ -1,6 +1,7 @@
 // Start-up from the settings to the running loop, model loading, and the exit callback.
 #include "editor.h"
 #include "live_reload.h"
+#include "messages.h"
 #include "panels.h"
 #include "session.h"
 #include "settings.h"
@@ -82,8 +83,10 @@ static void OpenStartModel(QInfo *settings)
 {
     QString text;
     settings->GetString("prefs.model", text, nullptr);
-    if (text.IsEmpty())
+    if (text.IsEmpty()) {
+        QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
         return;
+    }
     SelectViewContext();
     InstallTextureRegistry();
     OpenDocument(EDIT_SHADERS);
@@ -134,6 +137,25 @@ void EditorInit()
     editor.app->SetEventProc(EditorEvent);
 }
 
+std::string EditorStartProblem()
+{
+    if (*EditorDocument()->GetPath() && editor.model)
+        return std::string();
+    // The errors and warnings of the start, which name the file that failed and why.
+    std::string why;
+    const MessageList &list = EditorMessages();
+    for (int level = MESSAGE_ERROR; level >= MESSAGE_WARNING && why.empty(); level--)
+        for (int i = 0; i < list.GetCount(); i++) {
+            const EditorMessage &m = list.Get(i);
+            if (m.level != level)
+                continue;
+            if (!why.empty())
+                why += "\n";
+            why += MessageWithPlace(m);
+        }
+    return why.empty() ? std::string("the shader file or the model could not be read (see the log)") : why;
+}
+
 void EditorPrintExtensions()
 {
     SelectViewContext();
@@ -165,8 +187,12 @@ bool LoadModel(const char *path)
     // The previous model stays in the render queue's items, so it is kept rather than freed.
     editor.model = model;
     editor.queue->Add(model);
-    // The edited shader is the document's first; without a document the queue's first.
+    // The edited shader is the document's first; without a document the queue's first, else the
+    // first made from the model's materials (the shader file could not be read).
     editor.shader = EditorDocument()->GetShader(0) ? EditorDocument()->GetShader(0) : editor.queue->GetShader(0);
+    for (int i = 0; !editor.shader && i < editor.queue->GetItemCount(); i++)
+        if (DRenderItem *item = editor.queue->GetItem(i))
+            editor.shader = item->shader;
     editor.editLayer = 0;
     editor.renderer->EnsureDrawStats();
     if (editor.shader)

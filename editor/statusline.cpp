@@ -1,16 +1,47 @@
 #include "statusline.h"
 
+#include "messages.h"
+
 #include "vireo/app.h"
 #include "vireo/canvas.h"
+#include "vireo/font.h"
 #include "vireo/log.h"
 
 #include <chrono>
-#include <string>
+#include <ctime>
+
+struct MessageScopeAccess
+{
+    static MessageFileScope *innermost;
+    // The file and line the innermost scope gives a message coming now.
+    static void Place(std::string &file, int &line)
+    {
+        if (const MessageFileScope *scope = innermost) {
+            file = scope->file;
+            line = scope->lineOf ? scope->lineOf() : scope->line;
+        }
+    }
+};
+MessageFileScope *MessageScopeAccess::innermost = nullptr;
+
+MessageFileScope::MessageFileScope(const char *f, int (*lineOf)())
+    : file(f ? f : ""), lineOf(lineOf), line(0), outer(MessageScopeAccess::innermost)
+{
+    MessageScopeAccess::innermost = this;
+}
+
+MessageFileScope::MessageFileScope(const char *f, int line)
+    : file(f ? f : ""), lineOf(nullptr), line(line), outer(MessageScopeAccess::innermost)
+{
+    MessageScopeAccess::innermost = this;
+}
+
+MessageFileScope::~MessageFileScope()
+{
+    MessageScopeAccess::innermost = outer;
+}
 
 namespace {
-
-std::string text;
-long long shownAt;
 
 long long NowMs()
 {
@@ -18,16 +49,26 @@ long long NowMs()
         .count();
 }
 
+void Add(MessageLevel level, const char *text)
+{
+    std::string file;
+    int line = 0;
+    MessageScopeAccess::Place(file, line);
+    EditorMessages().Add(level, text ? text : "", file, line, NowMs(), (long long)time(nullptr));
+}
+
 void FromLog(int level, const char *message)
 {
-    std::string s = (level & LOG_ERR) ? "Error: " : "Warning: ";
-    s += message ? message : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    ShowStatus(s.c_str());
+    Add((level & LOG_ERR) ? MESSAGE_ERROR : MESSAGE_WARNING, message);
 }
 
 } // namespace
+
+MessageList &EditorMessages()
+{
+    static MessageList list;
+    return list;
+}
 
 void StartStatusLine()
 {
@@ -36,30 +77,63 @@ void StartStatusLine()
 
 void ShowStatus(const char *t)
 {
-    text = t ? t : "";
-    // One line: a message with line ends shows its first line.
-    size_t nl = text.find_first_of("\r\n");
-    if (nl != std::string::npos)
-        text.resize(nl);
-    shownAt = NowMs();
+    Add(MESSAGE_NOTE, t);
+    // The terminal and the log file have it too, with the warnings around it.
+    QLog(LOG_NOTE, "%s", t ? t : "");
 }
 
-const char *StatusText(long long nowMs)
+std::string StatusText(long long nowMs)
 {
-    if (text.empty() || nowMs - shownAt > STATUS_SHOW_MS)
-        return nullptr;
-    return text.c_str();
+    const MessageList &list = EditorMessages();
+    const EditorMessage *m = list.Headline(nowMs);
+    if (!m)
+        return std::string();
+    std::string s = m->level == MESSAGE_ERROR ? "Error: " : m->level == MESSAGE_WARNING ? "Warning: " : "";
+    s += MessageWithPlace(*m);
+    const std::string unseen = list.UnseenSummary();
+    return unseen.empty() ? s : s + "  (" + unseen + ")";
+}
+
+bool StatusLineAt(int y, int height)
+{
+    return y >= height - STATUS_LINE_HEIGHT && y < height && !StatusText(NowMs()).empty();
 }
 
 void DrawStatusLine(QCanvas *cv, int width, int height)
 {
-    const char *t = StatusText(NowMs());
-    if (!cv || !t)
+    const long long now = NowMs();
+    const std::string t = StatusText(now);
+    // On the terminal as well whenever it changes, for whoever follows the session there.
+    static std::string said;
+    if (t != said) {
+        said = t;
+        QDebug("Status: %s\n", t.c_str());
+    }
+    if (!cv || t.empty())
         return;
     cv->SetColor(0, 0, 0, 255);
-    cv->FillRect(0, height - 22, width, 22);
-    cv->SetColor(255, 220, 90, 255);
-    if (qapp && qapp->GetArialFont())
-        cv->SetFont(qapp->GetArialFont());
-    cv->Text(t, 6, height - 19);
+    cv->FillRect(0, height - STATUS_LINE_HEIGHT, width, STATUS_LINE_HEIGHT);
+    // Errors in red, warnings in amber, notes in grey.
+    const MessageLevel level = EditorMessages().Headline(now)->level;
+    if (level == MESSAGE_ERROR)
+        cv->SetColor(255, 110, 90, 255);
+    else if (level == MESSAGE_WARNING)
+        cv->SetColor(255, 220, 90, 255);
+    else
+        cv->SetColor(220, 220, 220, 255);
+    QFont *font = qapp ? qapp->GetArialFont() : nullptr;
+    if (font)
+        cv->SetFont(font);
+    // A text wider than the view keeps its end (the count and "L to list") and loses the middle
+    // of the message.
+    std::string shown = t;
+    const size_t tail = t.rfind("  (");
+    if (font && tail != std::string::npos && font->GetWidth(shown.c_str()) > width - 12) {
+        const std::string end = "..." + t.substr(tail);
+        std::string head = t.substr(0, tail);
+        while (!head.empty() && font->GetWidth((head + end).c_str()) > width - 12)
+            head.pop_back();
+        shown = head + end;
+    }
+    cv->Text(shown.c_str(), 6, height - 19);
 }

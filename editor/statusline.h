@@ -1,19 +1,50 @@
-// The status line at the bottom of the 3D view: the last warning or error of the log, shown
-// for a few seconds so that a user who never looks at the terminal sees it.
+// The status line at the bottom of the 3D view: the most severe recent message of the session,
+// else the first warning or error the user has not seen yet, with a count of the unseen ones
+// ("3 warnings, L to list"), so a user who never looks at the terminal sees the cause of a
+// failure and that it still stands. Every message also goes to the session's message list.
 #ifndef LACQUER_STATUSLINE_H
 #define LACQUER_STATUSLINE_H
 
+#include <string>
+
+class MessageList;
 class QCanvas;
 
+// The height of the line at the bottom of the view.
+const int STATUS_LINE_HEIGHT = 22;
+// How long a message counts as recent.
 const int STATUS_SHOW_MS = 5000;
 
 // Listens to the log's errors and warnings from now on.
 void StartStatusLine();
-// Shows a text now (as the log's messages are).
+// Says something done ("Saved models/edit.shd"); shown while it is recent.
 void ShowStatus(const char *text);
-// The text shown at time now (milliseconds of the steady clock), or none when it has expired.
-const char *StatusText(long long nowMs);
+// The session's messages.
+MessageList &EditorMessages();
+// The text shown at time now (milliseconds of the steady clock), empty when there is none.
+std::string StatusText(long long nowMs);
 // Draws the line at the bottom of a view of the given size on its canvas.
 void DrawStatusLine(QCanvas *canvas, int width, int height);
+// Whether a point of the view (y down) is on the line.
+bool StatusLineAt(int y, int height);
+
+// While one lives, warnings and errors from the log are about this file; with lineOf they are
+// placed at the line it answers (0: not known), asked when each message comes, else at `line`.
+class MessageFileScope
+{
+public:
+    MessageFileScope(const char *file, int (*lineOf)());
+    explicit MessageFileScope(const char *file, int line = 0);
+    ~MessageFileScope();
+
+private:
+    MessageFileScope(const MessageFileScope &) = delete;
+    MessageFileScope &operator=(const MessageFileScope &) = delete;
+    std::string file;
+    int (*lineOf)();
+    int line;
+    MessageFileScope *outer;
+    friend struct MessageScopeAccess;
+};
 
 #endif

@@ -79,6 +79,29 @@ void CubeCross(DTexture *cube, float h)
     glPopAttrib();
 }
 
+// The mark of a layer whose picture could not be read (its texture is a red stand-in): a yellow
+// triangle with a black "!" in the square's top right corner, seen on any picture.
+void StubMark(float h)
+{
+    const float s = h * 0.5f, x0 = h - s - h * 0.06f, top = h - h * 0.06f, bottom = top - s * 0.9f;
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(x0 - s * 0.08f, bottom - s * 0.06f);
+    glVertex2f(x0 + s * 1.08f, bottom - s * 0.06f);
+    glVertex2f(x0 + s * 0.5f, top + s * 0.08f);
+    glColor3f(1.0f, 0.85f, 0.1f);
+    glVertex2f(x0, bottom);
+    glVertex2f(x0 + s, bottom);
+    glVertex2f(x0 + s * 0.5f, top);
+    glEnd();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    const float cx = x0 + s * 0.5f, w = s * 0.06f;
+    glRectf(cx - w, bottom + s * 0.33f, cx + w, top - s * 0.3f);
+    glRectf(cx - w, bottom + s * 0.1f, cx + w, bottom + s * 0.22f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
+
 } // namespace
 
 namespace {
@@ -149,6 +172,8 @@ void DrawThumbnail(DShader *shader, int layer, float cx, float cy, float half, b
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         Quad(half);
     }
+    if (tex && tex->IsStub())
+        StubMark(half);
     glPopMatrix();
 }
 

@@ -19,7 +19,8 @@ struct ThumbnailLayout
 };
 
 // Draws the edited shader's thumbnails in 2D over the whole view: each layer's own picture (a
-// cube map unfolded as a cross), the edited one inside a white frame.
+// cube map unfolded as a cross), the edited one inside a white frame; a layer whose picture could
+// not be read carries a warning mark.
 void DrawThumbnails(DShader *shader, int editLayer, int viewW, int viewH);
 // Draws one layer's picture alone in a square of half side `half` centred at (cx, cy), x from
 // the view's left edge and y from its bottom edge; nothing for a layer the shader lacks.

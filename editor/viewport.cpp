@@ -3,6 +3,7 @@
 #include "editor.h"
 #include "layout.h"
 #include "live_reload.h"
+#include "message_window.h"
 #include "panels.h"
 #include "picking.h"
 #include "screenshot.h"
@@ -359,6 +360,14 @@ bool EditorEvent(QEvent *event)
         return true;
     switch (event->type) {
     case EV_BUTTONPRESS:
+        if (view && event->target == view && event->code == 1) {
+            int w, h;
+            ViewSize(w, h);
+            if (StatusLineAt(event->y, h)) {
+                ShowMessageList();
+                return true;
+            }
+        }
         if (view && event->target == view && event->code >= 1 && event->code <= 3) {
             dragButtons |= 1 << (event->code - 1);
             lastX = event->x;
@@ -438,6 +447,9 @@ bool EditorEvent(QEvent *event)
     case 0x4E: // N
         if (editor.renderer)
             editor.renderer->ToggleFlags(DRF_PAINT_NORMALS);
+        break;
+    case 0x4C: // L
+        ShowMessageList();
         break;
     case 0x7B: // F12
         EditorScreenshot();

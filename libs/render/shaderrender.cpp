@@ -143,7 +143,13 @@ void DShaderRender::Remove(const DGeode *geode)
         if (item->geob && item->geob->geode == geode)
         {
             if (item->flags & DRI_OWNS_SHADER)
+            {
+                // The material forgets it too, so the geode added again makes a new one.
+                DMaterial *mat = item->geob->GetShaderMaterial();
+                if (mat && mat->shader == item->shader)
+                    mat->shader = nullptr;
                 delete item->shader;
+            }
             delete item;
             continue;
         }

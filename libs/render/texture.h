@@ -34,6 +34,7 @@ enum
 {
     DTF_ALPHA = 1,  // the image has alpha
     DTF_MIPMAP = 2, // build mipmaps when uploading (on by default)
+    DTF_STUB = 4,   // stands in for a picture file that could not be read
 };
 
 class DTexture
@@ -63,6 +64,7 @@ public:
     void SetAlpha(bool on) { flags = on ? (flags | DTF_ALPHA) : (flags & ~(uint32_t)DTF_ALPHA); }
     bool HasAlpha() const { return (flags & DTF_ALPHA) != 0; }
     bool IsMipmapped() const { return (flags & DTF_MIPMAP) != 0; }
+    bool IsStub() const { return (flags & DTF_STUB) != 0; }
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     const char *GetName() const { return name.GetText(); }

@@ -61,13 +61,16 @@ DBitmapTexture *DMakeMapTexture(const char *path, bool mipmap, GLint minFilter, 
     const std::string file = QResolveFileName(path, "Map");
     bool alpha = false;
     std::unique_ptr<QBitMap> bm = ReadPicture(file.c_str(), alpha);
-    if (!bm)
+    const bool stub = !bm;
+    if (stub)
     {
         if (warn)
             WarnStub(path);
         bm = RedStub();
     }
     DBitmapTexture *tex = new DBitmapTexture();
+    if (stub)
+        tex->SetFlags(tex->GetFlags() | DTF_STUB);
     tex->EnableMipmap(mipmap);
     tex->SetMinFilter(minFilter);
     tex->SetMagFilter(magFilter);
@@ -137,7 +140,10 @@ bool DTextureRegistry::Reload(const char *path)
     {
         if (e.key != key)
             continue;
-        ok = e.texture->Reload(bm.get()) && ok;
+        if (e.texture->Reload(bm.get()))
+            e.texture->SetFlags(e.texture->GetFlags() & ~(uint32_t)DTF_STUB);
+        else
+            ok = false;
         e.texture->SetAlpha(alpha);
         e.texture->SetWrap(GL_REPEAT, GL_REPEAT, GL_REPEAT);
     }

@@ -77,10 +77,15 @@ bool QXWindow::Create()
     if (!glContext->IsCurrent())
         return true;
 
-    // Software rasterisers work, but slowly: say so once the context can tell.
+    // Software rasterisers work, but slowly: say so once the context can tell, once a run (every
+    // dialog makes a window of its own).
+    static bool saidSoftware = false;
     const char *renderer = (const char *)glGetString(GL_RENDERER);
-    if (renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") || strstr(renderer, "swrast")))
+    if (!saidSoftware && renderer &&
+        (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") || strstr(renderer, "swrast"))) {
+        saidSoftware = true;
         QWarn("Pixel format (%d) uses software rendering; may be slow!", plat::NativeConfigId(native));
+    }
 
     // Initial 3D view.
     int h = rect.height ? rect.height : 1;

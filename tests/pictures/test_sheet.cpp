@@ -202,4 +202,37 @@ TEST_F(SheetTest, FailuresSayWhyAndWriteNothing)
     EXPECT_FALSE(Exists("sheet.png"));
 }
 
+// A folder whose shader file the loader refuses or whose model is missing cannot give the
+// picture asked for: both modes exit 1 with the cause and write nothing.
+TEST_F(SheetTest, RenderAndSheetRefuseAFolderTheyCannotDraw)
+{
+    CopySample();
+    const std::string good = ReadFile(dir + "/models/edit.shd");
+    const std::string model = ReadFile(dir + "/models/car.kmf");
+    struct
+    {
+        const char *why;
+        std::string shd;
+        bool withModel;
+        const char *cause;
+    } cases[] = {
+        {"damaged shader file", std::string("\x8f\x03junk\n{\xff\xfe\n", 11) + good, true,
+         "models/edit.shd:1: group"},
+        {"missing model", good, false, "Can't load model 'models/car.kmf'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        testfs::WriteFile(dir + "/models/edit.shd", c.shd);
+        unlink((dir + "/models/car.kmf").c_str());
+        if (c.withModel)
+            testfs::WriteFile(dir + "/models/car.kmf", model);
+        for (const char *mode : {"--render", "--sheet"}) {
+            SCOPED_TRACE(mode);
+            EXPECT_EQ(RunIn(dir, std::string("'") + kLacquer + "' " + mode + " out.png"), 1);
+            EXPECT_NE(Err().find(c.cause), std::string::npos) << Err();
+            EXPECT_FALSE(Exists("out.png"));
+        }
+    }
+}
+
 } // namespace

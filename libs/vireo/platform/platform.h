@@ -56,6 +56,9 @@ void CloseDisplay();
 bool IsDisplayOpen();
 // The display name as it would be opened (for messages): name, else the environment's, else "".
 const char *DisplayName(const char *name);
+// The environment variable that names the display ("DISPLAY"), or null for a backend that
+// needs none (for messages about a display that cannot be opened).
+const char *DisplayVariable();
 
 // ---- Native windows ----
 

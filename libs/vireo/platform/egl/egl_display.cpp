@@ -102,6 +102,11 @@ const char *DisplayName(const char *name)
     return "EGL";
 }
 
+const char *DisplayVariable()
+{
+    return nullptr;
+}
+
 bool OpenDisplay(const char *)
 {
     if (g.dpy != EGL_NO_DISPLAY)

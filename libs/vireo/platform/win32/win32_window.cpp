@@ -120,8 +120,12 @@ bool SetupPixelFormat(NativeWindow *w, bool accum)
     DescribePixelFormat(w->dc, format, sizeof got, &got);
     QLog(LOG_INFO, "Pixfmt %d: %d color bits, %d depthbuffer bits, %d stencil bits.", format, got.cColorBits,
          got.cDepthBits, got.cStencilBits);
-    if ((got.dwFlags & PFD_GENERIC_FORMAT) && !(got.dwFlags & PFD_GENERIC_ACCELERATED))
+    // Said once a run: every dialog makes a window of its own.
+    static bool saidSoftware = false;
+    if (!saidSoftware && (got.dwFlags & PFD_GENERIC_FORMAT) && !(got.dwFlags & PFD_GENERIC_ACCELERATED)) {
+        saidSoftware = true;
         QWarn("Pixel format (%d) uses software rendering; may be slow!", format);
+    }
     if (!SetPixelFormat(w->dc, format, &pfd)) {
         QError("(QXWindow) SetPixelFormat() failed");
         return false;
@@ -172,6 +176,11 @@ bool IsDisplayOpen()
 const char *DisplayName(const char *name)
 {
     return name ? name : "";
+}
+
+const char *DisplayVariable()
+{
+    return nullptr;
 }
 
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)

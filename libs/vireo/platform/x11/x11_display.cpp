@@ -68,11 +68,16 @@ NativeWindow *FindLive(::Window win)
 
 using namespace x11;
 
+const char *DisplayVariable()
+{
+    return "DISPLAY";
+}
+
 const char *DisplayName(const char *name)
 {
     if (name && *name)
         return name;
-    const char *env = getenv("DISPLAY");
+    const char *env = getenv(DisplayVariable());
     return env ? env : "";
 }
 
