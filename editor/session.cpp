@@ -2,6 +2,7 @@
 
 #include "editor.h"
 #include "statusline.h"
+#include "version.h"
 
 #include "render/shader.h"
 #include "vireo/app.h"
@@ -14,8 +15,6 @@
 
 #include <string>
 
-static const char TITLE[] = "Lacquer shader editor v2.0";
-
 ShaderDocument *EditorDocument()
 {
     static ShaderDocument document;
@@ -27,7 +26,7 @@ void UpdateTitle()
     if (!editor.titleBar)
         return;
     ShaderDocument *doc = EditorDocument();
-    std::string t = TITLE;
+    std::string t = LacquerTitle();
     if (*doc->GetPath())
         t += std::string(" - ") + doc->GetPath() + (doc->IsChanged() ? " *" : "");
     if (t != editor.titleBar->GetTitle()) {

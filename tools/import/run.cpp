@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -61,6 +63,7 @@ int ConvertAndWrite(const std::string &in, const std::string &out, std::string &
     return 0;
 }
 
+#ifndef _WIN32
 void WriteAll(int fd, const std::string &data)
 {
     size_t done = 0;
@@ -74,6 +77,7 @@ void WriteAll(int fd, const std::string &data)
         done += (size_t)n;
     }
 }
+#endif
 
 } // namespace
 
@@ -94,6 +98,12 @@ int RunImport(int argc, const char *const *argv, std::string &report, std::strin
         return 1;
     }
 
+#ifdef _WIN32
+    // Windows has no fork: the model is read in this process, without the guard against
+    // readers that crash or loop.
+    (void)timeLimitS;
+    return ConvertAndWrite(in, out, report, problems);
+#else
     int fds[2];
     if (pipe(fds) != 0)
         return ConvertAndWrite(in, out, report, problems);
@@ -166,4 +176,5 @@ int RunImport(int argc, const char *const *argv, std::string &report, std::strin
     report = message.substr(0, cut);
     problems = message.substr(cut + 1);
     return WEXITSTATUS(ws);
+#endif
 }
