@@ -40,10 +40,12 @@ std::string FindSampleFolder(const std::string &exePath)
 {
     if (exePath.empty())
         return std::string();
+    // Resolved by name, not through the file system: "bin/.." is the tree's top even where
+    // bin is a link to elsewhere.
     const fs::path dir = fs::path(exePath).parent_path();
     const fs::path candidates[] = {dir / "sample", dir / ".." / "share" / "lacquer" / "sample"};
     for (const fs::path &c : candidates)
-        if (HasSettings(c))
+        if (HasSettings(c.lexically_normal()))
             return c.lexically_normal().string();
     return std::string();
 }
