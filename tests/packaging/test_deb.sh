@@ -92,11 +92,11 @@ else
   fail "lacquer-import: status $st: $out"
 fi
 
-# Lintian: no errors, and every warning explained in the notes.
-lint=$(lintian --no-tag-display-limit "$deb" 2>&1)
+# Lintian: no errors, and every warning explained under "Accepted" in the notes.
+lint=$(lintian --tag-display-limit 0 "$deb" 2>&1)
 if grep -q '^E:' <<<"$lint"; then fail "lintian errors:"; grep '^E:' <<<"$lint"; fi
 while read -r tag; do
-  if grep -q "\`$tag\`" "$notes"; then ok "lintian warning $tag explained in the notes"; else fail "lintian warning not in $notes: $tag"; fi
+  if sed -n '/^## Accepted/,$p' "$notes" | grep -q "\`$tag\`"; then ok "lintian warning $tag explained in the notes"; else fail "lintian warning not in $notes: $tag"; fi
 done < <(grep '^W:' <<<"$lint" | awk '{print $3}' | sort -u)
 
 # Desktop entry, file types, icons, manual pages.
