@@ -36,6 +36,16 @@ add_library(PNG::PNG STATIC IMPORTED)
 set_target_properties(PNG::PNG PROPERTIES IMPORTED_LOCATION ${PNG_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${PNG_PNG_INCLUDE_DIR} INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
+# The model import library cross-built by scripts/win-assimp into <build folder>/assimp, with the
+# zip reader it needs; lacquer-import.exe is built when it is there.
+set(LACQUER_WIN_ASSIMP ${CMAKE_BINARY_DIR}/assimp CACHE PATH "Cross-built model import library (include/, lib/)")
+if(EXISTS ${LACQUER_WIN_ASSIMP}/lib/libassimp.a)
+  add_library(assimp::assimp STATIC IMPORTED)
+  set_target_properties(assimp::assimp PROPERTIES IMPORTED_LOCATION ${LACQUER_WIN_ASSIMP}/lib/libassimp.a
+    INTERFACE_INCLUDE_DIRECTORIES ${LACQUER_WIN_ASSIMP}/include
+    INTERFACE_LINK_LIBRARIES "${LACQUER_WIN_ASSIMP}/lib/libminizip.a;ZLIB::ZLIB")
+endif()
+
 if(LACQUER_TESTS)
   # GoogleTest built from the sources Debian ships (libgtest-dev), with this compiler.
   set(LACQUER_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")

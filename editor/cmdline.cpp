@@ -109,6 +109,7 @@ const Option OPTIONS[] = {
      "fix the model's rotation, in degrees", ApplyAngles},
     {"--layer", "N", CommandLine::EDIT, VIEW_MODES, nullptr, "edit layer N (from 0)", ApplyLayer},
     {"--shader", "NAME", CommandLine::EDIT, VIEW_MODES, nullptr, "edit the shader NAME", ApplyShader},
+    {"--version", nullptr, CommandLine::VERSION, 0, nullptr, "print the version and the commit it was built from", nullptr},
     {"--help", nullptr, CommandLine::HELP, 0, nullptr, "print this text", nullptr},
     {"-h", nullptr, CommandLine::HELP, 0, nullptr, "the same as --help", nullptr},
 };

@@ -32,6 +32,7 @@ struct CommandLine
         HELP,   // --help: print the usage text
         RENDER, // --render OUT.png: the 3D view drawn once into a PNG file
         SHEET,  // --sheet OUT.png: a contact sheet of the shaders into a PNG file
+        VERSION, // --version: print the version and the commit the program was built from
     };
     Mode mode = EDIT;
     std::vector<std::string> files; // the files after the options, for modes that take them

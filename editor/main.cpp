@@ -3,10 +3,13 @@
 #include "check.h"
 #include "cmdline.h"
 #include "editor.h"
+#include "version.h"
+#include "work_folder.h"
 
 #include "vireo/app.h"
 
 #include <cstdio>
+#include <filesystem>
 
 int main(int argc, char **argv)
 {
@@ -15,9 +18,18 @@ int main(int argc, char **argv)
         fprintf(stderr, "lacquer: %s\n%s", cl.error.c_str(), CommandLineUsage("lacquer").c_str());
         return 2;
     }
+    // Start-up may move into the sample's folder (started where there are no settings): the
+    // pictures go where the command line named them.
+    bool moves = !SampleToEnter().empty();
+    for (std::string *out : {&cl.view.renderPath, &cl.view.sheetPath})
+        if (moves && !out->empty())
+            *out = std::filesystem::absolute(*out).string();
     switch (cl.mode) {
     case CommandLine::HELP:
         fputs(CommandLineUsage("lacquer").c_str(), stdout);
+        return 0;
+    case CommandLine::VERSION:
+        fputs(LacquerVersionLine("lacquer").c_str(), stdout);
         return 0;
     case CommandLine::CHECK:
         return CheckShaderFiles(cl.files, stdout, stderr);

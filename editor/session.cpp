@@ -3,6 +3,7 @@
 #include "check.h"
 #include "editor.h"
 #include "statusline.h"
+#include "version.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"
@@ -16,8 +17,6 @@
 
 #include <string>
 
-static const char TITLE[] = "Lacquer shader editor v2.0";
-
 ShaderDocument *EditorDocument()
 {
     static ShaderDocument document;
@@ -29,7 +28,7 @@ void UpdateTitle()
     if (!editor.titleBar)
         return;
     ShaderDocument *doc = EditorDocument();
-    std::string t = TITLE;
+    std::string t = LacquerTitle();
     if (*doc->GetPath())
         t += std::string(" - ") + doc->GetPath() + (doc->IsChanged() ? " *" : "");
     if (t != editor.titleBar->GetTitle()) {

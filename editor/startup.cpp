@@ -6,6 +6,8 @@
 #include "session.h"
 #include "settings.h"
 #include "statusline.h"
+#include "version.h"
+#include "work_folder.h"
 
 #include "render/fps.h"
 #include "render/geode.h"
@@ -43,6 +45,7 @@ static QRect viewRect;
 
 QApp *EditorStart()
 {
+    EnterWorkFolder();
     EditorLoadSettings();
     QInfo *settings = EditorSettings();
     shellRect = EditorRootRect();
@@ -63,7 +66,7 @@ QApp *EditorStart()
         app->PrefAccumBuffer(true);
     app->Create();
     if (app->GetShell())
-        editor.titleBar = new QTitleBar(app->GetShell(), "Lacquer shader editor v2.0");
+        editor.titleBar = new QTitleBar(app->GetShell(), LacquerTitle());
     EditorInit();
     return app;
 }

@@ -12,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // The sanitizers reserve terabytes of address space for their shadow memory: an address-space
 // limit would stop them from starting, so there only the parent's watch of the child's resident
@@ -35,6 +37,7 @@ const char *const USAGE = "usage: lacquer-import [--keep-origin] IN OUT.kmf\n"
                           "  shaders to OUT.shd beside it; the model is centred on its bounds unless\n"
                           "  --keep-origin is given\n";
 
+#ifndef _WIN32
 // Set in the child when an allocation failed: the reader's refusal is then for want of memory.
 bool outOfMemory = false;
 
@@ -64,6 +67,8 @@ uint64_t ResidentBytes(pid_t pid)
     long page = sysconf(_SC_PAGESIZE);
     return got == 2 && page > 0 ? (uint64_t)resident * (uint64_t)page : 0;
 }
+
+#endif
 
 void SplitOut(const std::string &out, ImportOptions &o)
 {
@@ -120,6 +125,7 @@ int ConvertAndWrite(const std::string &in, const std::string &out, ImportOptions
     return 0;
 }
 
+#ifndef _WIN32
 void WriteAll(int fd, const std::string &data)
 {
     size_t done = 0;
@@ -133,6 +139,7 @@ void WriteAll(int fd, const std::string &data)
         done += (size_t)n;
     }
 }
+#endif
 
 } // namespace
 
@@ -141,6 +148,7 @@ uint64_t ImportMemoryLimit(uint64_t fileSize)
     // A gigabyte and 64 bytes of model data for each byte of the file (text formats take less,
     // compressed ones more), within three quarters of the machine's memory.
     uint64_t limit = ((uint64_t)1 << 30) + (fileSize < ((uint64_t)1 << 36) ? fileSize * 64 : ((uint64_t)1 << 42));
+#ifndef _WIN32
     long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0)
     {
@@ -148,6 +156,7 @@ uint64_t ImportMemoryLimit(uint64_t fileSize)
         if (limit > most)
             limit = most > ((uint64_t)1 << 30) ? most : ((uint64_t)1 << 30);
     }
+#endif
     return limit;
 }
 
@@ -192,6 +201,13 @@ int RunImport(int argc, const char *const *argv, std::string &report, std::strin
         memoryLimit = ImportMemoryLimit(ec ? 0 : (uint64_t)size);
     }
 
+#ifdef _WIN32
+    // Windows has no fork: the model is read in this process, without the guard against
+    // readers that crash or loop.
+    (void)timeLimitS;
+    (void)memoryLimit;
+    return ConvertAndWrite(in, out, options, report, problems);
+#else
     int fds[2];
     if (pipe(fds) != 0)
         return ConvertAndWrite(in, out, options, report, problems);
@@ -293,4 +309,5 @@ int RunImport(int argc, const char *const *argv, std::string &report, std::strin
     report = message.substr(0, cut);
     problems = message.substr(cut + 1);
     return WEXITSTATUS(ws);
+#endif
 }

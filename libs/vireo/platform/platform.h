@@ -21,6 +21,9 @@ void SleepMs(uint32_t ms);
 // The current directory into buf (size bytes); false when it does not fit or cannot be read.
 bool GetCwd(char *buf, size_t size);
 bool ChDir(const char *path);
+// The full path of the running program's file into buf (size bytes); false when it does not fit
+// or cannot be told.
+bool ExecutablePath(char *buf, size_t size);
 // The process id, as log lines show it.
 int ProcessId();
 // Whether an open stream is a regular file (not a directory, pipe or device); false when it

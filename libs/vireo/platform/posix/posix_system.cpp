@@ -1,4 +1,4 @@
-// Clock, sleep, current directory, process id and file kinds on POSIX systems.
+// Clock, sleep, current directory, the program's path, process id and file kinds on POSIX systems.
 #include "vireo/platform/platform.h"
 
 #include <clocale>
@@ -34,6 +34,17 @@ bool GetCwd(char *buf, size_t size)
 bool ChDir(const char *path)
 {
     return path && chdir(path) == 0;
+}
+
+bool ExecutablePath(char *buf, size_t size)
+{
+    if (!buf || size == 0)
+        return false;
+    ssize_t n = readlink("/proc/self/exe", buf, size);
+    if (n <= 0 || (size_t)n >= size)
+        return false;
+    buf[n] = '\0';
+    return true;
 }
 
 int ProcessId()

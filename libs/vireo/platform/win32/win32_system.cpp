@@ -1,4 +1,4 @@
-// Clock, sleep, current directory, process id, file kinds and C-locale numbers on Windows.
+// Clock, sleep, current directory, the program's path, process id, file kinds and C-locale numbers on Windows.
 #include "vireo/platform/win32/win32_internal.h"
 
 #include <direct.h>
@@ -38,6 +38,14 @@ bool GetCwd(char *buf, size_t size)
 bool ChDir(const char *path)
 {
     return path && _chdir(path) == 0;
+}
+
+bool ExecutablePath(char *buf, size_t size)
+{
+    if (!buf || size == 0 || size > 0x7fffffff)
+        return false;
+    DWORD n = GetModuleFileNameA(nullptr, buf, (DWORD)size);
+    return n > 0 && n < size;
 }
 
 int ProcessId()
