@@ -11,6 +11,6 @@ lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/vireo unit LIBS vireo ONLY ${LA
 target_link_libraries(unit_test_settings PRIVATE editorlib)
 lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/render unit LIBS render ONLY ${LACQUER_WIN32_RENDER_TESTS})
 target_link_libraries(unit_test_live_reload PRIVATE editorlib)
-lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/cli unit LIBS editorlib ONLY cmdline check)
+lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/cli unit LIBS editorlib ONLY cmdline check work_folder)
 add_dependencies(unit_test_check lacquer)
 lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/win32 unit LIBS vireo)
