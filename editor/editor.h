@@ -78,10 +78,12 @@ struct EditorOptions;
 // message on the terminal for a shader or layer the model does not have.
 bool EditorApplyOptions(const EditorOptions &opt);
 // "--render": starts the editor, draws the 3D view once and writes it as a PNG file. The exit
-// status: 0 written, 1 no display or the file cannot be written, 2 bad shader or layer.
+// status: 0 written, 1 no display, the shader file or the model cannot be read, or the file cannot
+// be written; 2 bad shader or layer.
 int EditorRenderPicture(const EditorOptions &opt);
 // "--sheet": starts the editor and writes the contact sheet of the shader file as a PNG file.
-// The exit status: 0 written, 1 no display, no shader file or the file cannot be written.
+// The exit status: 0 written, 1 no display, the shader file or the model cannot be read, or the
+// file cannot be written.
 int EditorSheetPicture(const EditorOptions &opt);
 // The thumbnail index under the event's position in the view, or -1.
 int PickLayer(QEvent *event);

@@ -137,6 +137,42 @@ TEST_F(SampleMessages, F12SaysWhereTheScreenshotWentAndLOpensTheList)
         system(("import -window root " + std::string(getenv("LACQUER_SHOT")) + "_list.png").c_str());
     e.Xdo("key Escape");
     EXPECT_TRUE(WaitFor([&] { return dialog() == 0; }, 10000));
+    // The list's window is a window of its own: a software rasteriser is still named once.
+    const std::string log = e.Log();
+    size_t said = 0;
+    for (size_t at = log.find("uses software rendering"); at != std::string::npos;
+         at = log.find("uses software rendering", at + 1))
+        said++;
+    EXPECT_LE(said, 1u);
+
+    // Layer up on the first layer and Layer down on the last say why nothing moved (global
+    // operations 6 and 7; the sample's body has three layers).
+    e.Key("m");
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(6)));
+    EXPECT_TRUE(WaitFor([&] { return LastSaid(e, "Status: ").find("first layer already") != std::string::npos; },
+                        5000))
+        << LastSaid(e, "Status: ");
+    e.Key("Next");
+    e.Key("Next");
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(7)));
+    EXPECT_TRUE(WaitFor(
+        [&] { return LastSaid(e, "Status: ").find("Layer 3 is the last layer already") != std::string::npos; }, 5000))
+        << LastSaid(e, "Status: ");
+}
+
+// Without a display the picture modes name the variable that was not set and the build that
+// needs none.
+TEST(PictureWithoutDisplay, NamesTheDisplayVariable)
+{
+    Editor e;
+    ASSERT_TRUE(e.CopySample());
+    const std::string line = "cd '" + e.dir + "' && env -u DISPLAY '" + e.binary + "' --render out.png 2>err.txt";
+    const int st = system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+    const std::string err = ReadFile(e.Path("err.txt"));
+    EXPECT_NE(err.find("DISPLAY is not set"), std::string::npos) << err;
+    EXPECT_NE(err.find("display-less build"), std::string::npos) << err;
+    EXPECT_NE(access(e.Path("out.png").c_str(), F_OK), 0);
 }
 
 } // namespace
