@@ -315,8 +315,8 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
     }
     // OK, Enter, or a double click on a list entry.
     bool activated = false;
-    for (int i = 0; i < columnCount; i++)
-        activated = activated || (event->type == EV_NOTIFY && event->target == lists[i] && event->code == LISTBOX_ACTIVATED);
+    for (int i = 0; i < columnCount && event->type == EV_NOTIFY && event->code == LISTBOX_ACTIVATED; i++)
+        activated = activated || event->target == lists[i];
     if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13) ||
         activated) {
         if (CanTakeChoices()) {
@@ -340,8 +340,10 @@ bool QChooserDialog::CanTakeChoices()
     char reason[160];
     for (int i = 0; i < columnCount; i++) {
         if (numbers[i] && !numbers[i]->IsValid(reason, sizeof reason)) {
-            // The dialog stays open with the reason in place of the prompt.
+            // The dialog stays open with the reason in place of the prompt. The label's new size
+            // repaints the dialog under its old one, so everything in the dialog paints again.
             promptLabel->SetText(reason);
+            Invalidate(nullptr);
             if (WindowManager *wm = QGetWindowManager())
                 wm->SetFocus(numbers[i]->GetField());
             return false;

@@ -33,7 +33,7 @@ TEST_F(DocumentEditor, ChooseSaveUndoSaveAndQuit)
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     SleepMs(1000);
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8));
-    ASSERT_TRUE(e.Click(e.shell, 25 + 124 + 40, 280 + 80 + 26));
+    ASSERT_TRUE(e.Click(e.shell, 25 + 240, 280 + 80 + 26)); // the destination list, right of the source list
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 50, 280 + 340 - 50 + 20));
     SleepMs(500);
     e.Key("ctrl+s");

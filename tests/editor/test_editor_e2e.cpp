@@ -189,9 +189,10 @@ TEST_F(SampleEditor, BlendFunctionChooserChangesThePicture)
 
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     SleepMs(1000);
-    // Chooser at (25, 280); source list at (10, 80) and destination list at (124, 80) in it.
+    // Chooser at (25, 280); source list at (10, 80) in it, about 150 pixels wide (as its longest
+    // entry), and the destination list right of it.
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8));        // "Zero (0)"
-    ASSERT_TRUE(e.Click(e.shell, 25 + 124 + 40, 280 + 80 + 26));      // "One (1)"
+    ASSERT_TRUE(e.Click(e.shell, 25 + 240, 280 + 80 + 26));           // "One (1)"
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 50, 280 + 340 - 50 + 20)); // OK
     EXPECT_TRUE(WaitFor([&] { return CoverageRatio(e, 2) < 0.7; }, 15000)) << "before " << before;
     EXPECT_TRUE(e.Running());

@@ -30,12 +30,13 @@ int CountIn(const Shot &s, const Box &b, bool (*pred)(const unsigned char *))
     return s.Count(b.x, b.y, b.x + b.w, b.y + b.h, pred);
 }
 
-// The lists of a chooser as drawn, left to right: found by the white rows of their frames'
-// tops, which run from 2 pixels inside a list to 2 pixels before its 17-pixel scroll bar.
+// The lists of a chooser as drawn, left to right: found by the white row at the top of their
+// frames (above the focused list's dotted line), which runs from 2 pixels inside a list to 2
+// pixels before its 17-pixel scroll bar.
 std::vector<Box> ListsIn(const Shot &s, const Box &d)
 {
     std::vector<Box> out;
-    const int y = d.y + 80 + 3;
+    const int y = d.y + 80 + 2;
     for (int x = std::max(0, d.x); x < std::min(s.w, d.x + d.w); x++) {
         const int x0 = x;
         while (x < std::min(s.w, d.x + d.w) && IsWhite(s.At(x, y)))
