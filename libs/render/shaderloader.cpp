@@ -129,14 +129,21 @@ struct Reading
         QString text;
         if (!Text(key, text))
             return false;
+        // Comments stand on lines of their own; a value with one after it is read up to the ';',
+        // as files have long relied on for integers, and told that the rest is not read.
+        std::string value = text.GetText();
+        size_t comment = value.find(';');
+        if (comment != std::string::npos)
+            value.resize(comment);
         std::string problem;
-        bool read = reader(text.GetText(), problem);
-        if (problem.empty())
-            return read;
+        bool read = reader(value.c_str(), problem);
         if (!read)
             problem += "; read as " + fallback;
-        if (strchr(text.GetText(), ';'))
-            problem += " (a ';' after a value belongs to the value)";
+        if (comment != std::string::npos)
+            problem = (problem.empty() ? "" : problem + "; ") + "the text from ';' on is not read (comments stand on " +
+                      "lines of their own)";
+        if (problem.empty())
+            return read;
         std::string shown = text.GetText();
         if (shown.size() > 60)
             shown = shown.substr(0, 57) + "...";
@@ -192,7 +199,7 @@ void SetBit(uint32_t &flags, uint32_t bit, bool on)
 void ParseBlend(const Reading &r, int i, DShader *shader, DShaderLayer *l)
 {
     Key key(r.group, i, "blendfunc");
-    if (r.Read(key, i == 0 ? "none" : "blend", [&](const char *t, std::string &p) {
+    if (r.Read(key, i == 0 ? "no blending" : "blend", [&](const char *t, std::string &p) {
             return DReadBlend(t, l->flags, l->blendSrc, l->blendDst, p);
         }))
         return;

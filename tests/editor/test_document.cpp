@@ -5,11 +5,13 @@
 
 #include "render/shader.h"
 #include "render/shaderrender.h"
+#include "vireo/log.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,6 +75,34 @@ protected:
     DShaderRender queue;
     ShaderDocument doc;
 };
+
+// A value the loader reads as something else is told with the file and its line, as the
+// editor shows its warnings.
+std::vector<std::string> heard;
+void Hear(int, const char *text)
+{
+    heard.push_back(text);
+}
+
+TEST_F(DocumentTest, ValueWarningsNameTheFileAndLine)
+{
+    WriteFile(path, "shader_a\n{\n  layer0\n  {\n    map=$cubemap0\n    texgen_s=sphere\n    depthwrite=yes\n  }\n}\n");
+    heard.clear();
+    QLogSetListener(Hear);
+    std::string error;
+    bool loaded = doc.Load(path.c_str(), &queue, error);
+    QLogSetListener(nullptr);
+    ASSERT_TRUE(loaded) << error;
+    // The only other message: the cube map, which needs a renderer.
+    std::string value;
+    for (const std::string &h : heard)
+        if (h.find("texgen_s") != std::string::npos)
+            value = h;
+    EXPECT_EQ(value.rfind(path + ":6: Shader ", 0), 0u) << value;
+    EXPECT_NE(value.find("/a: layer0.texgen_s=sphere: unknown word 'sphere'"), std::string::npos) << value;
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(doc.GetShader(0)->layer[0].flags & DSL_DEPTH_WRITE);
+}
 
 TEST_F(DocumentTest, UndoRedoAndTheChangedMark)
 {

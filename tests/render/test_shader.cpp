@@ -225,7 +225,7 @@ TEST_F(ShaderFileTest, SnippetTable)
              EXPECT_EQ(s.layer[0].texScale[2], 2.0f);
              EXPECT_EQ(s.layer[0].texScale[3], 3.0f);
          },
-         ""},
+         "layer0.texscale_s is not read: texscale sets s, t and r"},
         {"specular with three numbers, emission with commas",
          "layer0\n{\nmap=$cubemap0\nspecular=0.5 0.25 1\nemission=1,0.5,0,0.75\nshininess=2*8\n}\n",
          [](const DShader &s) {
