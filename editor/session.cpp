@@ -47,9 +47,9 @@ static void WarnUnusedShaders(const ShaderDocument &doc)
     for (int i = 0; i < q->GetItemCount(); i++)
         if (q->GetItem(i) && doc.IndexOf(q->GetItem(i)->shader) >= 0)
             return;
-    QWarn("No part of the model uses the shaders of %s: they are named %s<name> after the file's folder, "
-          "and a model's materials use the shaders named after the model's folder",
-          doc.GetPath(), doc.GetFolder());
+    // Short enough for the status line; the README and the shader format say why.
+    QWarn("No part of the model uses the shaders of %s, named %s<name> after its folder", QFileNamePart(doc.GetPath()),
+          doc.GetFolder());
 }
 
 // The file the document is to be when the loader refused it and no document is open yet: it is

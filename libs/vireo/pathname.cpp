@@ -109,14 +109,6 @@ bool RealPath(const std::string &path, std::string &out)
     return true;
 }
 
-int UpSteps(const std::string &relative)
-{
-    int n = 0;
-    for (const std::string &step : SplitPath(relative.c_str()).steps)
-        n += step == "..";
-    return n;
-}
-
 } // namespace
 
 bool QIsAbsolutePath(const char *path)
@@ -172,30 +164,27 @@ bool QLexicalRelativePath(const std::string &from, const std::string &to, std::s
 bool QPathFromFolder(const char *folder, const char *file, std::string &out)
 {
     const std::string from = QAbsolutePath(folder), to = QAbsolutePath(file);
+    // The path between the real paths first: one file gets one name however it was reached.
     std::vector<std::string> candidates;
     std::string rel, realFrom, realTo;
-    if (QLexicalRelativePath(from, to, rel))
-        candidates.push_back(rel);
     if (RealPath(from, realFrom) && RealPath(to, realTo) && QLexicalRelativePath(realFrom, realTo, rel))
         candidates.push_back(rel);
+    if (QLexicalRelativePath(from, to, rel))
+        candidates.push_back(rel);
 
-    // The system resolves ".." after following a link, so a lexical path may name another file;
-    // each candidate is tried as the loader will open it. A file that does not exist yet
-    // cannot be tried: the candidates are taken as they are.
+    // The system resolves ".." after following a link, so a path may name another file than its
+    // text says; each candidate is tried as the loader will open it. A file that does not exist
+    // yet cannot be tried: the first candidate is taken.
     std::error_code ec;
     const bool exists = fs::exists(fs::path(to), ec);
-    bool found = false;
     for (const std::string &c : candidates)
-    {
-        if (exists && !fs::equivalent(fs::path(from + "/" + c), fs::path(to), ec))
-            continue;
-        if (!found || UpSteps(c) < UpSteps(out) || (UpSteps(c) == UpSteps(out) && c.size() < out.size()))
+        if (!exists || fs::equivalent(fs::path(from + "/" + c), fs::path(to), ec))
+        {
             out = c;
-        found = true;
-    }
-    if (!found)
-        out = to;
-    return found;
+            return true;
+        }
+    out = to;
+    return false;
 }
 
 std::string QModFolder(const char *file)

@@ -25,9 +25,10 @@ std::string QAbsolutePath(const char *path);
 bool QLexicalRelativePath(const std::string &from, const std::string &to, std::string &out);
 
 // The path from 'folder' to 'file' (each absolute or relative to the current directory) that,
-// joined to the folder, opens 'file': the lexical one, or where symbolic links make that reach
-// another file (or a shorter one exists between the real paths), the one between the real paths.
-// False, with the file's absolute path in out, when no relative path exists (another drive).
+// joined to the folder, opens 'file': the one between their real paths (symbolic links
+// resolved), so one file gets one name however it was reached; the lexical one where that does
+// not open the file. False, with the file's absolute path in out, when no relative path exists
+// (another drive).
 bool QPathFromFolder(const char *folder, const char *file, std::string &out);
 
 // The folder of a file as the mod names it, which is what shader names start with: the path

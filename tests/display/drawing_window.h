@@ -74,6 +74,7 @@ protected:
         return ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
     }
 
+public:
     // The first pixel of a 2D texture's picture as 0xRRGGBB.
     static uint32_t TexturePixel(GLuint tex)
     {
@@ -87,6 +88,7 @@ protected:
         return ((uint32_t)px[0] << 16) | ((uint32_t)px[1] << 8) | px[2];
     }
 
+protected:
     // A fresh directory for files a test writes.
     static std::string TempDir()
     {

@@ -352,13 +352,13 @@ std::string Backslashed(std::string path)
     return path;
 }
 
-// The parts of the model drawn with a shader of the document.
-int PartsOfTheDocument()
+// The shader each part of the model is drawn with.
+std::vector<DShader *> ShadersOfTheParts()
 {
-    int n = 0;
+    std::vector<DShader *> out;
     for (int i = 0; i < editor.queue->GetItemCount(); i++)
-        n += EditorDocument()->IndexOf(editor.queue->GetItem(i)->shader) >= 0;
-    return n;
+        out.push_back(editor.queue->GetItem(i)->shader);
+    return out;
 }
 
 // Types a text into the number field of column col, as the running dialog would report it.
@@ -388,6 +388,7 @@ int WidestEntry(QListBox *list)
 // separator, is stored as the path from the shader file's folder and shows that picture.
 TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
 {
+    const std::string before = ReadFile("models/edit.shd");
     QFileDlgSetProc(AnswerDialog);
     SetMode(1);
     editor.editLayer = 0;
@@ -412,7 +413,7 @@ TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
     }
     QFileDlgSetProc(nullptr);
     ASSERT_TRUE(SaveDocument());
-    EXPECT_EQ(ReadFile("models/edit.shd"), original);
+    EXPECT_EQ(ReadFile("models/edit.shd"), before);
 }
 
 // *Load shader of the file the editor started with, however the dialog spells its path, gives
@@ -420,9 +421,10 @@ TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
 TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
 {
     DShader *body = Body();
-    const int passes = body->GetStats() ? body->GetStats()->passes : -1, parts = PartsOfTheDocument();
+    PaintView(); // the passes are counted as the shader is drawn
+    const int passes = body->GetStats() ? body->GetStats()->passes : -1;
+    const std::vector<DShader *> parts = ShadersOfTheParts();
     ASSERT_GT(passes, 0);
-    ASSERT_GT(parts, 0);
     ASSERT_EQ(symlink((dir + "/models").c_str(), (dir + "/linked").c_str()), 0);
     QFileDlgSetProc(AnswerDialog);
     for (const std::string &chosen : {dir + "/models/edit.shd", dir + "/images/../models/edit.shd",
@@ -434,9 +436,9 @@ TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
         EXPECT_EQ(EditorDocument()->GetShader(0), body);
         EXPECT_EQ(editor.shader, body);
         EXPECT_STREQ(body->GetName(), "models/body");
-        body->EnsureStats();
+        PaintView();
         EXPECT_EQ(body->GetStats()->passes, passes);
-        EXPECT_EQ(PartsOfTheDocument(), parts);
+        EXPECT_TRUE(ShadersOfTheParts() == parts);
     }
     QFileDlgSetProc(nullptr);
     ASSERT_TRUE(OpenDocument("models/edit.shd"));
