@@ -389,6 +389,7 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
     // way a picture that cannot be read becomes a red stand-in, which keeps the material
     // drawable and makes the missing image obvious (without a GL context, in tools and tests
     // that only read models, the texture is a record of its name and flags).
+    //
     // The file: the name as given, else in lower case (as this loader always read it), else
     // matched ignoring letter case and separators, with a warning that the mod names it so.
     if (QFileExists(given.c_str()))
