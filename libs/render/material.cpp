@@ -384,12 +384,17 @@ bool DMaterial::AddTexture(const char *fileName, DGeode *geode)
     // way a picture that cannot be read becomes a red stand-in, which keeps the material
     // drawable and makes the missing image obvious (without a GL context, in tools and tests
     // that only read models, the texture is a record of its name and flags).
-    // The file: the name as given, else in lower case (as this loader always read it), else
-    // matched ignoring letter case and separators, with a warning that the mod names it so.
-    if (QFileExists(given.c_str()))
-        fname = given;
-    else if (!QFileExists(fname.c_str()))
-        fname = QResolveFileName(given.c_str(), "Material texture");
+    //
+    // The file: the name in lower case (as this loader always read it), else the name as given,
+    // else matched ignoring letter case and separators, with a warning that the mod names it so.
+    std::string found;
+    if (!QFileExists(fname.c_str()))
+    {
+        if (QFileExists(given.c_str()))
+            fname = given;
+        else if (QFindFile(given.c_str(), found))
+            fname = QResolveFileName(given.c_str(), "Material texture");
+    }
     if (!QFileExists(fname.c_str()))
         QWarn("Can't load material texture image '%s' (for %s)\n", fname.c_str(), geode ? geode->GetName() : "?");
     DTextureRegistry *registry = dlibSettings.textureRegistry;
