@@ -38,9 +38,10 @@ picture_test::Picture Draw(const std::string &dir, const std::string &env, const
 }
 
 // Pixels of a at (x, y) that differ from b at (x + bx, y + by) outside the frame-rate line of a
-// view (none when masked is false); the largest difference in maxDiff.
-int Differing(const picture_test::Picture &a, const picture_test::Picture &b, int bx, int by, bool masked,
-              int *maxDiff)
+// view (none when masked is false); the largest difference in maxDiff. b is a picture file or a
+// screenshot.
+template <class Other>
+int Differing(const picture_test::Picture &a, const Other &b, int bx, int by, bool masked, int *maxDiff)
 {
     int differing = 0;
     *maxDiff = 0;
