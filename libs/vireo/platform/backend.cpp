@@ -55,11 +55,6 @@ const Backend &B()
 
 } // namespace
 
-const Backend &CurrentBackend()
-{
-    return B();
-}
-
 const char *BackendNames()
 {
     static std::string names;

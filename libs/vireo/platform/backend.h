@@ -91,10 +91,6 @@ namespace x11 { extern const Backend kBackend; }
 namespace egl { extern const Backend kBackend; }
 namespace win32 { extern const Backend kBackend; }
 
-// The backend the platform functions call now: the one whose display opened last, else the one
-// that would be tried first.
-const Backend &CurrentBackend();
-
 } // namespace plat
 
 #endif
