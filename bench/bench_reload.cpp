@@ -1,5 +1,5 @@
 // Live reload delay of the editor on the sample content (run under an X server, e.g.
-// xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_reload [saves]): files are saved
+// xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/bench/bench_reload [saves]): files are saved
 // the way editors save them (a new file renamed over the old one) and the time from the rename
 // to the program's log line for the first presented frame that shows the change is measured
 // (the log is read every millisecond). Printed beside it: the program's own time from seeing

@@ -1,5 +1,5 @@
 // Start-up and frame-rate figures of the editor on the sample content (run under an X server,
-// e.g. xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_startup [runs]):
+// e.g. xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/bench/bench_startup [runs]):
 //  - time from exec of the editor to its first complete frame on screen (the model and every
 //    layer's texture drawn), beside bench_glx_clear, a bare GLX program that opens a window of
 //    the editor's size and presents one cleared frame. Both are timed the same way, by polling

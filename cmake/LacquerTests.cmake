@@ -30,7 +30,7 @@ function(lacquer_add_test_dir dir label)
     string(REPLACE "test_" "" short ${name})
     if(short IN_LIST ARG_OWN_DISPLAY AND LACQUER_XVFB_RUN)
       add_test(NAME ${target}
-               COMMAND ${LACQUER_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>
+               COMMAND ${LACQUER_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:${target}>
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     else()
       add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -5,7 +5,7 @@
 # Not here: x11events (the X11 backend's own), image_magick (runs a Linux image tool) and the
 # importer's test (the model import library is not cross-built).
 set(LACQUER_WIN32_VIREO_TESTS core evalint event extlist glyphfont image_psd trackball window
-    bitmap file filedlg image_jpg image_png image_readers info log pathname reload settings)
+    bitmap file filedlg image_jpg image_png image_readers info log pathname reload settings live_windows)
 set(LACQUER_WIN32_RENDER_TESTS fps texture_pool kmf passplan shader shaderwriter live_reload)
 lacquer_add_test_dir(${PROJECT_SOURCE_DIR}/tests/vireo unit LIBS vireo ONLY ${LACQUER_WIN32_VIREO_TESTS})
 target_link_libraries(unit_test_image_png PRIVATE PNG::PNG)

@@ -234,5 +234,9 @@ std::string CommandLineUsage(const char *program)
             line += *h == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *h);
         text += line + "\n";
     }
+    text += "environment:\n"
+            "  LACQUER_PLATFORM   x11 or egl (Linux): the only way to draw that is tried; without it\n"
+            "                     --render and --sheet draw on the X display when one opens, else\n"
+            "                     off the screen\n";
     return text;
 }

@@ -7,6 +7,7 @@
 #include "work_folder.h"
 
 #include "vireo/app.h"
+#include "vireo/platform/platform.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,11 +35,22 @@ int main(int argc, char **argv)
     case CommandLine::CHECK:
         return CheckShaderFiles(cl.files, stdout, stderr);
     case CommandLine::RENDER:
+        // Nobody needs to see the windows of a picture: without a display server they are
+        // drawn off the screen.
+        plat::ChooseBackend(nullptr, true);
         return EditorRenderPicture(cl.view);
     case CommandLine::SHEET:
+        plat::ChooseBackend(nullptr, true);
         return EditorSheetPicture(cl.view);
     case CommandLine::EDIT:
         break;
+    }
+    // A backend without a display server (named by LACQUER_PLATFORM) would run the editor where
+    // nobody can see or use it.
+    if (plat::OpenDisplay(nullptr) && plat::BackendIsOffscreen()) {
+        fprintf(stderr, "lacquer: the %s backend shows no windows: it draws only the pictures of --render and --sheet\n",
+                plat::BackendName());
+        return 1;
     }
     QApp *app = EditorStart();
     EditorPrintExtensions();

@@ -112,7 +112,8 @@ TEST(CommandLine, UsageHasASynopsisPerModeAndEveryOption)
                              "       lacquer --render OUT.png [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
                              "       lacquer --sheet OUT.png [--angles RX,RY,RZ]\n",
                              "  --sheet OUT.png    draw a contact sheet",
-                             "\n                     shader file with its name"})
+                             "\n                     shader file with its name",
+                             "environment:\n  LACQUER_PLATFORM   x11 or egl"})
         EXPECT_NE(usage.find(line), std::string::npos) << line << "\nin:\n" << usage;
 }
 

@@ -1,6 +1,6 @@
 // The display-less backend against the platform contract: windows are pixel buffers of their
 // size, a read-back shows mapped children where they lie, a resize keeps the context drawing,
-// and there is no file dialog. Runs with DISPLAY unset.
+// and there is no file dialog. Runs with DISPLAY unset, the backend named.
 #include "vireo/gl.h"
 #include "vireo/platform/platform.h"
 
@@ -28,6 +28,7 @@ void Fill(float r, float g, float b)
 TEST(EglBackend, OffscreenWindowsChildrenResizeAndNoDialog)
 {
     unsetenv("DISPLAY");
+    ASSERT_TRUE(plat::ChooseBackend("egl", false));
     ASSERT_TRUE(plat::OpenDisplay(nullptr));
     ASSERT_TRUE(plat::IsDisplayOpen());
 

@@ -176,9 +176,9 @@ struct Screen
     {
         Screen s;
         RECT r;
-        GetClientRect(top->hwnd, &r);
+        GetClientRect(plat::win32::Rec(top)->hwnd, &r);
         POINT o = {0, 0};
-        ClientToScreen(top->hwnd, &o);
+        ClientToScreen(plat::win32::Rec(top)->hwnd, &o);
         s.w = r.right;
         s.h = r.bottom;
         s.bgra.assign((size_t)s.w * s.h * 4, 0);

@@ -1,7 +1,10 @@
 // The platform layer: everything the class library needs from the operating system, windowing
 // system, OpenGL binding, font rasteriser and system dialogs. Portable code calls only this
-// interface; one backend implements it (platform/x11/: Xlib, GLX, XRandR, FreeType, fontconfig,
-// GTK 3). A second backend goes beside it in its own folder.
+// interface. Backends implement it, each in its own folder (platform/x11/: Xlib, GLX, XRandR,
+// GTK 3; platform/egl/: EGL without a display server; platform/win32/: Win32, WGL, GDI). One
+// program may hold several: the display, window, context, event and dialog functions call
+// through the table of the backend chosen when the display opens (see platform/README.md); the
+// clock, file, font and folder-watch functions come from the system's shared folders.
 #ifndef VIREO_PLATFORM_H
 #define VIREO_PLATFORM_H
 
@@ -50,10 +53,30 @@ bool SaveFileWithBackup(const char *path, const void *data, size_t size, const c
 bool IsReadOnlyFile(const char *path);
 
 
+// ---- Backends ----
+
+// Restricts the backends OpenDisplay may choose from. name: the only one it may use ("x11",
+// "egl", "win32"); null or empty: the one the environment variable LACQUER_PLATFORM names, else
+// any the program holds, in that order. offscreenToo: whether a backend without a display server
+// (windows nobody sees, no input) may serve when none with one opens, for programs that only
+// draw pictures; a backend named outright serves either way. Without a call: the environment's
+// backend, else only backends that show windows. False, changing nothing, when the program holds
+// no backend of that name.
+bool ChooseBackend(const char *name, bool offscreenToo);
+// The name of the backend the display functions use: the one whose display opened, else the one
+// that would be tried first.
+const char *BackendName();
+// The names of the backends the program holds, in the order they are tried ("x11 egl").
+const char *BackendNames();
+// Whether the backend in use has no display server: its windows are not shown and take no input.
+bool BackendIsOffscreen();
+
 // ---- Display connection ----
 
 // Opens the process's display connection (name null or empty: the environment's default) and
-// installs the error handler that reports native errors through QError. False on failure.
+// installs the error handler that reports native errors through QError. The first backend that
+// opens one serves from then on; while windows of a closed display live, only their backend
+// opens again. False on failure.
 bool OpenDisplay(const char *name);
 void CloseDisplay();
 bool IsDisplayOpen();

@@ -4,14 +4,13 @@
 #include "vireo/log.h"
 
 namespace plat {
-
-using namespace egl;
+namespace egl {
 
 GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
 {
     if (g.dpy == EGL_NO_DISPLAY || !w)
         return nullptr;
-    EGLContext ctx = eglCreateContext(g.dpy, g.config, share ? share->ctx : EGL_NO_CONTEXT, nullptr);
+    EGLContext ctx = eglCreateContext(g.dpy, g.config, share ? Rec(share)->ctx : EGL_NO_CONTEXT, nullptr);
     if (ctx == EGL_NO_CONTEXT && share) {
         QError("QGLContext: can't share lists with the parent context (%s)", ErrorText(eglGetError()));
         ctx = eglCreateContext(g.dpy, g.config, EGL_NO_CONTEXT, nullptr);
@@ -20,13 +19,14 @@ GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
         QError("QGLContext: can't create an OpenGL context (%s)", ErrorText(eglGetError()));
         return nullptr;
     }
-    GLContext *c = new GLContext;
+    ContextRec *c = new ContextRec;
     c->ctx = ctx;
     return c;
 }
 
-void DestroyGLContext(GLContext *c)
+void DestroyGLContext(GLContext *context)
 {
+    ContextRec *c = Rec(context);
     if (!c)
         return;
     if (g.dpy != EGL_NO_DISPLAY && c->ctx != EGL_NO_CONTEXT) {
@@ -43,9 +43,10 @@ bool MakeCurrent(NativeWindow *w, GLContext *c)
         return false;
     if (!w || !c)
         return eglMakeCurrent(g.dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
-    if (w->surface == EGL_NO_SURFACE || c->ctx == EGL_NO_CONTEXT)
+    EGLSurface surface = Rec(w)->surface;
+    if (surface == EGL_NO_SURFACE || Rec(c)->ctx == EGL_NO_CONTEXT)
         return false;
-    return eglMakeCurrent(g.dpy, w->surface, w->surface, c->ctx) == EGL_TRUE;
+    return eglMakeCurrent(g.dpy, surface, surface, Rec(c)->ctx) == EGL_TRUE;
 }
 
 bool HasCurrentContext()
@@ -55,7 +56,7 @@ bool HasCurrentContext()
 
 bool IsContextCurrent(const GLContext *c)
 {
-    return c && c->ctx != EGL_NO_CONTEXT && eglGetCurrentContext() == c->ctx;
+    return c && Rec(c)->ctx != EGL_NO_CONTEXT && eglGetCurrentContext() == Rec(c)->ctx;
 }
 
 // A pixel buffer has one colour buffer: what was drawn is already what a read-back sees.
@@ -70,4 +71,5 @@ void *GetProcAddress(const char *name)
     return (void *)eglGetProcAddress(name);
 }
 
+} // namespace egl
 } // namespace plat

@@ -91,10 +91,6 @@ bool ChooseConfig()
 }
 
 } // namespace
-} // namespace egl
-
-using namespace egl;
-
 const char *DisplayName(const char *name)
 {
     if (name && *name)
@@ -137,8 +133,8 @@ void CloseDisplay()
         return;
     // Windows still alive belong to their owners, who delete the records later; their surfaces
     // go with the display.
-    for (NativeWindow *w = g.live; w; w = w->nextLive)
-        w->surface = EGL_NO_SURFACE;
+    for (NativeWindow *w = FirstLiveWindow(); w; w = w->nextLive)
+        Rec(w)->surface = EGL_NO_SURFACE;
     eglMakeCurrent(g.dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglTerminate(g.dpy);
     g = DisplayState();
@@ -159,4 +155,5 @@ bool NativeWindowStartsBlack(const NativeWindow *)
     return false;
 }
 
+} // namespace egl
 } // namespace plat

@@ -1,11 +1,12 @@
 // Events and the file dialog of the EGL backend. Nothing outside the program makes events: the
 // program posts its own (QPostEvent), so the pump has nothing to convert. There is no one to
 // choose a file either.
-#include "vireo/platform/platform.h"
+#include "vireo/platform/egl/egl_internal.h"
 
 #include "vireo/log.h"
 
 namespace plat {
+namespace egl {
 
 void PumpEvents()
 {
@@ -19,4 +20,5 @@ bool RunOpenFileDialog(const FileDialogDesc &, char *path, size_t size)
     return false;
 }
 
+} // namespace egl
 } // namespace plat

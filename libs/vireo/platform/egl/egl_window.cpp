@@ -20,7 +20,7 @@ static EGLSurface MakeSurface(int width, int height)
 
 // Reads one window's own buffer (rows bottom-up) through the current context, which is bound to
 // the buffer for the read and then put back where it was.
-static bool ReadSurface(NativeWindow *w, std::vector<uint8_t> &px)
+static bool ReadSurface(WindowRec *w, std::vector<uint8_t> &px)
 {
     EGLContext ctx = eglGetCurrentContext();
     if (ctx == EGL_NO_CONTEXT)
@@ -49,7 +49,7 @@ static bool ReadSurface(NativeWindow *w, std::vector<uint8_t> &px)
 
 // Copies w and its mapped descendants into rgba (width x height, rows bottom-up) with w's
 // top-left corner at (ox, oy) from the top left.
-static void Compose(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height)
+static void Compose(WindowRec *w, int ox, int oy, uint8_t *rgba, int width, int height)
 {
     std::vector<uint8_t> px;
     if (!ReadSurface(w, px))
@@ -68,14 +68,12 @@ static void Compose(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, i
             dst[(size_t)tx * 4 + 3] = 255;
         }
     }
-    for (NativeWindow *c = g.live; c; c = c->nextLive)
+    for (NativeWindow *nc = FirstLiveWindow(); nc; nc = nc->nextLive) {
+        WindowRec *c = Rec(nc);
         if (c->parent == w && c->mapped && c->surface != EGL_NO_SURFACE)
             Compose(c, ox + c->x, oy + c->y, rgba, width, height);
+    }
 }
-
-} // namespace egl
-
-using namespace egl;
 
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
 {
@@ -83,7 +81,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         QError("QXWindow: no display connection");
         return nullptr;
     }
-    NativeWindow *w = new NativeWindow;
+    WindowRec *w = new WindowRec;
     w->parent = d.parent;
     // A full-screen window takes the size of the mode it asks for, at (0, 0).
     const bool full = !d.parent && d.fullScreen;
@@ -110,23 +108,17 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     QLog(LOG_INFO, "Pixfmt %d: %d color bits, %d depthbuffer bits, %d stencil bits.", g.configId, r + gr + b,
          depth, stencil);
     w->mapped = true;
-    w->nextLive = g.live;
-    g.live = w;
+    AddLiveWindow(w);
     return w;
 }
 
-void DestroyNativeWindow(NativeWindow *w)
+void DestroyNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (!w)
         return;
-    for (NativeWindow **p = &g.live; *p; p = &(*p)->nextLive)
-        if (*p == w) {
-            *p = w->nextLive;
-            break;
-        }
-    for (NativeWindow *c = g.live; c; c = c->nextLive)
-        if (c->parent == w)
-            c->parent = nullptr;
+    // Pixel buffers of children are separate: they live on until their owners destroy them.
+    RemoveLiveWindow(w, nullptr);
     if (g.dpy != EGL_NO_DISPLAY && w->surface != EGL_NO_SURFACE) {
         if (eglGetCurrentSurface(EGL_DRAW) == w->surface)
             eglMakeCurrent(g.dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -153,8 +145,9 @@ void SetNativeMinimumSize(NativeWindow *, int, int)
     // Nobody resizes an off-screen window but the program itself.
 }
 
-void ResizeNativeWindow(NativeWindow *w, int width, int height)
+void ResizeNativeWindow(NativeWindow *nw, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (g.dpy == EGL_NO_DISPLAY || !w || width <= 0 || height <= 0)
         return;
     if (width == w->width && height == w->height && w->surface != EGL_NO_SURFACE)
@@ -177,14 +170,16 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height)
     w->height = height;
 }
 
-void MapNativeWindow(NativeWindow *w)
+void MapNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (w)
         w->mapped = true;
 }
 
-void UnmapNativeWindow(NativeWindow *w)
+void UnmapNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (w)
         w->mapped = false;
 }
@@ -193,8 +188,9 @@ void FocusNativeWindow(NativeWindow *)
 {
 }
 
-bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
+bool GrabNativeWindow(NativeWindow *nw, uint8_t *rgba, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (g.dpy == EGL_NO_DISPLAY || !w || w->surface == EGL_NO_SURFACE || !rgba || width <= 0 ||
         height <= 0)
         return false;
@@ -209,4 +205,5 @@ bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
     return true;
 }
 
+} // namespace egl
 } // namespace plat

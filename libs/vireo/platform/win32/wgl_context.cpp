@@ -4,11 +4,12 @@
 #include "vireo/log.h"
 
 namespace plat {
+namespace win32 {
 
-using namespace win32;
-
-GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
+GLContext *CreateGLContext(NativeWindow *nw, GLContext *shareWith)
 {
+    WindowRec *w = Rec(nw);
+    ContextRec *share = Rec(shareWith);
     if (!w || !w->dc || !w->pixelFormat)
         return nullptr;
     HGLRC rc = wglCreateContext(w->dc);
@@ -24,15 +25,16 @@ GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
         ErrorText(GetLastError(), text, sizeof text);
         QError("QGLContext: can't share lists with the parent context (%s)", text);
     }
-    GLContext *c = new GLContext;
+    ContextRec *c = new ContextRec;
     c->rc = rc;
     c->window = w;
     w->context = c;
     return c;
 }
 
-void DestroyGLContext(GLContext *c)
+void DestroyGLContext(GLContext *context)
 {
+    ContextRec *c = Rec(context);
     if (!c)
         return;
     if (c->rc) {
@@ -45,8 +47,10 @@ void DestroyGLContext(GLContext *c)
     delete c;
 }
 
-bool MakeCurrent(NativeWindow *w, GLContext *c)
+bool MakeCurrent(NativeWindow *nw, GLContext *context)
 {
+    WindowRec *w = Rec(nw);
+    ContextRec *c = Rec(context);
     if (!w || !c)
         return wglMakeCurrent(nullptr, nullptr) == TRUE;
     if (!w->dc || !c->rc)
@@ -66,11 +70,12 @@ bool HasCurrentContext()
 
 bool IsContextCurrent(const GLContext *c)
 {
-    return c && c->rc && wglGetCurrentContext() == c->rc;
+    return c && Rec(c)->rc && wglGetCurrentContext() == Rec(c)->rc;
 }
 
-void SwapBuffers(NativeWindow *w)
+void SwapBuffers(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (!w || !w->dc)
         return;
     w->swaps = true;
@@ -95,4 +100,5 @@ void *GetProcAddress(const char *name)
     return (void *)p;
 }
 
+} // namespace win32
 } // namespace plat

@@ -116,7 +116,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_SIZE:
-        if (NativeWindow *w = FindLive(hwnd)) {
+        if (WindowRec *w = FindLive(hwnd)) {
             w->width = LOWORD(lParam);
             w->height = HIWORD(lParam);
         }
@@ -167,18 +167,16 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-} // namespace win32
-
 void PumpEvents()
 {
     // What child windows drew while the previous messages were handled goes to the screen first.
-    bool showChildren = win32::PresentChildrenThroughTop();
+    bool showChildren = PresentChildrenThroughTop();
     if (showChildren)
-        win32::PresentFrontChildren();
+        PresentFrontChildren();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (showChildren)
-            win32::NoteMessagesHandled();
+            NoteMessagesHandled();
         if (msg.message == WM_QUIT) {
             NativeMsg close;
             close.kind = NMSG_CLOSE;
@@ -190,4 +188,5 @@ void PumpEvents()
     }
 }
 
+} // namespace win32
 } // namespace plat

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace plat {
+namespace win32 {
 
 bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
 {
@@ -69,4 +70,5 @@ bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
     return true;
 }
 
+} // namespace win32
 } // namespace plat

@@ -1,9 +1,10 @@
 // State shared by the Win32/WGL backend files: the records behind plat::NativeWindow and
-// plat::GLContext, and the window class. Only platform/win32/ (and tests) include it.
+// plat::GLContext, the window class, the backend's state, and the functions its table holds.
+// Only platform/win32/ (and tests) include it.
 #ifndef VIREO_PLATFORM_WIN32_INTERNAL_H
 #define VIREO_PLATFORM_WIN32_INTERNAL_H
 
-#include "vireo/platform/platform.h"
+#include "vireo/platform/backend.h"
 
 // vireo/gl.h defines these for the GL headers when it comes first; <windows.h> defines them.
 #undef APIENTRY
@@ -25,15 +26,16 @@
 #include <vector>
 
 namespace plat {
+namespace win32 {
 
-struct NativeWindow
+struct ContextRec;
+
+struct WindowRec : NativeWindow
 {
     HWND hwnd = nullptr;
     HDC dc = nullptr;            // the class's own device context (CS_OWNDC)
-    NativeWindow *parent = nullptr;
-    GLContext *context = nullptr; // the last context made for this window (for read-back)
+    ContextRec *context = nullptr; // the last context made for this window (for read-back)
     int pixelFormat = 0;
-    int width = 0, height = 0;    // client area
     int minWidth = 0, minHeight = 0; // the smallest client area the user may give it (0: none)
     bool fullScreen = false;
     bool modeChanged = false;     // the display mode was switched and must be restored
@@ -42,25 +44,37 @@ struct NativeWindow
     bool drawn = false;           // bound for drawing since it was last shown
     DWORD lastPresent = 0;        // when it was last shown (GetTickCount)
     std::vector<uint8_t> frame;   // its picture on the way there
-    NativeWindow *nextLive = nullptr;
 };
 
-struct GLContext
+struct ContextRec : GLContext
 {
     HGLRC rc = nullptr;
-    NativeWindow *window = nullptr;
+    WindowRec *window = nullptr;
 };
 
-namespace win32 {
+// Every window and context this backend is handed was made by it.
+inline WindowRec *Rec(NativeWindow *w) { return static_cast<WindowRec *>(w); }
+inline const WindowRec *Rec(const NativeWindow *w) { return static_cast<const WindowRec *>(w); }
+inline ContextRec *Rec(GLContext *c) { return static_cast<ContextRec *>(c); }
+inline const ContextRec *Rec(const GLContext *c) { return static_cast<const ContextRec *>(c); }
+
+// The backend's state (the live windows are in the portable list).
+struct DisplayState
+{
+    bool classTried = false;      // the window class was registered (or that failed)
+    bool classReady = false;
+    bool displayOpen = false;
+    bool messagesHandled = false; // since front-buffer children were last shown
+    int childrenThroughTop = -1;  // PresentChildrenThroughTop's answer; -1: not asked yet
+};
+
+extern DisplayState g;
 
 // The window class every native window uses.
 extern const char kClassName[];
 
-// Every live native window, newest first.
-extern NativeWindow *g_live;
-
 // The record of a window handle, or null.
-NativeWindow *FindLive(HWND hwnd);
+WindowRec *FindLive(HWND hwnd);
 
 // The window procedure registered with the class.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -73,7 +87,7 @@ bool PresentChildrenThroughTop();
 // Shows a GL child window's finished frame (its back buffer, read through its current context,
 // before the swap) in its top-level window. Does nothing for top-level windows, hidden windows,
 // or when the child's context is not current.
-void PresentChildFrame(NativeWindow *w);
+void PresentChildFrame(WindowRec *w);
 
 // Shows the GL child windows that draw into their front buffer and may have drawn since they
 // were last shown; the context bound before is bound again.
@@ -89,6 +103,9 @@ void NoteMessagesHandled();
 
 // The system's text for an error code (GetLastError), without the trailing line break.
 void ErrorText(DWORD code, char *buf, size_t size);
+
+// The backend's side of platform.h, in its table.
+#include "vireo/platform/backend_functions.h"
 
 } // namespace win32
 } // namespace plat

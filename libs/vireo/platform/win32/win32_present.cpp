@@ -18,13 +18,12 @@ namespace win32 {
 
 bool PresentChildrenThroughTop()
 {
-    static int state = -1;
-    if (state < 0) {
+    if (g.childrenThroughTop < 0) {
         // The emulation identifies itself through an export of its system library.
         HMODULE nt = GetModuleHandleA("ntdll.dll");
-        state = nt && ::GetProcAddress(nt, "wine_get_version") ? 1 : 0;
+        g.childrenThroughTop = nt && ::GetProcAddress(nt, "wine_get_version") ? 1 : 0;
     }
-    return state == 1;
+    return g.childrenThroughTop == 1;
 }
 
 namespace {
@@ -34,8 +33,6 @@ namespace {
 const DWORD kFrontRefreshMs = 250;
 // A front-buffer child is not read more often than this, however fast it is bound.
 const DWORD kFrontMinGapMs = 15;
-
-bool g_messagesHandled = false;
 
 // Rectangle r, given in from's client coordinates (the screen's when from is null), in the
 // top-level's client coordinates.
@@ -87,7 +84,7 @@ HRGN VisibleRegion(HWND child, HWND top)
 }
 
 // Reads the given buffer of a child (whose context is current) and draws it into its top-level.
-void Present(NativeWindow *w, GLenum buffer)
+void Present(WindowRec *w, GLenum buffer)
 {
     HWND top = GetAncestor(w->hwnd, GA_ROOT);
     if (!top || top == w->hwnd)
@@ -133,7 +130,7 @@ void Present(NativeWindow *w, GLenum buffer)
 
 } // namespace
 
-void PresentChildFrame(NativeWindow *w)
+void PresentChildFrame(WindowRec *w)
 {
     if (!w || !w->parent || !w->hwnd || !w->dc || !IsWindowVisible(w->hwnd))
         return;
@@ -144,13 +141,14 @@ void PresentChildFrame(NativeWindow *w)
 
 void PresentFrontChildren()
 {
-    bool handled = g_messagesHandled;
-    g_messagesHandled = false;
+    bool handled = g.messagesHandled;
+    g.messagesHandled = false;
     DWORD now = GetTickCount();
     HGLRC oldRc = wglGetCurrentContext();
     HDC oldDc = wglGetCurrentDC();
     bool switched = false;
-    for (NativeWindow *w = g_live; w; w = w->nextLive) {
+    for (NativeWindow *nw = FirstLiveWindow(); nw; nw = nw->nextLive) {
+        WindowRec *w = Rec(nw);
         if (!w->parent || w->swaps || !w->hwnd || !w->dc || !w->context || !w->context->rc ||
             !IsWindowVisible(w->hwnd))
             continue;
@@ -188,7 +186,7 @@ void ReadBufferPixels(unsigned buffer, int x, int y, int width, int height, unsi
 
 void NoteMessagesHandled()
 {
-    g_messagesHandled = true;
+    g.messagesHandled = true;
 }
 
 } // namespace win32

@@ -14,13 +14,13 @@ namespace plat {
 namespace win32 {
 
 const char kClassName[] = "OpenGL";
-NativeWindow *g_live = nullptr;
+DisplayState g;
 
-NativeWindow *FindLive(HWND hwnd)
+WindowRec *FindLive(HWND hwnd)
 {
-    for (NativeWindow *w = g_live; w; w = w->nextLive)
-        if (w->hwnd == hwnd)
-            return w;
+    for (NativeWindow *w = FirstLiveWindow(); w; w = w->nextLive)
+        if (Rec(w)->hwnd == hwnd)
+            return Rec(w);
     return nullptr;
 }
 
@@ -47,15 +47,11 @@ void ErrorText(DWORD code, char *buf, size_t size)
 
 namespace {
 
-bool g_classTried = false;
-bool g_classReady = false;
-bool g_displayOpen = false;
-
 // Registers the window class once per process; a failed registration is not retried.
 bool RegisterWindowClass()
 {
-    if (!g_classTried) {
-        g_classTried = true;
+    if (!g.classTried) {
+        g.classTried = true;
         WNDCLASSA wc;
         memset(&wc, 0, sizeof wc);
         wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -64,11 +60,11 @@ bool RegisterWindowClass()
         wc.hIcon = LoadIconA(nullptr, (LPCSTR)IDI_WINLOGO);
         wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
         wc.lpszClassName = kClassName;
-        g_classReady = RegisterClassA(&wc) != 0;
-        if (!g_classReady)
+        g.classReady = RegisterClassA(&wc) != 0;
+        if (!g.classReady)
             QError("Can't register window class");
     }
-    return g_classReady;
+    return g.classReady;
 }
 
 // Switches the display to width x height x bits for a full-screen window.
@@ -84,7 +80,7 @@ bool SwitchMode(int width, int height, int bits)
     return ChangeDisplaySettingsA(&dm, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
-void RestoreMode(NativeWindow *w)
+void RestoreMode(WindowRec *w)
 {
     if (w->modeChanged) {
         w->modeChanged = false;
@@ -94,7 +90,7 @@ void RestoreMode(NativeWindow *w)
 
 // Chooses and sets the pixel format: RGBA, double-buffered, 24 colour, 24 depth and 8 stencil
 // bits, with an accumulation buffer when asked. False after reporting the failure.
-bool SetupPixelFormat(NativeWindow *w, bool accum)
+bool SetupPixelFormat(WindowRec *w, bool accum)
 {
     PIXELFORMATDESCRIPTOR pfd;
     memset(&pfd, 0, sizeof pfd);
@@ -134,43 +130,31 @@ bool SetupPixelFormat(NativeWindow *w, bool accum)
     return true;
 }
 
-void Unlink(NativeWindow *w)
-{
-    for (NativeWindow **p = &g_live; *p; p = &(*p)->nextLive)
-        if (*p == w) {
-            *p = w->nextLive;
-            break;
-        }
-}
-
 } // namespace
-} // namespace win32
-
-using namespace win32;
 
 // There is no display connection on Windows: the desktop is always there. The calls keep the
 // shared contract (open, closed, a name for messages).
 bool OpenDisplay(const char *)
 {
-    g_displayOpen = true;
+    g.displayOpen = true;
     return true;
 }
 
 void CloseDisplay()
 {
-    if (!g_displayOpen)
+    if (!g.displayOpen)
         return;
     // Windows still alive belong to their owners, who delete the records later.
-    for (NativeWindow *w = g_live; w; w = w->nextLive)
-        RestoreMode(w);
+    for (NativeWindow *w = FirstLiveWindow(); w; w = w->nextLive)
+        RestoreMode(Rec(w));
     if (wglGetCurrentContext())
         wglMakeCurrent(nullptr, nullptr);
-    g_displayOpen = false;
+    g.displayOpen = false;
 }
 
 bool IsDisplayOpen()
 {
-    return g_displayOpen;
+    return g.displayOpen;
 }
 
 const char *DisplayName(const char *name)
@@ -187,8 +171,10 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
 {
     if (!RegisterWindowClass())
         return nullptr;
-    NativeWindow *w = new NativeWindow;
-    w->parent = d.parent && d.parent->hwnd ? d.parent : nullptr;
+    WindowRec *w = new WindowRec;
+    w->parent = d.parent && Rec(d.parent)->hwnd ? d.parent : nullptr;
+    w->x = d.x;
+    w->y = d.y;
     w->width = d.width > 0 ? d.width : 1;
     w->height = d.height > 0 ? d.height : 1;
     w->fullScreen = !w->parent && d.fullScreen;
@@ -204,7 +190,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         // top-level window by the top-level's own GL surface, and the picture never shows.
         style = WS_CHILD | WS_CLIPSIBLINGS;
         exStyle = 0;
-        parentHwnd = w->parent->hwnd;
+        parentHwnd = Rec(w->parent)->hwnd;
     } else if (w->fullScreen) {
         if (SwitchMode(d.fsWidth, d.fsHeight, d.fsBits))
             w->modeChanged = true;
@@ -243,8 +229,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         delete w;
         return nullptr;
     }
-    w->nextLive = g_live;
-    g_live = w;
+    AddLiveWindow(w);
 
     ShowWindow(w->hwnd, SW_SHOW);
     BringWindowToTop(w->hwnd);
@@ -256,22 +241,16 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     return w;
 }
 
-void DestroyNativeWindow(NativeWindow *w)
+void DestroyNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (!w)
         return;
-    Unlink(w);
     // Children go with their parent's window; forget their handles so nothing uses them.
-    for (NativeWindow *c = g_live; c; c = c->nextLive)
-        for (NativeWindow *a = c->parent; a; a = a->parent)
-            if (a == w) {
-                c->hwnd = nullptr;
-                c->dc = nullptr;
-                break;
-            }
-    for (NativeWindow *c = g_live; c; c = c->nextLive)
-        if (c->parent == w)
-            c->parent = nullptr;
+    RemoveLiveWindow(w, [](NativeWindow *c) {
+        Rec(c)->hwnd = nullptr;
+        Rec(c)->dc = nullptr;
+    });
     if (w->context)
         w->context->window = nullptr;
     if (w->hwnd) {
@@ -285,12 +264,12 @@ void DestroyNativeWindow(NativeWindow *w)
 
 uintptr_t NativeHandle(const NativeWindow *w)
 {
-    return w ? (uintptr_t)w->hwnd : 0;
+    return w ? (uintptr_t)Rec(w)->hwnd : 0;
 }
 
 int NativeConfigId(const NativeWindow *w)
 {
-    return w ? w->pixelFormat : 0;
+    return w ? Rec(w)->pixelFormat : 0;
 }
 
 bool NativeWindowStartsBlack(const NativeWindow *)
@@ -298,14 +277,19 @@ bool NativeWindowStartsBlack(const NativeWindow *)
     return false;
 }
 
-void MoveNativeWindow(NativeWindow *w, int x, int y)
+void MoveNativeWindow(NativeWindow *nw, int x, int y)
 {
-    if (w && w->hwnd)
-        SetWindowPos(w->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    WindowRec *w = Rec(nw);
+    if (!w || !w->hwnd)
+        return;
+    SetWindowPos(w->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    w->x = x;
+    w->y = y;
 }
 
-void ResizeNativeWindow(NativeWindow *w, int width, int height)
+void ResizeNativeWindow(NativeWindow *nw, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (!w || !w->hwnd || width <= 0 || height <= 0)
         return;
     // The size given is the client area's; the frame is added as at creation.
@@ -319,8 +303,9 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height)
     w->height = height;
 }
 
-void SetNativeMinimumSize(NativeWindow *w, int width, int height)
+void SetNativeMinimumSize(NativeWindow *nw, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (!w || !w->hwnd || w->parent || width <= 0 || height <= 0)
         return;
     // The window procedure answers WM_GETMINMAXINFO with it, frame added.
@@ -328,20 +313,23 @@ void SetNativeMinimumSize(NativeWindow *w, int width, int height)
     w->minHeight = height;
 }
 
-void MapNativeWindow(NativeWindow *w)
+void MapNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (w && w->hwnd)
         ShowWindow(w->hwnd, SW_SHOW);
 }
 
-void UnmapNativeWindow(NativeWindow *w)
+void UnmapNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (w && w->hwnd)
         ShowWindow(w->hwnd, SW_HIDE);
 }
 
-void FocusNativeWindow(NativeWindow *w)
+void FocusNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (w && w->hwnd && IsWindowVisible(w->hwnd))
         SetFocus(w->hwnd);
 }
@@ -373,7 +361,7 @@ void Place(const uint8_t *src, int cw, int ch, bool srcBottomUp, bool bgr, int o
 }
 
 // What the window system shows of a window's client area, through GDI.
-bool ReadShown(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height)
+bool ReadShown(WindowRec *w, int ox, int oy, uint8_t *rgba, int width, int height)
 {
     RECT cr;
     if (!GetClientRect(w->hwnd, &cr) || cr.right <= 0 || cr.bottom <= 0)
@@ -411,7 +399,7 @@ bool ReadShown(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int he
 // when it swaps, else its front buffer, where it draws.
 // (A window system that composes GL child windows itself need not show them in what GDI reads
 // from their top-level.)
-bool ReadFrame(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+bool ReadFrame(WindowRec *w, int ox, int oy, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
 {
     if (!w->dc || !w->context || !w->context->rc)
         return false;
@@ -429,13 +417,13 @@ bool ReadFrame(NativeWindow *w, int ox, int oy, uint8_t *rgba, int width, int he
 
 // The visible child windows of a window, from the bottom of the z-order to the top, each with
 // its own children after it.
-void ReadChildren(NativeWindow *w, HWND root, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
+void ReadChildren(WindowRec *w, HWND root, uint8_t *rgba, int width, int height, std::vector<uint8_t> &tmp)
 {
     std::vector<HWND> kids;
     for (HWND c = GetWindow(w->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         kids.push_back(c);
     for (size_t i = kids.size(); i-- > 0;) {
-        NativeWindow *k = FindLive(kids[i]);
+        WindowRec *k = FindLive(kids[i]);
         if (!k || !IsWindowVisible(k->hwnd))
             continue;
         POINT p = {0, 0};
@@ -447,8 +435,9 @@ void ReadChildren(NativeWindow *w, HWND root, uint8_t *rgba, int width, int heig
 
 } // namespace
 
-bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
+bool GrabNativeWindow(NativeWindow *nw, uint8_t *rgba, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (!w || !w->hwnd || !w->dc || !rgba || width <= 0 || height <= 0 || !IsWindowVisible(w->hwnd))
         return false;
     memset(rgba, 0, (size_t)width * (size_t)height * 4);
@@ -467,4 +456,5 @@ bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
     return true;
 }
 
+} // namespace win32
 } // namespace plat

@@ -66,12 +66,10 @@ GLXFBConfig ChooseConfig(bool accum, int *configId)
     return nullptr;
 }
 
-} // namespace x11
-
-using namespace x11;
-
-GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
+GLContext *CreateGLContext(NativeWindow *nw, GLContext *shareWith)
 {
+    WindowRec *w = Rec(nw);
+    ContextRec *share = Rec(shareWith);
     if (!g.dpy || !w || !w->config)
         return nullptr;
     BeginTrap();
@@ -95,14 +93,15 @@ GLContext *CreateGLContext(NativeWindow *w, GLContext *share)
             glXDestroyContext(g.dpy, ctx);
         return nullptr;
     }
-    GLContext *c = new GLContext;
+    ContextRec *c = new ContextRec;
     c->ctx = ctx;
     c->config = w->config;
     return c;
 }
 
-void DestroyGLContext(GLContext *c)
+void DestroyGLContext(GLContext *context)
 {
+    ContextRec *c = Rec(context);
     if (!c)
         return;
     if (g.dpy && c->ctx) {
@@ -119,9 +118,9 @@ bool MakeCurrent(NativeWindow *w, GLContext *c)
         return false;
     if (!w || !c)
         return glXMakeCurrent(g.dpy, None, nullptr) == True;
-    if (!w->win || !c->ctx)
+    if (!Rec(w)->win || !Rec(c)->ctx)
         return false;
-    return glXMakeCurrent(g.dpy, w->win, c->ctx) == True;
+    return glXMakeCurrent(g.dpy, Rec(w)->win, Rec(c)->ctx) == True;
 }
 
 bool HasCurrentContext()
@@ -131,13 +130,13 @@ bool HasCurrentContext()
 
 bool IsContextCurrent(const GLContext *c)
 {
-    return c && c->ctx && glXGetCurrentContext() == c->ctx;
+    return c && Rec(c)->ctx && glXGetCurrentContext() == Rec(c)->ctx;
 }
 
 void SwapBuffers(NativeWindow *w)
 {
-    if (g.dpy && w && w->win)
-        glXSwapBuffers(g.dpy, w->win);
+    if (g.dpy && w && Rec(w)->win)
+        glXSwapBuffers(g.dpy, Rec(w)->win);
 }
 
 void *GetProcAddress(const char *name)
@@ -149,12 +148,13 @@ void *GetProcAddress(const char *name)
 
 int NativeConfigId(const NativeWindow *w)
 {
-    return w ? w->configId : 0;
+    return w ? Rec(w)->configId : 0;
 }
 
 bool NativeWindowStartsBlack(const NativeWindow *w)
 {
-    return w && w->startsBlack;
+    return w && Rec(w)->startsBlack;
 }
 
+} // namespace x11
 } // namespace plat

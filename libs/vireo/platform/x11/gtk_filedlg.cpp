@@ -222,7 +222,7 @@ void x11::SetFileDialogToolkit(const char *library)
         g_library = library;
 }
 
-bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
+bool x11::RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
 {
     if (!path || size == 0)
         return false;

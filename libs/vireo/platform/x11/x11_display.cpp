@@ -56,17 +56,13 @@ int EndTrap()
     return code;
 }
 
-NativeWindow *FindLive(::Window win)
+WindowRec *FindLive(::Window win)
 {
-    for (NativeWindow *w = g.live; w; w = w->nextLive)
-        if (w->win == win)
-            return w;
+    for (NativeWindow *w = FirstLiveWindow(); w; w = w->nextLive)
+        if (Rec(w)->win == win)
+            return Rec(w);
     return nullptr;
 }
-
-} // namespace x11
-
-using namespace x11;
 
 const char *DisplayVariable()
 {
@@ -114,7 +110,8 @@ void CloseDisplay()
         return;
     // Windows still alive belong to their owners, who delete the records later; their server
     // resources go with the connection.
-    for (NativeWindow *w = g.live; w; w = w->nextLive) {
+    for (NativeWindow *nw = FirstLiveWindow(); nw; nw = nw->nextLive) {
+        WindowRec *w = Rec(nw);
         RestoreMode(w);
         w->win = 0;
         w->colormap = 0;
@@ -130,4 +127,5 @@ bool IsDisplayOpen()
     return g.dpy != nullptr;
 }
 
+} // namespace x11
 } // namespace plat

@@ -210,10 +210,6 @@ bool ConvertXEvent(const XEvent &ev, NativeMsg &out, KeyLookup lookup)
     }
 }
 
-} // namespace x11
-
-using namespace x11;
-
 void PumpEvents()
 {
     if (!g.dpy)
@@ -233,4 +229,5 @@ void PumpEvents()
     }
 }
 
+} // namespace x11
 } // namespace plat

@@ -1,39 +1,42 @@
-// State shared by the X11/GLX backend files: the display connection, the atoms, and the records
-// behind plat::NativeWindow and plat::GLContext. Only platform/x11/ (and tests) include it.
+// State shared by the X11/GLX backend files: the display connection, the atoms, the records
+// behind plat::NativeWindow and plat::GLContext, and the functions the backend's table holds.
+// Only platform/x11/ (and tests) include it.
 #ifndef VIREO_PLATFORM_X11_INTERNAL_H
 #define VIREO_PLATFORM_X11_INTERNAL_H
 
-#include "vireo/platform/platform.h"
+#include "vireo/platform/backend.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace plat {
+namespace x11 {
 
-struct NativeWindow
+struct WindowRec : NativeWindow
 {
     ::Window win = 0;
-    NativeWindow *parent = nullptr;
     GLXFBConfig config = nullptr;
     int configId = 0;
     Colormap colormap = 0;
-    int x = 0, y = 0, width = 0, height = 0;
     bool fullScreen = false;
     bool startsBlack = false;  // the server painted it black when it was mapped
     bool modeChanged = false;  // the screen mode was switched and must be restored
     int oldSizeIndex = 0;
     unsigned short oldRotation = 0;
-    NativeWindow *nextLive = nullptr;  // list of every live native window
 };
 
-struct GLContext
+struct ContextRec : GLContext
 {
     GLXContext ctx = nullptr;
     GLXFBConfig config = nullptr;
 };
 
-namespace x11 {
+// Every window and context this backend is handed was made by it.
+inline WindowRec *Rec(NativeWindow *w) { return static_cast<WindowRec *>(w); }
+inline const WindowRec *Rec(const NativeWindow *w) { return static_cast<const WindowRec *>(w); }
+inline ContextRec *Rec(GLContext *c) { return static_cast<ContextRec *>(c); }
+inline const ContextRec *Rec(const GLContext *c) { return static_cast<const ContextRec *>(c); }
 
 struct DisplayState
 {
@@ -49,7 +52,6 @@ struct DisplayState
     unsigned char lastError = 0;
     bool quietErrors = false;   // a bracketed call reports its own failure
     uint32_t lastSaverReset = 0;
-    NativeWindow *live = nullptr;
 };
 
 extern DisplayState g;
@@ -62,15 +64,18 @@ int EndTrap();
 void ErrorText(int code, char *buf, int size);
 
 // Puts back the screen mode a full-screen window replaced (nothing when it replaced none).
-void RestoreMode(NativeWindow *w);
+void RestoreMode(WindowRec *w);
 
 // The native window record with the X window id, or null.
-NativeWindow *FindLive(::Window win);
+WindowRec *FindLive(::Window win);
 
 // The library the file dialog loads its toolkit from the first time it opens
 // ("libgtk-3.so.0"); tests name one that is missing to see the dialog refuse. No effect once a
 // dialog has opened.
 void SetFileDialogToolkit(const char *library);
+
+// The backend's side of platform.h, in its table.
+#include "vireo/platform/backend_functions.h"
 
 } // namespace x11
 } // namespace plat

@@ -21,7 +21,7 @@ static const long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
                                PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
 
 // Switches the screen to a mode of width x height; remembers the mode it replaced.
-static bool SwitchMode(NativeWindow *w, int width, int height)
+static bool SwitchMode(WindowRec *w, int width, int height)
 {
     int evBase = 0, errBase = 0;
     if (!XRRQueryExtension(g.dpy, &evBase, &errBase))
@@ -57,7 +57,7 @@ static bool SwitchMode(NativeWindow *w, int width, int height)
     return ok;
 }
 
-void RestoreMode(NativeWindow *w)
+void RestoreMode(WindowRec *w)
 {
     if (!w->modeChanged)
         return;
@@ -92,10 +92,6 @@ static bool WaitMapped(::Window win)
     return false;
 }
 
-} // namespace x11
-
-using namespace x11;
-
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
 {
     if (!g.dpy) {
@@ -122,7 +118,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     QLog(LOG_INFO, "Pixfmt %d: %d color bits, %d depthbuffer bits, %d stencil bits.", configId, r + gr + b,
          depth, stencil);
 
-    NativeWindow *w = new NativeWindow;
+    WindowRec *w = new WindowRec;
     w->parent = d.parent;
     w->config = config;
     w->configId = configId;
@@ -135,7 +131,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     if (w->fullScreen && !SwitchMode(w, d.fsWidth, d.fsHeight))
         QWarn("QXWindow: Can't set fullscreen mode %dx%dx%d", d.fsWidth, d.fsHeight, d.fsBits);
 
-    ::Window parentWin = d.parent ? d.parent->win : g.root;
+    ::Window parentWin = d.parent ? Rec(d.parent)->win : g.root;
     w->colormap = XCreateColormap(g.dpy, g.root, vi->visual, AllocNone);
     XSetWindowAttributes wa;
     memset(&wa, 0, sizeof wa);
@@ -187,8 +183,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         }
     }
 
-    w->nextLive = g.live;
-    g.live = w;
+    AddLiveWindow(w);
 
     XMapRaised(g.dpy, w->win);
     const bool mapped = WaitMapped(w->win);
@@ -199,30 +194,18 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
     w->startsBlack = mapped && Viewable(w->win);
     XSetWindowBackgroundPixmap(g.dpy, w->win, None);
     if (mapped)
-        FocusNativeWindow(w);
+        x11::FocusNativeWindow(w);
     return w;
 }
 
-void DestroyNativeWindow(NativeWindow *w)
+void DestroyNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (!w)
         return;
-    for (NativeWindow **p = &g.live; *p; p = &(*p)->nextLive)
-        if (*p == w) {
-            *p = w->nextLive;
-            break;
-        }
+    // Children of this window go with it on the server; forget their records' windows.
+    RemoveLiveWindow(w, [](NativeWindow *c) { Rec(c)->win = 0; });
     if (g.dpy) {
-        // Children of this window go with it on the server; forget their records' windows.
-        for (NativeWindow *c = g.live; c; c = c->nextLive)
-            for (NativeWindow *a = c->parent; a; a = a->parent)
-                if (a == w) {
-                    c->win = 0;
-                    break;
-                }
-        for (NativeWindow *c = g.live; c; c = c->nextLive)
-            if (c->parent == w)
-                c->parent = nullptr;
         if (w->win)
             XDestroyWindow(g.dpy, w->win);
         if (w->colormap)
@@ -235,11 +218,12 @@ void DestroyNativeWindow(NativeWindow *w)
 
 uintptr_t NativeHandle(const NativeWindow *w)
 {
-    return w ? (uintptr_t)w->win : 0;
+    return w ? (uintptr_t)Rec(w)->win : 0;
 }
 
-void MoveNativeWindow(NativeWindow *w, int x, int y)
+void MoveNativeWindow(NativeWindow *nw, int x, int y)
 {
+    WindowRec *w = Rec(nw);
     if (!g.dpy || !w || !w->win)
         return;
     XMoveWindow(g.dpy, w->win, x, y);
@@ -247,8 +231,9 @@ void MoveNativeWindow(NativeWindow *w, int x, int y)
     w->y = y;
 }
 
-void ResizeNativeWindow(NativeWindow *w, int width, int height)
+void ResizeNativeWindow(NativeWindow *nw, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (!g.dpy || !w || !w->win || width <= 0 || height <= 0)
         return;
     XResizeWindow(g.dpy, w->win, (unsigned)width, (unsigned)height);
@@ -259,8 +244,9 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height)
     w->height = height;
 }
 
-void SetNativeMinimumSize(NativeWindow *w, int width, int height)
+void SetNativeMinimumSize(NativeWindow *nw, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (!g.dpy || !w || !w->win || w->parent || width <= 0 || height <= 0)
         return;
     // The hints property holds the position and size given at creation too: keep them.
@@ -278,20 +264,23 @@ void SetNativeMinimumSize(NativeWindow *w, int width, int height)
     XFlush(g.dpy);
 }
 
-void MapNativeWindow(NativeWindow *w)
+void MapNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (g.dpy && w && w->win)
         XMapWindow(g.dpy, w->win);
 }
 
-void UnmapNativeWindow(NativeWindow *w)
+void UnmapNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (g.dpy && w && w->win)
         XUnmapWindow(g.dpy, w->win);
 }
 
-void FocusNativeWindow(NativeWindow *w)
+void FocusNativeWindow(NativeWindow *nw)
 {
+    WindowRec *w = Rec(nw);
     if (!g.dpy || !w || !w->win)
         return;
     XWindowAttributes wa;
@@ -329,8 +318,9 @@ static uint8_t Channel(unsigned long pixel, int shift, int bits)
     return (uint8_t)((v * 255) / ((1ul << bits) - 1));
 }
 
-bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
+bool GrabNativeWindow(NativeWindow *nw, uint8_t *rgba, int width, int height)
 {
+    WindowRec *w = Rec(nw);
     if (!g.dpy || !w || !w->win || !rgba || width <= 0 || height <= 0)
         return false;
     memset(rgba, 0, (size_t)width * (size_t)height * 4);
@@ -384,4 +374,5 @@ bool GrabNativeWindow(NativeWindow *w, uint8_t *rgba, int width, int height)
     return true;
 }
 
+} // namespace x11
 } // namespace plat
