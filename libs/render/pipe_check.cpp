@@ -45,7 +45,8 @@ public:
         if (memcmp(cache, real, sizeof(float) * (size_t)n) == 0)
             return;
         std::string a, b;
-        for (int i = 0; i < n; i++) {
+        for (int i = 0; i < n; i++)
+        {
             a += (i ? " " : "") + std::to_string(cache[i]);
             b += (i ? " " : "") + std::to_string(real[i]);
         }
@@ -114,18 +115,22 @@ void DPipe::ReadAll(int count)
     ReadSource(vertexSource, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_BUFFER_BINDING_ARB);
     ReadSource(normalSource, GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING_ARB);
     ReadSource(colorSource, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_BUFFER_BINDING_ARB);
-    if (glBindBufferARB) {
+    if (glBindBufferARB)
+    {
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &v);
         arrayBuffer = (GLuint)v;
         glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &v);
         elementBuffer = (GLuint)v;
-    } else {
+    }
+    else
+    {
         arrayBuffer = elementBuffer = 0;
     }
     arrayBufferKnown = elementBufferKnown = true;
 
     // The units' own state, each read on its unit.
-    for (int u = 0; u < textureUnits; u++) {
+    for (int u = 0; u < textureUnits; u++)
+    {
         SelectUnit(u);
         ApplyUnit();
         DPipeUnit &unit = units[u];
@@ -135,7 +140,8 @@ void DPipe::ReadAll(int count)
         unit.boundCube = (GLuint)v;
         unit.bound2DKnown = unit.boundCubeKnown = true;
         ReadTexEnv(unit);
-        for (int k = 0; k < 4; k++) {
+        for (int k = 0; k < 4; k++)
+        {
             glGetTexGeniv(GL_S + k, GL_TEXTURE_GEN_MODE, &v);
             unit.texGen[k] = (GLenum)v;
         }
@@ -160,7 +166,8 @@ void DPipe::ReadAll(int count)
 std::string DPipe::Compare(const DPipe &real) const
 {
     Report r;
-    if (synced) {
+    if (synced)
+    {
         static const struct
         {
             uint32_t bit;
@@ -189,7 +196,8 @@ std::string DPipe::Compare(const DPipe &real) const
         const float ref = Clamped(alphaRef);
         r.Floats("alpha reference", &ref, &real.alphaRef, 1);
     }
-    if (blendKnown) {
+    if (blendKnown)
+    {
         r.Int("blend source", (long)blendSrc, (long)real.blendSrc);
         r.Int("blend destination", (long)blendDst, (long)real.blendDst);
     }
@@ -214,10 +222,12 @@ std::string DPipe::Compare(const DPipe &real) const
         if (s.cache.known)
             r.Pointer(s.name, s.cache.buffer, s.cache.p, s.real.buffer, s.real.p);
 
-    for (int u = 0; u < textureUnits && u < real.textureUnits; u++) {
+    for (int u = 0; u < textureUnits && u < real.textureUnits; u++)
+    {
         const DPipeUnit &c = units[u], &g = real.units[u];
         const std::string on = "unit " + std::to_string(u) + " ";
-        if (synced) {
+        if (synced)
+        {
             static const struct
             {
                 uint32_t bit;
@@ -235,10 +245,12 @@ std::string DPipe::Compare(const DPipe &real) const
             r.Int(on + "2D texture", (long)c.bound2D, (long)g.bound2D);
         if (c.boundCubeKnown)
             r.Int(on + "cube map", (long)c.boundCube, (long)g.boundCube);
-        if (c.envKnown) {
+        if (c.envKnown)
+        {
             r.Int(on + "environment", (long)c.env.mode, (long)g.env.mode);
             r.Int(on + "combine", (long)c.env.combineRGB, (long)g.env.combineRGB);
-            for (int i = 0; i < 3; i++) {
+            for (int i = 0; i < 3; i++)
+            {
                 r.Int(on + "source " + std::to_string(i), (long)c.env.source[i], (long)g.env.source[i]);
                 r.Int(on + "operand " + std::to_string(i), (long)c.env.operand[i], (long)g.env.operand[i]);
             }

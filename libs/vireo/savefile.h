@@ -17,6 +17,8 @@
 //    itself may be written.
 //  - Anything that is not a regular file (a FIFO, a device) is written in place and never
 //    replaced. A FIFO that nobody reads fails at once rather than waiting for a reader.
+//  - A regular file the user may not write is refused (EACCES) rather than replaced; one
+//    without write permission in its mode is refused for the superuser too.
 bool QSaveFile(const char *path, const void *data, size_t size);
 
 #endif

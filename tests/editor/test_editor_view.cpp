@@ -121,6 +121,24 @@ TEST_F(ViewEditor, DragsWheelAndHomeMoveTheStillModel)
     EXPECT_GT(Column2Differences(a, e.GrabView()), 0) << "space turns the model again";
 }
 
+// W and N draw the wireframe and normals overlays over the still model and take them off again
+// (a test build stops the program if they leave the state cache behind OpenGL's state).
+TEST_F(ViewEditor, OverlaysComeAndGo)
+{
+    e.Key("space");
+    e.Key("Home");
+    Shot plain = Settled(e);
+    for (const char *key : {"w", "n"}) {
+        SCOPED_TRACE(key);
+        e.Key(key);
+        EXPECT_TRUE(WaitFor([&] { return Column2Differences(plain, e.GrabView()) > 100; }, 10000))
+            << "the overlay shows";
+        e.Key(key);
+        EXPECT_TRUE(WaitFor([&] { return Column2Differences(plain, e.GrabView()) == 0; }, 10000)) << "and goes";
+        ASSERT_TRUE(e.Running()) << e.Log();
+    }
+}
+
 // A scene of two boxes side by side, shader "left" (red map) and shader "right" (green map);
 // the thumbnail of layer 0 shows the edited shader's map.
 class PickEditor : public ViewEditor

@@ -145,6 +145,10 @@ TEST_F(SheetTest, SampleHasOneFilledRowPerShader)
     };
     EXPECT_GT(redInModelCell(body[0]), 1000);
     EXPECT_EQ(redInModelCell(tyre[0]), 0);
+    // The dark tyres are lit with their normals: the treads facing the light show grey, where
+    // drawn without normals they were black all over.
+    auto litGrey = [](const unsigned char *p) { return std::abs(p[0] - p[2]) < 20 && p[0] > 24; };
+    EXPECT_GT(pic.Count(l.ModelX(), l.RowTop(tyre[0]), l.ModelX() + l.cell, l.RowTop(tyre[0]) + l.cell, litGrey), 50);
     // Other angles turn the parts: the model cells change, nothing else does.
     ASSERT_EQ(Sheet("turned.png --angles 0,180,0"), 0) << Err();
     Picture turned = ReadPng(dir + "/turned.png");

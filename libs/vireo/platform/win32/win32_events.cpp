@@ -102,7 +102,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     case WM_GETMINMAXINFO:
-        if (NativeWindow *w = FindLive(hwnd)) {
+        if (WindowRec *w = FindLive(hwnd)) {
             if (w->minWidth > 0 && w->minHeight > 0) {
                 // The limit is the client area's; the system wants the whole frame's.
                 RECT r = {0, 0, w->minWidth, w->minHeight};
