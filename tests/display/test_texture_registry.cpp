@@ -127,8 +127,11 @@ TEST_F(TextureRegistry, MapNamedWithOtherCaseAndSeparatorsReadsTheFileUnderItsOw
     EXPECT_EQ(s->layer[1].texture, s->layer[0].texture);
     EXPECT_EQ(s->layer[0].texture->GetWidth(), 4);
     EXPECT_EQ(FirstPixel(s->layer[0].texture), 0x00ff00u);
-    EXPECT_NE(log.find("/Images\\Paint.TGA' names the file '" + dir + "/images/paint.tga'"), std::string::npos)
-        << log;
+    // Both names as the loader reaches them (the folder may be spelt from the working folder).
+    const std::string folder = std::filesystem::path(dir).filename().string();
+    const size_t named = log.find("/Images\\Paint.TGA' names the file '");
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_NE(log.find(folder + "/images/paint.tga' with other letter case", named), std::string::npos) << log;
     EXPECT_EQ(log.find("names the file"), log.rfind("names the file")) << log;
     EXPECT_EQ(log.find("red stub"), std::string::npos) << log;
     // Watched and reloaded under the file's own name.
