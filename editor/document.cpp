@@ -30,12 +30,7 @@ static bool SameShader(const DShaderState &a, const DShaderState &b)
 // group in lower case, so "shader_Body" and "shader_body" are one shader.
 static bool SameGroup(const std::string &a, const std::string &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
-            return false;
-    return true;
+    return QSameIgnoringCase(a, b);
 }
 
 bool ReadWholeFile(const std::string &path, std::string &out, std::string &error)

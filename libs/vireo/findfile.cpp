@@ -3,6 +3,7 @@
 #include "vireo/findfile.h"
 
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 
 #include <filesystem>
 #include <system_error>
@@ -11,23 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameIgnoringCase(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = (char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (char)(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // The entry of 'folder' ("" for the current one) named 'part' ignoring case, or "".
 std::string MatchInFolder(const std::string &folder, const std::string &part)
@@ -38,7 +22,7 @@ std::string MatchInFolder(const std::string &folder, const std::string &part)
          it.increment(ec))
     {
         std::string entry = it->path().filename().string();
-        if (SameIgnoringCase(entry, part) && (best.empty() || entry < best))
+        if (QSameIgnoringCase(entry, part) && (best.empty() || entry < best))
             best = entry;
     }
     return best;

@@ -81,12 +81,7 @@ std::string JoinSteps(const Steps &s)
 bool SameStep(const std::string &a, const std::string &b)
 {
 #ifdef _WIN32
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i]))
-            return false;
-    return true;
+    return QSameIgnoringCase(a, b);
 #else
     return a == b;
 #endif
@@ -197,4 +192,21 @@ std::string QModFolder(const char *file)
     if (out == ".")
         return "";
     return out.back() == '/' ? out : out + "/";
+}
+
+bool QSameIgnoringCase(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+    {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
 }

@@ -38,4 +38,7 @@ bool QPathFromFolder(const char *folder, const char *file, std::string &out);
 // symbolic link, with '\'). Absolute only where no relative path exists.
 std::string QModFolder(const char *file);
 
+// Whether two names are the same apart from the case of their ASCII letters.
+bool QSameIgnoringCase(const std::string &a, const std::string &b);
+
 #endif
