@@ -53,7 +53,7 @@ std::string NoDisplayMessage()
     if (!variable)
         return s + " (" + name + ")";
     s += *name ? std::string(": can't open ") + variable + "=" + name : std::string(": ") + variable + " is not set";
-    return s + " (the display-less build, configured with -DLACQUER_PLATFORM=egl, draws without one)";
+    return s + " (pictures are drawn without one unless LACQUER_PLATFORM asks for " + plat::BackendName() + ")";
 }
 
 int EditorRenderPicture(const EditorOptions &opt)

@@ -863,7 +863,7 @@ const char *const kShaders =
     "    alphafunc=gequal 128\n"
     "    texenv=modulate\n"
     "    shininess=80\n"
-    "    specular=1, 1, 1\n"
+    "    specular=1, 1, 1, 1\n"
     "  }\n"
     "  layer1\n"
     "  {\n"

@@ -160,18 +160,18 @@ TEST_F(SampleMessages, F12SaysWhereTheScreenshotWentAndLOpensTheList)
         << LastSaid(e, "Status: ");
 }
 
-// Without a display the picture modes name the variable that was not set and the build that
-// needs none.
+// Told to draw on a display when there is none, the picture modes name the variable that was
+// not set and how they draw without one.
 TEST(PictureWithoutDisplay, NamesTheDisplayVariable)
 {
     Editor e;
     ASSERT_TRUE(e.CopySample());
-    const std::string line = "cd '" + e.dir + "' && env -u DISPLAY '" + e.binary + "' --render out.png 2>err.txt";
+    const std::string line = "cd '" + e.dir + "' && env -u DISPLAY LACQUER_PLATFORM=x11 '" + e.binary + "' --render out.png 2>err.txt";
     const int st = system(line.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
     const std::string err = ReadFile(e.Path("err.txt"));
     EXPECT_NE(err.find("DISPLAY is not set"), std::string::npos) << err;
-    EXPECT_NE(err.find("display-less build"), std::string::npos) << err;
+    EXPECT_NE(err.find("drawn without one unless LACQUER_PLATFORM asks for x11"), std::string::npos) << err;
     EXPECT_NE(access(e.Path("out.png").c_str(), F_OK), 0);
 }
 
