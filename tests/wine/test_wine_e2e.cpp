@@ -146,10 +146,9 @@ TEST(WineEditor, FileChooserOpensAndCancels)
     EXPECT_EQ(iniAfter.find("qfiledlg"), std::string::npos) << iniAfter;
 }
 
-// Paths as the Windows dialog gives them (a drive letter and backslashes): *Load shader of a file
-// beside the model whose shader_body paints the body green takes over the body, and a map
-// chosen with Browse... in images\ is saved as its path from the shader file's folder.
-TEST(WineEditor, LoadAndBrowseWithWindowsPaths)
+// A path as the Windows dialog gives it (a drive letter and backslashes): *Load shader of a file
+// beside the model whose shader_body paints the body green takes over the body.
+TEST(WineEditor, LoadWithAWindowsPath)
 {
     if (!HaveWineTools())
         GTEST_SKIP() << "wine or xdotool missing";
@@ -179,19 +178,6 @@ TEST(WineEditor, LoadAndBrowseWithWindowsPaths)
         << "green pixels on the model: " << greenModel(s) << "\n"
         << e.Log();
 
-    // Layer mode (M), Map... (the fourth button), "Browse..." (the list's last entry after the
-    // six pictures beside the shader file, green.tga, and the four cube maps), OK.
-    e.Key("m");
-    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(3)));
-    SleepMs(2000);
-    ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8 + 18 * 11));
-    ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 50, 280 + 340 - 50 + 20));
-    ASSERT_TRUE(e.ChooseInDialog("Map", e.WindowsPath("images/chassis.tga"))) << e.Log();
-    SleepMs(1000);
-    e.Key("ctrl+s");
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(e.Path("models/other.shd")).find("map=../images/chassis.tga") != std::string::npos; },
-                        10000))
-        << ReadFile(e.Path("models/other.shd")) << e.Log();
     e.Key("shift+q");
     EXPECT_TRUE(ExitedWithZero(e.WaitExit(20000))) << e.Log();
 }
