@@ -27,8 +27,10 @@ std::string FolderOf(const std::string &path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+#ifndef _WIN32
 // The mode a written file gets: the one of the file it replaces, else what the user's umask
-// leaves of 0666, as for any new file (mkstemp makes its temporaries 0600).
+// leaves of 0666, as for any new file (mkstemp makes its temporaries 0600). Windows files have
+// no such mode.
 mode_t TargetMode(const std::string &target)
 {
     struct stat st;
@@ -38,6 +40,7 @@ mode_t TargetMode(const std::string &target)
     umask(mask);
     return 0666 & ~mask;
 }
+#endif
 
 // Creates a temporary beside 'target' and fills it through 'fill'; false with the reason.
 bool WriteTemp(const std::string &target, const std::function<bool(const std::string &)> &fill,
@@ -52,7 +55,9 @@ bool WriteTemp(const std::string &target, const std::function<bool(const std::st
         error = "cannot write '" + target + "': " + strerror(errno);
         return false;
     }
+#ifndef _WIN32
     fchmod(fd, TargetMode(target));
+#endif
     close(fd);
     temp = name.data();
     pending.push_back({temp, target});
