@@ -45,19 +45,16 @@ not_blank() {
   sd=$(convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
   awk -v s="$sd" 'BEGIN { exit !(s > 0.05) }'
 }
-xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/lacquer" --render x11.png --angles 20,30,0 >render.log 2>&1
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bin/lacquer" --render x11.png --angles 20,30,0 >render.log 2>&1
 st=$?
 if [ $st -eq 0 ] && not_blank x11.png; then ok "--render under Xvfb from $work"; else fail "--render under Xvfb: status $st: $(tail -3 render.log)"; fi
 [ -e "$sample/x11.png" ] && fail "--render wrote into the sample folder"
 
-# Without DISPLAY the program must choose its display-less backend at run time; a build that
-# has none (no EGL linked) says so and the case is skipped.
+# Without DISPLAY the program chooses its display-less backend at run time.
 env -u DISPLAY "$bin/lacquer" --render nodisplay.png --angles 20,30,0 >nodisplay.log 2>&1
 st=$?
 if [ $st -eq 0 ] && not_blank nodisplay.png; then
   ok "--render with DISPLAY unset"
-elif ! readelf -d "$bin/lacquer" | grep -q 'libEGL'; then
-  echo "skipped: --render with DISPLAY unset: this build has no display-less backend to choose at run time ($(tail -1 nodisplay.log))"
 else
   fail "--render with DISPLAY unset: status $st: $(tail -3 nodisplay.log)"
 fi

@@ -50,7 +50,7 @@ if [ -s quad.kmf ] && [ -s quad.shd ]; then ok "lacquer-import.exe: $(head -1 <<
 # The editor started from the work folder (no lacquer.ini there): it opens the sample beside it,
 # where its F12 screenshot goes. The screenshot's view area must show the model.
 shot=$app/sample/sshot_lacquer.tga
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   wine "C:\\'"$top"'\\lacquer.exe" >editor.log 2>&1 &
   for i in $(seq 1 120); do
     w=$(xdotool search --name "^Vireo$" 2>/dev/null | head -1)
