@@ -6,16 +6,6 @@
 
 #include <cstring>
 
-#ifndef GL_MAX_TEXTURE_UNITS_ARB
-#define GL_MAX_TEXTURE_UNITS_ARB 0x84E2
-#endif
-#ifndef GL_TEXTURE0_ARB
-#define GL_TEXTURE0_ARB 0x84C0
-#endif
-#ifndef GL_TEXTURE_CUBE_MAP
-#define GL_TEXTURE_CUBE_MAP 0x8513
-#endif
-
 namespace {
 
 // OpenGL capability and cache bit of each code; unit codes keep their bit in the unit record.

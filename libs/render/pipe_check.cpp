@@ -9,13 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef GL_TEXTURE0_ARB
-#define GL_TEXTURE0_ARB 0x84C0
-#endif
-#ifndef GL_TEXTURE_CUBE_MAP
-#define GL_TEXTURE_CUBE_MAP 0x8513
-#endif
-
 namespace {
 
 #ifdef LACQUER_GL_CHECK
