@@ -4,7 +4,7 @@
 // which journaling is there to make rarer. The two run interleaved, so machine load hits both
 // alike. Goal: under 1 ms an edit. Run: build/bench/bench_journal [edits]
 #include "bench_gl.h"
-#include "journal.h"
+#include "core/journal.h"
 #include "support/testfs.h"
 
 #include <cstdlib>

@@ -6,8 +6,8 @@
 //    the new window's pixels, in interleaved runs; the CPU time each spent by then is printed
 //    beside, as it depends less on the machine's load;
 //  - frames per second of the editor's own loop on the sample, with the renderer's counters.
-#include "editor.h"
-#include "settings.h"
+#include "app/editor.h"
+#include "core/settings.h"
 
 #include "render/renderer.h"
 #include "render/shader.h"

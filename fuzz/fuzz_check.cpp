@@ -1,6 +1,6 @@
 // Fuzz target: any text checked as a shader file gives a report (maps are not read, so the file
 // system stays out of the loop), and the same report every time.
-#include "check.h"
+#include "core/check.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // and each key the text gives must say there what it says in the text. The last comparison
 // reads words and numbers plainly, here, apart from the loader: synonyms and shorthands are
 // spelt out, numbers compared as floats; a key written as an integer expression is skipped.
-#include "check.h"
+#include "core/check.h"
 #include "render/shaderwriter.h"
 #include "vireo/info.h"
 

@@ -1,7 +1,7 @@
 // Fuzz target: any argument list (the input split at zero bytes) parses to a consistent result:
 // refused with a reason, or a mode with exactly the files and view choices it takes, each within
 // its documented range; the same every time.
-#include "cmdline.h"
+#include "core/cmdline.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // (each a 2-byte length and its bytes) that get their checksums, so the fuzzer reaches the
 // reading of the steps behind the checksums. Whatever reads back must write and read back the
 // same.
-#include "journal.h"
+#include "core/journal.h"
 
 #include <cstdint>
 #include <cstdlib>

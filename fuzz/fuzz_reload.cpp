@@ -4,7 +4,7 @@
 // the document must equal the file; undoing the reload must give back the edited states, and a
 // save of them must read back as those states (or be refused with a reason).
 #include "fuzz_bytes.h"
-#include "document.h"
+#include "core/document.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

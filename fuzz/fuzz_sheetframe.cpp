@@ -2,7 +2,7 @@
 // so any floats may arrive (NaN, infinities, huge or tiny values); the camera must still be finite,
 // in front of every point and with a near plane short of the far one. The input is read as
 // float32 values: three angles, then x, y, z triples.
-#include "sheet_frame.h"
+#include "core/sheet_frame.h"
 
 #include <cmath>
 #include <cstdint>

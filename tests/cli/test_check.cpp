@@ -1,6 +1,6 @@
 // "lacquer --check": each problem of a shader file with its file and line, in the order of the
 // file, and the exit statuses 0 (clean), 1 (warnings) and 2 (a file that can't be read).
-#include "check.h"
+#include "core/check.h"
 
 #include "render/shaderwriter.h"
 #include "vireo/tempdir.h"

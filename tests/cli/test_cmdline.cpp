@@ -1,6 +1,6 @@
 // The command line: modes, their files, the view's choices, and the lines that are refused
 // with a reason.
-#include "cmdline.h"
+#include "core/cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The editor's window layout as a function of the root window's size, without a display.
 #include <gtest/gtest.h>
 
-#include "layout.h"
+#include "view/layout.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The session's message list without a window: which message the status line shows, the count
 // of unseen ones, and the limit of kept messages.
-#include "messages.h"
+#include "core/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // "--shader NAME": the names the editor shows and the full names are taken, anything else is
 // refused with the names there are.
-#include "shadernames.h"
+#include "core/shadernames.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

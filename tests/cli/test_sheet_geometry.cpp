@@ -1,7 +1,7 @@
 // The contact sheet's geometry without drawing: the cell layout's limits, and the framing of a
 // model's parts, which must fill their cell at any angles without leaving it.
-#include "sheet_frame.h"
-#include "sheet_layout.h"
+#include "core/sheet_frame.h"
+#include "core/sheet_layout.h"
 
 #include <gtest/gtest.h>
 

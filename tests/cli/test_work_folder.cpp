@@ -1,6 +1,6 @@
 // The sample the program works on when started without settings: found from the program's own
 // place in an installed tree and in the unpacked Windows folder, never from a build path.
-#include "work_folder.h"
+#include "core/work_folder.h"
 
 #include "vireo/tempdir.h"
 

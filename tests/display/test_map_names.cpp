@@ -3,8 +3,8 @@
 // a name that reaches another file (or none: a red stub) shows in the layer's texture.
 #include "drawing_window.h"
 
-#include "document.h"
-#include "shaderedit.h"
+#include "core/document.h"
+#include "ui/shaderedit.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

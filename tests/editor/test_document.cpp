@@ -1,7 +1,7 @@
 // The shader document: undo and redo with the changed mark, saving that keeps the file's bytes,
 // saves that fail for real, loading over the render queue's shaders, and reading the file again
 // as one undoable edit.
-#include "document.h"
+#include "core/document.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

@@ -5,12 +5,12 @@
 // the chooser automation hook instead of the modal loop, the file dialog by a stand-in.
 #include <gtest/gtest.h>
 
-#include "editor.h"
-#include "chooser_number.h"
-#include "operations.h"
-#include "panels.h"
-#include "session.h"
-#include "shaderedit.h"
+#include "app/editor.h"
+#include "ui/chooser_number.h"
+#include "ui/operations.h"
+#include "ui/panels.h"
+#include "ui/session.h"
+#include "ui/shaderedit.h"
 
 #include "render/renderer.h"
 #include "render/shader.h"

@@ -3,10 +3,10 @@
 // the final size puts it.
 #include <gtest/gtest.h>
 
-#include "editor.h"
-#include "layout.h"
-#include "panels.h"
-#include "settings.h"
+#include "app/editor.h"
+#include "view/layout.h"
+#include "ui/panels.h"
+#include "core/settings.h"
 
 #include "vireo/app.h"
 #include "vireo/bc.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_driver.h"
-#include "layout.h"
+#include "view/layout.h"
 
 #include <X11/Xatom.h>
 

@@ -2,7 +2,7 @@
 // the shader file, every row shows the model's parts and the layers of its shader, an unused
 // shader keeps its row, and failures give a message and a status with nothing written.
 #include "picture_files.h"
-#include "sheet_layout.h"
+#include "core/sheet_layout.h"
 
 #include <gtest/gtest.h>
 

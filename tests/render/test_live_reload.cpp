@@ -1,7 +1,7 @@
 // The editor's reloader without a display: shader and model changes reach their handlers, a
 // failing load is retried with its warning held back, and while reloading is held (unsaved
 // edits) changes wait for an explicit reload.
-#include "live_reload.h"
+#include "app/live_reload.h"
 
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"

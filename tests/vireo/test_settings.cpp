@@ -1,5 +1,5 @@
 // The editor's settings start-up: which file is read and the window rectangles derived from it.
-#include "settings.h"
+#include "core/settings.h"
 
 #include "vireo/info.h"
 

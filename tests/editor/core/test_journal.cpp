@@ -1,6 +1,6 @@
 // The edit journal: what is appended reads back as it was written, and a journal cut short or
 // damaged anywhere gives back the whole steps before the damage without failing.
-#include "journal.h"
+#include "core/journal.h"
 
 #include "vireo/tempdir.h"
 

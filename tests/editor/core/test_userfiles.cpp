@@ -1,5 +1,5 @@
 // The user's settings file from the environment, and the recent files list.
-#include "userfiles.h"
+#include "core/userfiles.h"
 
 #include "vireo/info.h"
 

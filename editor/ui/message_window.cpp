@@ -2,7 +2,7 @@
 // brown, notes in black, on a pale yellow ground while they are new to the user.
 #include "message_window.h"
 
-#include "messages.h"
+#include "core/messages.h"
 #include "statusline.h"
 
 #include "vireo/app.h"

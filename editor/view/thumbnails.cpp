@@ -2,7 +2,7 @@
 // maps unfolded into a cross of their six faces.
 #include "thumbnails.h"
 
-#include "editor.h"
+#include "app/editor.h"
 
 #include "render/pipe.h"
 #include "render/shader.h"

@@ -1,6 +1,6 @@
 #include "statusline.h"
 
-#include "messages.h"
+#include "core/messages.h"
 
 #include "vireo/app.h"
 #include "vireo/canvas.h"

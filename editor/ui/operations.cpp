@@ -4,9 +4,9 @@
 #include "operations.h"
 
 #include "chooser_number.h"
-#include "editor.h"
+#include "app/editor.h"
 #include "panels.h"
-#include "settings.h"
+#include "core/settings.h"
 #include "shaderedit.h"
 #include "statusline.h"
 

@@ -1,7 +1,7 @@
 #include "session.h"
 
-#include "check.h"
-#include "editor.h"
+#include "core/check.h"
+#include "app/editor.h"
 #include "statusline.h"
 #include "version.h"
 

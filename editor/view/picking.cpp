@@ -1,7 +1,7 @@
 // Surface picking by drawing: each render item in its own flat colour, read back at one pixel.
 #include "picking.h"
 
-#include "editor.h"
+#include "app/editor.h"
 #include "viewcontrol.h"
 
 #include "render/geode.h"

@@ -1,9 +1,9 @@
 // The command-line options applied to the running editor, and "--render": the 3D view drawn
 // once and written as a PNG file, with no loop and no window shown.
-#include "cmdline.h"
-#include "editor.h"
+#include "core/cmdline.h"
+#include "app/editor.h"
 #include "png_write.h"
-#include "shadernames.h"
+#include "core/shadernames.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

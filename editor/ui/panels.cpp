@@ -1,10 +1,10 @@
 #include "panels.h"
 
 #include "chooser_number.h"
-#include "editor.h"
+#include "app/editor.h"
 #include "operations.h"
 #include "session.h"
-#include "settings.h"
+#include "core/settings.h"
 #include "shaderedit.h"
 
 #include "render/keywords.h"

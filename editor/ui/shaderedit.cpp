@@ -1,7 +1,7 @@
 // Shader edits for the operations, through the document.
 #include "shaderedit.h"
 
-#include "editor.h"
+#include "app/editor.h"
 #include "session.h"
 
 #include "render/geode.h"

@@ -3,7 +3,7 @@
 #ifndef LACQUER_PANELS_H
 #define LACQUER_PANELS_H
 
-#include "layout.h"
+#include "view/layout.h"
 
 #include "vireo/dialog.h"
 #include "vireo/qstring.h"

@@ -1,7 +1,7 @@
 #include "screenshot.h"
 
-#include "notice.h"
-#include "statusline.h"
+#include "ui/notice.h"
+#include "ui/statusline.h"
 
 #include "vireo/app.h"
 #include "vireo/xwindow.h"

@@ -2,14 +2,14 @@
 // model parts, layer thumbnails) is drawn in the top left corner of the 3D view with the view's
 // own drawing code, read back and put in its place in a picture in memory, so the sheet may be
 // larger than the view and needs nothing the view does not have.
-#include "editor.h"
+#include "app/editor.h"
 #include "png_write.h"
-#include "session.h"
-#include "shadernames.h"
-#include "sheet_frame.h"
-#include "sheet_layout.h"
-#include "thumbnails.h"
-#include "cmdline.h"
+#include "ui/session.h"
+#include "core/shadernames.h"
+#include "core/sheet_frame.h"
+#include "core/sheet_layout.h"
+#include "view/thumbnails.h"
+#include "core/cmdline.h"
 
 #include "render/camera.h"
 #include "render/geode.h"

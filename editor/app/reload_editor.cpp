@@ -1,9 +1,9 @@
 // The editor's live reload: which files are watched and what a change does to the editor.
-#include "document.h"
+#include "core/document.h"
 #include "editor.h"
 #include "live_reload.h"
-#include "session.h"
-#include "statusline.h"
+#include "ui/session.h"
+#include "ui/statusline.h"
 
 #include "render/fps.h"
 #include "render/geode.h"

@@ -1,15 +1,15 @@
 // What the editor does on every pass of the loop: paint the three views with the thumbnails and
 // the statistics, and handle the keys, drags and panel notifications no window took.
-#include "editor.h"
+#include "app/editor.h"
 #include "layout.h"
-#include "live_reload.h"
-#include "message_window.h"
-#include "panels.h"
+#include "app/live_reload.h"
+#include "ui/message_window.h"
+#include "ui/panels.h"
 #include "picking.h"
 #include "screenshot.h"
-#include "session.h"
-#include "settings.h"
-#include "statusline.h"
+#include "ui/session.h"
+#include "core/settings.h"
+#include "ui/statusline.h"
 #include "thumbnails.h"
 #include "viewcontrol.h"
 

@@ -1,10 +1,10 @@
 // Process entry: the command line chooses between the editor, the modes that run without a
 // window (shader checks, help), a picture of the 3D view and the contact sheet of the shaders.
-#include "check.h"
-#include "cmdline.h"
+#include "core/check.h"
+#include "core/cmdline.h"
 #include "editor.h"
 #include "version.h"
-#include "work_folder.h"
+#include "core/work_folder.h"
 
 #include "vireo/app.h"
 #include "vireo/platform/platform.h"

@@ -3,7 +3,7 @@
 #ifndef LACQUER_SESSION_H
 #define LACQUER_SESSION_H
 
-#include "document.h"
+#include "core/document.h"
 
 // The document; it exists from start-up on (empty until a file is opened).
 ShaderDocument *EditorDocument();
