@@ -143,10 +143,12 @@ public:
 
     QButton *GetCloseButton() const { return closeButton; }
     const char *GetTitle() const { return title ? title : ""; }
-    // Replaces the title; the caller repaints.
+    // Replaces the title, in the window system's frame too; the caller repaints the bar.
     void SetTitle(const char *text);
 
 protected:
+    void ShowInFrame();
+
     QButton *closeButton;
     QFont *font;
     char *title;

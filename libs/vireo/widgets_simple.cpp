@@ -9,6 +9,7 @@
 #include "vireo/font.h"
 #include "vireo/image.h"
 #include "vireo/qmem.h"
+#include "vireo/xwindow.h"
 #include "vireo/platform/platform.h"
 
 #include "vireo/gl.h"
@@ -382,6 +383,7 @@ QTitleBar::QTitleBar(QWindow *parent, const char *ttl, QFont *f)
     closeButton->ClearTabIndex();
     closeButton->SetEventTarget(this);
     SetEventMask(7);
+    ShowInFrame();
 }
 
 QTitleBar::~QTitleBar()
@@ -395,6 +397,16 @@ void QTitleBar::SetTitle(const char *text)
     char *t = text ? QStrDup(text) : nullptr;
     QFree(title);
     title = t;
+    ShowInFrame();
+}
+
+void QTitleBar::ShowInFrame()
+{
+    // The bar of a native window (the root window, not a dialog drawn inside it) names the
+    // window in the window system's frame and window list too.
+    QWindow *owner = GetParent();
+    if (owner && owner->IsRealX() && owner->GetXWindow())
+        owner->GetXWindow()->SetNativeTitle(GetTitle());
 }
 
 void QTitleBar::Paint(QRect *)

@@ -189,6 +189,11 @@ void QXWindow::SetMinimumSize(int width, int height)
     plat::SetNativeMinimumSize(native, width, height);
 }
 
+void QXWindow::SetNativeTitle(const char *title)
+{
+    plat::SetNativeTitle(native, title);
+}
+
 void QXWindow::FocusKeys(int)
 {
     plat::FocusNativeWindow(native);

@@ -47,6 +47,8 @@ public:
     void Resized(int width, int height);
     // The smallest size the user may give a top-level window (the window manager's limit).
     void SetMinimumSize(int width, int height);
+    // The name the window system shows for a top-level window (frame, window list).
+    void SetNativeTitle(const char *title);
     void FocusKeys(int arg);
     void Map();
     void Unmap();

@@ -865,3 +865,45 @@ TEST_F(Widgets, NumberFieldTyping)
     f.SetText("123456789012345678901234567890");
     EXPECT_EQ(strlen(f.GetText()), (size_t)QNumberField::MAX_LENGTH);
 }
+
+// The X headers only here, after every test above: their macros (ButtonPress, KeyPress, ...)
+// clash with the widgets' method names.
+#include "vireo/platform/x11/x11_internal.h"
+
+namespace {
+// The window system's name of a native window (_NET_WM_NAME), or "" without one.
+std::string FrameTitle(QXWindow *w)
+{
+    Display *dpy = plat::x11::g.dpy;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(dpy, (::Window)w->GetHandle(), XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1024,
+                           False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        title.assign((const char *)data, count);
+        XFree(data);
+    }
+    return title;
+}
+} // namespace
+
+// The root window's bar names the window in the frame and window list, and follows the title's
+// changes; a dialog's bar inside the root window leaves that name alone.
+TEST_F(Widgets, RootTitleBarNamesTheWindowInTheFrame)
+{
+    QXWindow *root = Root()->GetXWindow();
+    ASSERT_NE(root, nullptr);
+    QTitleBar *bar = new QTitleBar(Root(), "Lacquer \xE2\x80\x94 models/edit.shd");
+    EXPECT_EQ(FrameTitle(root), "Lacquer \xE2\x80\x94 models/edit.shd");
+    bar->SetTitle("Lacquer \xE2\x80\x94 models/edit.shd *");
+    EXPECT_EQ(FrameTitle(root), "Lacquer \xE2\x80\x94 models/edit.shd *");
+    QDialog *dlg = new QDialog(Root(), QRect(200, 200, 300, 200), "Chooser");
+    Drain();
+    EXPECT_EQ(FrameTitle(root), "Lacquer \xE2\x80\x94 models/edit.shd *");
+    delete dlg;
+    delete bar;
+    Drain();
+}

@@ -131,6 +131,7 @@ uintptr_t NativeHandle(const NativeWindow *w) { return B().nativeHandle(w); }
 void MoveNativeWindow(NativeWindow *w, int x, int y) { B().moveNativeWindow(w, x, y); }
 void ResizeNativeWindow(NativeWindow *w, int width, int height) { B().resizeNativeWindow(w, width, height); }
 void SetNativeMinimumSize(NativeWindow *w, int width, int height) { B().setNativeMinimumSize(w, width, height); }
+void SetNativeTitle(NativeWindow *w, const char *title) { B().setNativeTitle(w, title); }
 void MapNativeWindow(NativeWindow *w) { B().mapNativeWindow(w); }
 void UnmapNativeWindow(NativeWindow *w) { B().unmapNativeWindow(w); }
 void FocusNativeWindow(NativeWindow *w) { B().focusNativeWindow(w); }

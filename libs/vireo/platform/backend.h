@@ -59,6 +59,7 @@ struct Backend
     void (*moveNativeWindow)(NativeWindow *w, int x, int y);
     void (*resizeNativeWindow)(NativeWindow *w, int width, int height);
     void (*setNativeMinimumSize)(NativeWindow *w, int width, int height);
+    void (*setNativeTitle)(NativeWindow *w, const char *title);
     void (*mapNativeWindow)(NativeWindow *w);
     void (*unmapNativeWindow)(NativeWindow *w);
     void (*focusNativeWindow)(NativeWindow *w);
@@ -83,8 +84,8 @@ struct Backend
     {                                                                                              \
         name, offscreen, OpenDisplay, CloseDisplay, IsDisplayOpen, DisplayName, DisplayVariable,   \
             CreateNativeWindow, NativeWindowStartsBlack, DestroyNativeWindow, NativeHandle,        \
-            MoveNativeWindow, ResizeNativeWindow, SetNativeMinimumSize, MapNativeWindow,           \
-            UnmapNativeWindow, FocusNativeWindow, GrabNativeWindow, NativeConfigId, CreateGLContext, \
+            MoveNativeWindow, ResizeNativeWindow, SetNativeMinimumSize, SetNativeTitle,            \
+            MapNativeWindow, UnmapNativeWindow, FocusNativeWindow, GrabNativeWindow, NativeConfigId, CreateGLContext, \
             DestroyGLContext, MakeCurrent, HasCurrentContext, IsContextCurrent, SwapBuffers,       \
             GetProcAddress, PumpEvents, RunOpenFileDialog                                          \
     }

@@ -14,6 +14,7 @@ uintptr_t NativeHandle(const NativeWindow *w);
 void MoveNativeWindow(NativeWindow *w, int x, int y);
 void ResizeNativeWindow(NativeWindow *w, int width, int height);
 void SetNativeMinimumSize(NativeWindow *w, int width, int height);
+void SetNativeTitle(NativeWindow *w, const char *title);
 void MapNativeWindow(NativeWindow *w);
 void UnmapNativeWindow(NativeWindow *w);
 void FocusNativeWindow(NativeWindow *w);

@@ -116,6 +116,9 @@ void ResizeNativeWindow(NativeWindow *w, int width, int height);
 // Asks the window system not to let the user make a top-level window's client area smaller
 // than width x height. Nothing for a child window or where the system has no such limit.
 void SetNativeMinimumSize(NativeWindow *w, int width, int height);
+// The name the window system shows for a top-level window (its frame, task bar, window list),
+// UTF-8. Nothing for a child window.
+void SetNativeTitle(NativeWindow *w, const char *title);
 void MapNativeWindow(NativeWindow *w);
 void UnmapNativeWindow(NativeWindow *w);
 void FocusNativeWindow(NativeWindow *w);

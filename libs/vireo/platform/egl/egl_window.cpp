@@ -145,6 +145,11 @@ void SetNativeMinimumSize(NativeWindow *, int, int)
     // Nobody resizes an off-screen window but the program itself.
 }
 
+void SetNativeTitle(NativeWindow *, const char *)
+{
+    // An off-screen window has no frame to show a title in.
+}
+
 void ResizeNativeWindow(NativeWindow *nw, int width, int height)
 {
     WindowRec *w = Rec(nw);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -301,6 +302,20 @@ void ResizeNativeWindow(NativeWindow *nw, int width, int height)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     w->width = width;
     w->height = height;
+}
+
+void SetNativeTitle(NativeWindow *nw, const char *title)
+{
+    WindowRec *w = Rec(nw);
+    if (!w || !w->hwnd || w->parent || !title)
+        return;
+    // The title is UTF-8; the wide window text shows any character the font has.
+    int n = MultiByteToWideChar(CP_UTF8, 0, title, -1, nullptr, 0);
+    if (n <= 0)
+        return;
+    std::wstring wide((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, &wide[0], n);
+    SetWindowTextW(w->hwnd, wide.c_str());
 }
 
 void SetNativeMinimumSize(NativeWindow *nw, int width, int height)

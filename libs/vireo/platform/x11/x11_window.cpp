@@ -244,6 +244,18 @@ void ResizeNativeWindow(NativeWindow *nw, int width, int height)
     w->height = height;
 }
 
+void SetNativeTitle(NativeWindow *nw, const char *title)
+{
+    WindowRec *w = Rec(nw);
+    if (!g.dpy || !w || !w->win || w->parent || !title)
+        return;
+    // WM_NAME for window managers that read only it (Latin-1 there), _NET_WM_NAME in UTF-8.
+    XStoreName(g.dpy, w->win, title);
+    XChangeProperty(g.dpy, w->win, g.netWmName, g.utf8String, 8, PropModeReplace,
+                    (const unsigned char *)title, (int)strlen(title));
+    XFlush(g.dpy);
+}
+
 void SetNativeMinimumSize(NativeWindow *nw, int width, int height)
 {
     WindowRec *w = Rec(nw);
