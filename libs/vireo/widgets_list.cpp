@@ -87,6 +87,9 @@ QListBox::QListBox(QWindow *parent, const QRect &r, int flags)
     Create();
     scrollBar = new QScrollBar(this, QRect(r.x + r.width - 19, r.y + 2, 17, r.height - 4), true);
     scrollBar->SetEventTarget(this);
+    // An empty box has nothing to scroll: the knob fills the track until items come.
+    scrollBar->GetProp()->SetRange(0, 0, -1);
+    scrollBar->GetProp()->SetProportion(visible, 0, -1);
 }
 
 QListBox::~QListBox()

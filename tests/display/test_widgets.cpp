@@ -422,6 +422,9 @@ TEST_F(Widgets, ListBoxGrowsAndSizesItsKnob)
     QListBox lb(Root(), QRect(400, 20, 200, 10 * fh + 8), 0);
     ASSERT_EQ(lb.GetVisible(), 10);
     QProp *prop = lb.GetScrollBar()->GetProp();
+    // Empty: nothing to scroll, so no range and a knob filling the track.
+    EXPECT_EQ(prop->GetMaximum(), 0);
+    EXPECT_EQ(prop->GetKnobSize(), 100);
 
     char name[16];
     for (int i = 0; i < 5; i++) {
