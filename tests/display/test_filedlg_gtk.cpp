@@ -173,3 +173,23 @@ TEST_F(GtkFileDlg, TransientForItsOwnerAndFocusGoesBack)
     EXPECT_EQ((uintptr_t)focus, handle);
     plat::DestroyNativeWindow(owner);
 }
+
+// A save dialog offers the suggested name in the folder it is given and returns a file that does
+// not exist yet; filters with several patterns are accepted.
+TEST_F(GtkFileDlg, SaveDialogReturnsANewFileWithTheOfferedName)
+{
+    const std::string kTitle = "Lacquer test save dialog";
+    DriveDialog(kTitle, "Return");
+    const std::string models = tmp + "/models";
+    const plat::FileFilter filters[] = {{"Shader and model files", "*.shd;*.kmf"}, {"All files", "*.*"}};
+    plat::FileDialogDesc desc;
+    desc.title = kTitle.c_str();
+    desc.initialDir = models.c_str();
+    desc.initialFile = "copy.shd";
+    desc.filters = filters;
+    desc.filterCount = 2;
+    desc.save = true;
+    char result[1024] = "";
+    ASSERT_TRUE(plat::RunOpenFileDialog(desc, result, sizeof(result)));
+    EXPECT_EQ(std::string(result), models + "/copy.shd");
+}

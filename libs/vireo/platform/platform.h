@@ -226,7 +226,8 @@ bool RasterizeGlyph(Font *f, int code, GlyphBitmap *out);
 
 // ---- File dialog ----
 
-// One entry of a file dialog's filter list: a description and a pattern ("*.*" means every file).
+// One entry of a file dialog's filter list: a description and a pattern ("*.*" means every file;
+// several patterns are separated by ';', as in "*.kmf;*.obj").
 struct FileFilter
 {
     const char *description;
@@ -241,6 +242,9 @@ struct FileDialogDesc
     const FileFilter *filters = nullptr;
     int filterCount = 0;
     uintptr_t owner = 0;           // native handle of the owning window, or 0
+    // A save dialog: a new name may be typed (initialFile is offered as the name) and choosing an
+    // existing file asks whether to replace it. Otherwise the chosen file must exist.
+    bool save = false;
 };
 
 // Runs the system's open-file dialog modally (the toolkit is initialised on first use). On a

@@ -1,4 +1,4 @@
-// The open-file dialog through GetOpenFileNameA. The filter pairs become the dialog's
+// The open- and save-file dialogs through GetOpenFileNameA and GetSaveFileNameA. The filter pairs become the dialog's
 // description/pattern list; the dialog is told not to change the working directory.
 #include "vireo/platform/win32/win32_internal.h"
 
@@ -53,9 +53,10 @@ bool RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = desc.initialDir && *desc.initialDir ? desc.initialDir : nullptr;
     ofn.lpstrTitle = desc.title && *desc.title ? desc.title : nullptr;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+                (desc.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
 
-    if (!GetOpenFileNameA(&ofn)) {
+    if (!(desc.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) {
         DWORD code = CommDlgExtendedError();
         if (code != 0)
             QError("QFileDlg: the file dialog failed (error 0x%lx)", (unsigned long)code);

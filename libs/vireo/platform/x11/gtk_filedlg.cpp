@@ -23,6 +23,7 @@ struct GtkFileFilter;
 typedef int gboolean;
 typedef unsigned long GType;
 const int kActionOpen = 0;       // GTK_FILE_CHOOSER_ACTION_OPEN
+const int kActionSave = 1;       // GTK_FILE_CHOOSER_ACTION_SAVE
 const int kResponseAccept = -3;  // GTK_RESPONSE_ACCEPT
 const int kResponseCancel = -6;  // GTK_RESPONSE_CANCEL
 const int kFileTestIsRegular = 1; // G_FILE_TEST_IS_REGULAR
@@ -52,6 +53,8 @@ struct Toolkit
     void (*file_chooser_add_filter)(GtkWidget *, GtkFileFilter *);
     gboolean (*file_chooser_set_current_folder)(GtkWidget *, const char *);
     gboolean (*file_chooser_set_filename)(GtkWidget *, const char *);
+    void (*file_chooser_set_current_name)(GtkWidget *, const char *);
+    void (*file_chooser_set_do_overwrite_confirmation)(GtkWidget *, gboolean);
     gboolean (*file_test)(const char *, int);
     int (*dialog_run)(GtkWidget *);
     char *(*file_chooser_get_filename)(GtkWidget *);
@@ -103,6 +106,8 @@ bool LoadToolkit(std::string &err)
         {&gtk.file_chooser_add_filter, "gtk_file_chooser_add_filter"},
         {&gtk.file_chooser_set_current_folder, "gtk_file_chooser_set_current_folder"},
         {&gtk.file_chooser_set_filename, "gtk_file_chooser_set_filename"},
+        {&gtk.file_chooser_set_current_name, "gtk_file_chooser_set_current_name"},
+        {&gtk.file_chooser_set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation"},
         {&gtk.file_test, "g_file_test"},
         {&gtk.dialog_run, "gtk_dialog_run"},
         {&gtk.file_chooser_get_filename, "gtk_file_chooser_get_filename"},
@@ -232,8 +237,9 @@ bool x11::RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
 
     // The toolkit's own dialog window (not a portal), so that it can be made transient for the
     // program's window.
-    GtkWidget *dlg = gtk.file_chooser_dialog_new(desc.title ? desc.title : "", nullptr, kActionOpen, "_Cancel",
-                                                 kResponseCancel, "_Open", kResponseAccept, nullptr);
+    GtkWidget *dlg = gtk.file_chooser_dialog_new(desc.title ? desc.title : "", nullptr,
+                                                 desc.save ? kActionSave : kActionOpen, "_Cancel", kResponseCancel,
+                                                 desc.save ? "_Save" : "_Open", kResponseAccept, nullptr);
     if (!dlg) {
         QError("QFileDlg: can't create the file dialog");
         return false;
@@ -247,8 +253,17 @@ bool x11::RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
         const FileFilter &f = desc.filters[i];
         GtkFileFilter *filter = gtk.file_filter_new();
         gtk.file_filter_set_name(filter, f.description ? f.description : "");
-        const char *pattern = f.pattern ? f.pattern : "*";
-        gtk.file_filter_add_pattern(filter, strcmp(pattern, "*.*") == 0 ? "*" : pattern);
+        // The toolkit takes one pattern at a time: "*.kmf;*.obj" is two.
+        std::string patterns = f.pattern && *f.pattern ? f.pattern : "*";
+        for (size_t start = 0; start <= patterns.size();) {
+            size_t end = patterns.find(';', start);
+            if (end == std::string::npos)
+                end = patterns.size();
+            std::string one = patterns.substr(start, end - start);
+            if (!one.empty())
+                gtk.file_filter_add_pattern(filter, one == "*.*" ? "*" : one.c_str());
+            start = end + 1;
+        }
         gtk.file_chooser_add_filter(dlg, filter); // the chooser takes the reference
     }
 
@@ -256,7 +271,11 @@ bool x11::RunOpenFileDialog(const FileDialogDesc &desc, char *path, size_t size)
     bool haveFile = desc.initialFile && desc.initialFile[0];
     if (haveDir)
         gtk.file_chooser_set_current_folder(dlg, desc.initialDir);
-    if (haveDir && haveFile) {
+    if (desc.save) {
+        gtk.file_chooser_set_do_overwrite_confirmation(dlg, 1);
+        if (haveFile)
+            gtk.file_chooser_set_current_name(dlg, desc.initialFile);
+    } else if (haveDir && haveFile) {
         std::string full = std::string(desc.initialDir) + "/" + desc.initialFile;
         if (gtk.file_test(full.c_str(), kFileTestIsRegular))
             gtk.file_chooser_set_filename(dlg, full.c_str());
