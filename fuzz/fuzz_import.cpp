@@ -1,5 +1,5 @@
-// Fuzz target: a model file of one of the common formats, read from memory, must be converted or
-// refused with a message; a converted model must be written and read back as the same KMF model
+// Fuzz target: a model file of one of the common formats, read from a file as lacquer-import reads
+// it, must be converted or refused with a message; a converted model must be written and read back as the same KMF model
 // (every index within its geob's vertices, at most 65535 vertices a geob).
 // The first byte picks the format (OBJ, glTF 2 text or binary); the rest is the file.
 #include "import.h"
@@ -26,11 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return d + "/";
     }();
 
+    std::string in = dir + "in." + hint;
+    {
+        QFile file(in.c_str(), QFile::WRITE);
+        if (!file.IsOpen() || file.Write(data + 1, (int)(size - 1)) != (int)(size - 1))
+            abort();
+    }
     ImportOptions options;
     options.outStem = "fuzz";
     ImportedModel model;
     std::string error;
-    if (!ImportModelMemory(data + 1, size - 1, hint, options, model, error))
+    if (!ImportModelFile(in.c_str(), options, model, error))
     {
         if (error.empty())
             abort();

@@ -625,16 +625,3 @@ bool ImportModelFile(const char *path, const ImportOptions &options, ImportedMod
     const aiScene *scene = importer.ReadFile(path ? path : "", READ_FLAGS);
     return Convert(importer, scene, options, model, error);
 }
-
-bool ImportModelMemory(const void *data, size_t size, const char *hint, const ImportOptions &options,
-                       ImportedModel &model, std::string &error)
-{
-    if (!data || size == 0)
-    {
-        error = "cannot read it: the data is empty";
-        return false;
-    }
-    Assimp::Importer importer;
-    const aiScene *scene = importer.ReadFileFromMemory(data, size, READ_FLAGS, hint ? hint : "");
-    return Convert(importer, scene, options, model, error);
-}

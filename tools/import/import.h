@@ -67,10 +67,6 @@ struct ImportedModel
 // read or holds nothing a KMF model can show.
 bool ImportModelFile(const char *path, const ImportOptions &options, ImportedModel &model, std::string &error);
 
-// The same from bytes in memory; 'hint' is the format's file extension ("obj", "gltf", ...).
-bool ImportModelMemory(const void *data, size_t size, const char *hint, const ImportOptions &options,
-                       ImportedModel &model, std::string &error);
-
 // The shader file's path for a model path: ".kmf" replaced by ".shd" (appended otherwise).
 std::string ImportShaderPath(const std::string &kmfPath);
 
