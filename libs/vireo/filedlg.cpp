@@ -115,9 +115,10 @@ bool QFileDlg(const char *title, QInfo *settings, const char *name, char *result
     if (place.owner)
         if (QXWindow *x = place.owner->FindRealX())
             desc.owner = x->GetHandle();
-    desc.initialFile = file.GetText();
-    desc.filters = pairs.data();
-    desc.filterCount = (int)pairs.size();
+    desc.initialFile = place.save && place.suggestedName ? place.suggestedName : file.GetText();
+    desc.filters = place.filterCount > 0 ? place.filters : pairs.data();
+    desc.filterCount = place.filterCount > 0 ? place.filterCount : (int)pairs.size();
+    desc.save = place.save;
 
     char chosen[QFILEDLG_PATH * 16];
     chosen[0] = 0;

@@ -27,10 +27,17 @@ class QWindow;
 // Where the dialog opens and whose it is. startDir: the folder it opens in when nothing is
 // remembered yet (relative to the current directory; null or empty: the toolkit's choice).
 // owner: the window the dialog stays in front of and hands the keyboard focus back to.
+// filters: the filter list offered instead of the one made from the remembered filter.
+// save: a save dialog (a new name may be typed; replacing a file is confirmed), offering
+// suggestedName, or the remembered file name without one.
 struct QFileDlgPlace
 {
     const char *startDir = nullptr;
     QWindow *owner = nullptr;
+    const plat::FileFilter *filters = nullptr;
+    int filterCount = 0;
+    bool save = false;
+    const char *suggestedName = nullptr;
 };
 
 // QFileDlg with a start folder and an owner window.

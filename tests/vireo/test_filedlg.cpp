@@ -46,6 +46,7 @@ struct FakeDialog
     bool answer = true;
     std::string chosen;
     std::string title, dir, file;
+    bool save = false;
     std::vector<std::pair<std::string, std::string>> filters;
     int calls = 0;
 } fake;
@@ -56,6 +57,7 @@ bool FakeProc(const plat::FileDialogDesc &d, char *path, size_t size)
     fake.title = d.title;
     fake.dir = d.initialDir;
     fake.file = d.initialFile;
+    fake.save = d.save;
     fake.filters.clear();
     for (int i = 0; i < d.filterCount; i++)
         fake.filters.emplace_back(d.filters[i].description, d.filters[i].pattern);
@@ -260,4 +262,38 @@ TEST_F(FileDlgTest, StartFolderOnlyWhenNothingIsRemembered)
         ASSERT_TRUE(QFileDlg("t", &info, "load", nullptr, 0, place));
     }
     EXPECT_EQ(fake.dir, "/old/dir");
+}
+
+// A caller's own filter list replaces the remembered filter's; a save dialog offers the suggested
+// name (the remembered one without it) and remembers the chosen folder like an open dialog.
+TEST_F(FileDlgTest, OwnFiltersAndSaveMode)
+{
+    const plat::FileFilter filters[] = {{"Models (*.kmf, *.obj)", "*.kmf;*.obj"}, {"All files", "*.*"}};
+    QFileDlgPlace place;
+    place.filters = filters;
+    place.filterCount = 2;
+    char result[1024];
+    fake.chosen = "/new/dir/car.obj";
+    {
+        QInfo info(ini.c_str());
+        ASSERT_TRUE(QFileDlg("t", &info, "load", result, sizeof(result), place));
+    }
+    EXPECT_FALSE(fake.save);
+    EXPECT_EQ(fake.file, "old.kmf");
+    std::vector<std::pair<std::string, std::string>> want = {{"Models (*.kmf, *.obj)", "*.kmf;*.obj"},
+                                                             {"All files", "*.*"}};
+    EXPECT_EQ(fake.filters, want);
+
+    place.save = true;
+    EXPECT_TRUE(QFileDlg("t", nullptr, "load", result, sizeof(result), place));
+    EXPECT_TRUE(fake.save);
+    EXPECT_EQ(fake.file, "");
+    place.suggestedName = "car copy.shd";
+    fake.chosen = "/new/dir/car copy.shd";
+    {
+        QInfo info(ini.c_str());
+        ASSERT_TRUE(QFileDlg("t", &info, "load", result, sizeof(result), place));
+    }
+    EXPECT_EQ(fake.file, "car copy.shd");
+    EXPECT_EQ(fake.dir, "/new/dir");
 }
