@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -51,6 +52,23 @@ bool SaveFileWithBackup(const char *path, const void *data, size_t size, const c
 // holds for the superuser too), the user may not write it, or its folder takes no new file.
 // False for a file that does not exist yet in a folder that takes it.
 bool IsReadOnlyFile(const char *path);
+
+// ---- Other programs ----
+
+// What RunProgram gives back: the exit status (-1 when the program could not be started, was
+// killed or ran past the time limit), what it wrote to its standard output and error, in the
+// order written, and why it failed when it did not end by itself.
+struct ProgramResult
+{
+    int status = -1;
+    std::string output;
+    std::string failure;
+};
+// Runs the program at argv[0] (a path; the search path is not used) with the arguments that
+// follow, without a shell, and waits for it at most timeoutMs milliseconds (0: no limit), killing
+// it when the time is up. Standard input is empty. The output kept is bounded (the first
+// megabyte); the rest is read and dropped so that the program is never blocked writing it.
+ProgramResult RunProgram(const std::vector<std::string> &argv, uint32_t timeoutMs);
 
 
 // ---- Backends ----
