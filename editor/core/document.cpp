@@ -397,6 +397,61 @@ DShaderState ShaderDocument::ForFile(const Shader &s) const
     return out;
 }
 
+// The map word that names, from newDir, the picture `word` names from oldDir: special names and
+// absolute paths stay as they are.
+static QString MapWordFrom(const std::string &oldDir, const std::string &newDir, const QString &word)
+{
+    const char *w = word.GetText();
+    if (!w[0] || w[0] == '$' || QIsAbsolutePath(w))
+        return word;
+    std::string file = DShaderLoader::MapFile(oldDir.c_str(), w), out;
+    if (!QPathFromFolder(newDir.empty() ? "." : newDir.c_str(), file.c_str(), out))
+        QWarn("Map %s is on another drive than the shader file: it is named by its absolute path, "
+              "so the mod no longer works when moved to another machine",
+              out.c_str());
+    return QString(out.c_str());
+}
+
+bool ShaderDocument::SaveAs(const char *newPath, std::string &error)
+{
+    if (!newPath || !newPath[0]) {
+        error = "no file name given";
+        return false;
+    }
+    const std::string newDir = QModFolder(newPath);
+    auto rewrite = [&](DShaderState &s) {
+        for (int l = 0; l < s.layerCount && l < DSHADER_MAX_LAYERS; l++)
+            s.map[l] = MapWordFrom(dir, newDir, s.map[l]);
+    };
+    // Everything the rewrite touches, to be put back when the file cannot be written.
+    const std::string oldPath = path, oldDir = dir;
+    const std::vector<Shader> oldShaders = shaders;
+    const std::vector<Step> oldHistory = history;
+    const std::vector<Snapshot> oldSnapshots = snapshots;
+
+    for (Shader &s : shaders) {
+        rewrite(s.now);
+        rewrite(s.saved);
+    }
+    for (Step &step : history)
+        for (ShaderEdit &c : step.changes) {
+            rewrite(c.before);
+            rewrite(c.after);
+        }
+    // The texts kept for a return to them say the old words.
+    snapshots.clear();
+    path = newPath;
+    dir = newDir;
+    if (Save(error))
+        return true;
+    path = oldPath;
+    dir = oldDir;
+    shaders = oldShaders;
+    history = oldHistory;
+    snapshots = oldSnapshots;
+    return false;
+}
+
 bool ShaderDocument::Save(std::string &error)
 {
     std::string out = text;

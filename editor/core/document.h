@@ -93,6 +93,11 @@ public:
     // replaces the file once written and synced; the previous file is kept as "NAME.bak". On
     // failure the file, the .bak and the edits stay, and error says why.
     bool Save(std::string &error);
+    // Writes the document under a new name, as Save would write it, with every relative map
+    // word rewritten so that from the new file's folder it names the same picture (absolute,
+    // with a warning, where no relative path exists). The document then is the new file, its
+    // undo history kept (with the rewritten words). On failure nothing changes and error says why.
+    bool SaveAs(const char *newPath, std::string &error);
 
     // The text as read or last saved.
     const std::string &GetText() const { return text; }

@@ -105,3 +105,69 @@ TEST_F(MapNames, ChosenPictureIsWhatTheSavedFileShows)
         EXPECT_EQ(TexturePixel(doc.GetShader(0)->layer[0].texture->GetTexID()), c.rgb) << "the edited layer";
     }
 }
+
+// Save as into other folders: the new file holds the text with the edits, its map words name the
+// same pictures from the new folder, undo still shows the right pictures, and the old file is
+// left as it was.
+TEST_F(MapNames, SaveAsRewritesMapWordsForTheNewFolder)
+{
+    Picture("mod/models/paint.tga", 0x102030);
+    Picture("mod/images/chassis.tga", 0x204060);
+    const std::string original = "; the car\nshader_body\n{\n\tlayer0\n\t{\n\t\tmap=paint.tga\n\t}\n"
+                                 "\tlayer1\n\t{\n\t\tmap=$cubemap0\n\t}\n}\n";
+    ASSERT_TRUE(testfs::WriteFile(dir + "/mod/models/edit.shd", original));
+    ASSERT_TRUE(testfs::ChangeDir(dir + "/mod"));
+    fs::create_directories(dir + "/mod/variants/red");
+
+    struct Case
+    {
+        std::string target;
+        const char *paintWord, *chassisWord;
+    };
+    const Case cases[] = {
+        {"models/copy.shd", "paint.tga", "../images/chassis.tga"},
+        {dir + "/mod/variants/red/edit.shd", "../../models/paint.tga", "../../images/chassis.tga"},
+        {"edit.shd", "models/paint.tga", "images/chassis.tga"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        DShaderRender queue;
+        ShaderDocument doc;
+        std::string error;
+        ASSERT_TRUE(doc.Load("models/edit.shd", &queue, error)) << error;
+        DShaderState before = doc.State(0), after = before;
+        after.map[0] = "../images/chassis.tga";
+        ASSERT_TRUE(doc.Edit(0, before, after, "Map"));
+
+        ASSERT_TRUE(doc.SaveAs(c.target.c_str(), error)) << error;
+        EXPECT_FALSE(doc.IsChanged());
+        EXPECT_EQ(std::string(doc.GetPath()), c.target);
+        EXPECT_EQ(testfs::ReadFile(dir + "/mod/models/edit.shd"), original) << "the old file is untouched";
+        std::string written = testfs::ReadFile(c.target);
+        EXPECT_NE(written.find("; the car"), std::string::npos) << written;
+        EXPECT_NE(written.find(std::string("map=") + c.chassisWord), std::string::npos) << written;
+        EXPECT_NE(written.find("map=$cubemap0"), std::string::npos) << written;
+
+        // Read back: the chosen picture; undone in the document: the first picture, named from the
+        // new folder, and a save writes that word.
+        DShaderRender again;
+        ShaderDocument reread;
+        ASSERT_TRUE(reread.Load(c.target.c_str(), &again, error)) << error;
+        EXPECT_EQ(TexturePixel(reread.GetShader(0)->layer[0].texture->GetTexID()), 0x204060u);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(TexturePixel(doc.GetShader(0)->layer[0].texture->GetTexID()), 0x102030u);
+        ASSERT_TRUE(doc.Save(error)) << error;
+        written = testfs::ReadFile(c.target);
+        EXPECT_NE(written.find(std::string("map=") + c.paintWord), std::string::npos) << written;
+    }
+
+    // A file that cannot be written changes nothing.
+    DShaderRender queue;
+    ShaderDocument doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load("models/edit.shd", &queue, error)) << error;
+    EXPECT_FALSE(doc.SaveAs((dir + "/no/such/folder/x.shd").c_str(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_STREQ(doc.GetPath(), "models/edit.shd");
+    EXPECT_STREQ(doc.State(0).map[0].GetText(), "paint.tga");
+}
