@@ -174,6 +174,7 @@ bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &e
     shaders.swap(made);
     history.clear();
     undoAt = 0;
+    lastChanged.clear();
     snapshots.clear();
     TakeSnapshot();
     return true;
@@ -336,6 +337,7 @@ bool ShaderDocument::Edit(const std::vector<ShaderEdit> &changes, const char *wh
         if (c.shader < 0 || c.shader >= (int)shaders.size())
             return false;
     Step step{changes, what ? what : ""};
+    lastChanged.clear();
     for (ShaderEdit &c : step.changes) {
         for (int l = 0; l < DSHADER_MAX_LAYERS; l++)
             if (c.after.origin[l] < 0)
@@ -345,6 +347,7 @@ bool ShaderDocument::Edit(const std::vector<ShaderEdit> &changes, const char *wh
         if (c.after.layerCount > DSHADER_MAX_LAYERS)
             c.after.layerCount = DSHADER_MAX_LAYERS;
         Apply(c.shader, c.after);
+        lastChanged.push_back(c.shader);
         // The textures the new state got belong to the recorded step, so redo reuses them.
         c.after = shaders[(size_t)c.shader].now;
     }
@@ -361,8 +364,11 @@ bool ShaderDocument::Undo()
     if (!CanUndo())
         return false;
     const Step &s = history[(size_t)--undoAt];
-    for (size_t k = s.changes.size(); k-- > 0;)
+    lastChanged.clear();
+    for (size_t k = s.changes.size(); k-- > 0;) {
         Apply(s.changes[k].shader, s.changes[k].before);
+        lastChanged.push_back(s.changes[k].shader);
+    }
     return true;
 }
 
@@ -371,8 +377,11 @@ bool ShaderDocument::Redo()
     if (!CanRedo())
         return false;
     const Step &s = history[(size_t)undoAt++];
-    for (const ShaderEdit &c : s.changes)
+    lastChanged.clear();
+    for (const ShaderEdit &c : s.changes) {
         Apply(c.shader, c.after);
+        lastChanged.push_back(c.shader);
+    }
     return true;
 }
 
@@ -492,4 +501,59 @@ bool ShaderDocument::Save(std::string &error)
     if (!back)
         TakeSnapshot();
     return true;
+}
+
+JournalStep ShaderDocument::JournalStepOf(const std::vector<int> &changed, const char *what, int64_t time) const
+{
+    JournalStep step;
+    step.time = time;
+    step.what = what ? what : "";
+    for (int i : changed)
+        if (i >= 0 && i < (int)shaders.size())
+            step.shaders.push_back({shaders[(size_t)i].group, ForFile(shaders[(size_t)i])});
+    return step;
+}
+
+int ShaderDocument::Recover(const std::vector<JournalStep> &steps, std::string &problems)
+{
+    int applied = 0;
+    for (const JournalStep &step : steps) {
+        std::vector<ShaderEdit> changes;
+        for (const JournalShader &js : step.shaders) {
+            int i = -1;
+            for (size_t k = 0; k < shaders.size(); k++)
+                if (SameGroup(shaders[k].group, js.group))
+                    i = (int)k;
+            if (i < 0) {
+                if (problems.find(js.group) == std::string::npos)
+                    problems += (problems.empty() ? "" : ", ") + js.group + " is not in the file";
+                continue;
+            }
+            const Shader &s = shaders[(size_t)i];
+            DShaderState after = js.state;
+            for (int l = 0; l < after.layerCount && l < DSHADER_MAX_LAYERS; l++) {
+                // The layer the file's layer group made, when it is still there, keeps its identity
+                // and its texture; any other is a new layer.
+                int file = after.origin[l];
+                int id = file >= 0 && file < DSHADER_MAX_LAYERS ? s.fileIds[file] : -1;
+                const DShaderLayer *old = nullptr;
+                const char *oldMap = "";
+                for (int k = 0; k < s.now.layerCount; k++)
+                    if (id >= 0 && s.now.origin[k] == id) {
+                        old = &s.now.layer[k];
+                        oldMap = s.now.map[k].GetText();
+                    }
+                after.origin[l] = old ? id : -1;
+                DShaderLayer &layer = after.layer[l];
+                layer.texture = old && strcmp(oldMap, after.map[l].GetText()) == 0 ? old->texture : nullptr;
+                if (!layer.texture && after.map[l].GetText()[0])
+                    layer.texture = DShaderLoader::ResolveMap(dir.c_str(), &layer, after.map[l].GetText(),
+                                                              s.shader ? s.shader->GetName() : "");
+            }
+            changes.push_back({i, s.now, after});
+        }
+        if (!changes.empty() && Edit(changes, step.what.c_str()))
+            applied++;
+    }
+    return applied;
 }

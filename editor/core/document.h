@@ -21,6 +21,7 @@
 #ifndef LACQUER_DOCUMENT_H
 #define LACQUER_DOCUMENT_H
 
+#include "journal.h"
 #include "render/shaderwriter.h"
 
 #include <string>
@@ -102,6 +103,18 @@ public:
     // The text as read or last saved.
     const std::string &GetText() const { return text; }
 
+    // The shaders the last edit, undo, redo or reload changed (their indexes), for the journal.
+    const std::vector<int> &LastChanged() const { return lastChanged; }
+    // A step of the journal: the given shaders as they are now, each with its group and the file
+    // layer each of its layers came from.
+    JournalStep JournalStepOf(const std::vector<int> &changed, const char *what, int64_t time) const;
+    // Applies the steps of a journal read back after a crash, each as one undoable edit named as
+    // it was. A step's shaders are found by their group (letter case aside) and its layers by the
+    // file layer they came from; pictures are read for map words the document does not show yet.
+    // A group the document does not hold is skipped and named in `problems`. Answers the number
+    // of steps applied.
+    int Recover(const std::vector<JournalStep> &steps, std::string &problems);
+
 private:
     struct Shader
     {
@@ -141,6 +154,7 @@ private:
     std::vector<Step> history;
     int undoAt;
     int nextId;
+    std::vector<int> lastChanged;
 
     // Reads the file's text and its "shader_" groups (each once, in file order).
     bool Parse(const char *file, const std::string &folder, std::string &newText, std::vector<Parsed> &out,

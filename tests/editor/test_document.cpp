@@ -431,3 +431,86 @@ TEST_F(DocumentTest, GroupsDifferingInCaseAreOneShader)
 }
 
 } // namespace
+
+// Edits journaled step by step, written and read back as a journal, recovered into a fresh
+// document of the same file: the same shaders, one undo step per journaled step, and undoing them
+// all gives the file's state back. A group the file no longer holds is named, not applied.
+TEST_F(DocumentTest, JournaledStepsRecoverIntoAFreshDocument)
+{
+    std::vector<JournalStep> steps;
+    auto journal = [&](const char *what) { steps.push_back(doc.JournalStepOf(doc.LastChanged(), what, 1000)); };
+    Cull(DSHADER_CULL_FRONT);
+    journal("Culling");
+    {
+        // Layer 0 of shader a deleted, layer 1 (now 0) gets another map; shader b in the same step.
+        std::vector<ShaderEdit> changes;
+        DShaderState a = doc.State(0), a2 = a;
+        a2.layer[0] = a.layer[1];
+        a2.map[0] = a.map[1];
+        a2.origin[0] = a.origin[1];
+        a2.layerCount = 1;
+        a2.map[0] = "$cubemap0";
+        DShaderState b = doc.State(1), b2 = b;
+        b2.layer[1] = b.layer[0];
+        b2.map[1] = "$cubemap1";
+        b2.origin[1] = -1;
+        b2.layerCount = 2;
+        changes.push_back({0, a, a2});
+        changes.push_back({1, b, b2});
+        ASSERT_TRUE(doc.Edit(changes, "Layers"));
+        EXPECT_EQ(doc.LastChanged(), (std::vector<int>{0, 1}));
+    }
+    journal("Layers");
+    ASSERT_TRUE(doc.Undo());
+    journal("Undo Layers");
+    ASSERT_TRUE(doc.Redo());
+    journal("Redo Layers");
+
+    std::string bytes = JournalHeaderBytes(JournalHeader{path, JournalHash(FILE_TEXT), 1000}), error;
+    for (const JournalStep &s : steps) {
+        std::string one;
+        ASSERT_TRUE(JournalStepBytes(s, one, error)) << error;
+        bytes += one;
+    }
+    JournalContents read;
+    ASSERT_TRUE(ReadJournal(bytes, read)) << read.problem;
+    ASSERT_EQ(read.steps.size(), 4u);
+
+    DShaderRender otherQueue;
+    ShaderDocument fresh;
+    ASSERT_TRUE(fresh.Load(path.c_str(), &otherQueue, error)) << error;
+    std::string problems;
+    EXPECT_EQ(fresh.Recover(read.steps, problems), 4);
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(fresh.GetUndoCount(), 4);
+    EXPECT_TRUE(fresh.IsChanged());
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        DShaderState want = doc.State(i), got = fresh.State(i);
+        EXPECT_EQ(got.flags, want.flags);
+        ASSERT_EQ(got.layerCount, want.layerCount);
+        for (int l = 0; l < got.layerCount; l++) {
+            EXPECT_STREQ(got.map[l].GetText(), want.map[l].GetText());
+            EXPECT_EQ(got.layer[l].blendSrc, want.layer[l].blendSrc);
+        }
+    }
+    // Saved, the recovered document writes what the edited one writes.
+    ASSERT_TRUE(doc.Save(error)) << error;
+    const std::string edited = ReadFile(path);
+    WriteFile(path, FILE_TEXT);
+    ASSERT_TRUE(fresh.Save(error)) << error;
+    EXPECT_EQ(ReadFile(path), edited);
+    while (fresh.Undo()) {
+    }
+    ASSERT_TRUE(fresh.Save(error)) << error;
+    EXPECT_EQ(ReadFile(path), FILE_TEXT);
+
+    WriteFile(path, "shader_b\n{\n\tlayer0\n\t{\n\t\tmap=$cubemap0\n\t}\n}\n");
+    DShaderRender thirdQueue;
+    ShaderDocument changedOnDisk;
+    ASSERT_TRUE(changedOnDisk.Load(path.c_str(), &thirdQueue, error)) << error;
+    problems.clear();
+    EXPECT_EQ(changedOnDisk.Recover(read.steps, problems), 3); // the steps that touch shader_b
+    EXPECT_EQ(problems, "shader_a is not in the file");
+    EXPECT_EQ(changedOnDisk.State(0).layerCount, 2);
+}
