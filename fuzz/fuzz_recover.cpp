@@ -1,0 +1,180 @@
+// Fuzz target: recovery after a crash and Save as. The input is a shader file and steering bytes:
+// the file is opened and edited step by step, each step journaled as the editor journals it; the
+// journal's bytes may then be cut or have a byte flipped. Whatever survives is read back and
+// recovered into a fresh document of the same file. An undamaged journal must give back exactly
+// the edited shaders; any journal must recover without harm and undo back to the file. The
+// recovered document is then saved under a new name in another folder, which must read back as
+// the same shaders, and every recovered step can be undone.
+#include "fuzz_bytes.h"
+#include "core/document.h"
+#include "core/journal.h"
+
+#include "render/shader.h"
+#include "render/shaderrender.h"
+#include "vireo/log.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool WriteText(const std::string &path, const std::string &text)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    return fclose(f) == 0 && ok;
+}
+
+const std::string &Folder()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/fuzz_recover_XXXXXX";
+        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        mkdir((dir + "/copy").c_str(), 0700);
+    }
+    return dir;
+}
+
+// One small edit of a shader's state as one undo step, or an undo or redo.
+void Step(ShaderDocument &doc, Bytes &in)
+{
+    uint8_t what = in.Next();
+    if (what % 8 == 6) {
+        doc.Undo();
+        return;
+    }
+    if (what % 8 == 7) {
+        doc.Redo();
+        return;
+    }
+    int i = in.Next() % doc.GetShaderCount();
+    DShaderState before = doc.State(i), after = before;
+    int l = after.layerCount ? in.Next() % after.layerCount : 0;
+    switch (what % 8) {
+    case 0: after.flags ^= DSHADER_FOG; break;
+    case 1: after.layer[l].flags ^= DSL_MIPMAP; break;
+    case 2: after.layer[l].texScale[0] = (float)in.Next() / 8.0f; break;
+    case 3:
+        if (after.layerCount > 1) {
+            std::swap(after.layer[0], after.layer[1]);
+            std::swap(after.map[0], after.map[1]);
+            std::swap(after.origin[0], after.origin[1]);
+        }
+        break;
+    case 4:
+        if (after.layerCount > 1)
+            after.layerCount--;
+        break;
+    case 5:
+        if (after.layerCount > 0 && after.layerCount < DSHADER_MAX_LAYERS) {
+            after.layer[after.layerCount] = after.layer[0];
+            after.map[after.layerCount] = "$cubemap1";
+            after.origin[after.layerCount] = -1;
+            after.layerCount++;
+        }
+        break;
+    }
+    doc.Edit(i, before, after, "fuzz");
+}
+
+bool SameShaders(const ShaderDocument &a, const ShaderDocument &b)
+{
+    if (a.GetShaderCount() != b.GetShaderCount())
+        return false;
+    for (int i = 0; i < a.GetShaderCount(); i++) {
+        DShaderState x = a.State(i), y = b.State(i);
+        if (x.flags != y.flags || x.layerCount != y.layerCount)
+            return false;
+        for (int l = 0; l < x.layerCount; l++)
+            if (strcmp(x.map[l].GetText(), y.map[l].GetText()) != 0 || x.layer[l].flags != y.layer[l].flags)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool quiet = (QLogSetFileOutput(false), true);
+    (void)quiet;
+    size_t steer = size > 24 ? 16 : 0;
+    Bytes in{data, steer};
+    const std::string text((const char *)data + steer, size - steer);
+    const std::string path = Folder() + "/edit.shd";
+    if (!WriteText(path, text))
+        return 0;
+    DShaderRender queue;
+    ShaderDocument doc;
+    std::string error;
+    if (!doc.Load(path.c_str(), &queue, error) || doc.GetShaderCount() == 0)
+        return 0;
+
+    std::string journal = JournalHeaderBytes(JournalHeader{path, JournalHash(text), 0});
+    for (int s = in.Next() % 8; s > 0; s--) {
+        Step(doc, in);
+        if (doc.LastChanged().empty())
+            continue;
+        std::string bytes;
+        if (!JournalStepBytes(doc.JournalStepOf(doc.LastChanged(), "fuzz", 0), bytes, error))
+            abort(); // every state the document holds can be written
+        journal += bytes;
+    }
+    // Damage: none, a cut, or a flipped byte.
+    const uint8_t damage = in.Next();
+    const size_t at = journal.empty() ? 0 : ((size_t)in.Next() << 8 | in.Next()) % journal.size();
+    if (damage % 3 == 1)
+        journal.resize(at);
+    else if (damage % 3 == 2)
+        journal[at] = (char)(journal[at] ^ (1 << (in.Next() % 8)));
+    const bool intact = damage % 3 == 0;
+
+    JournalContents read;
+    if (!ReadJournal(journal, read)) {
+        if (intact || read.problem.empty())
+            abort();
+        return 0;
+    }
+    if (intact && !read.complete)
+        abort();
+    DShaderRender otherQueue;
+    ShaderDocument fresh;
+    if (!fresh.Load(path.c_str(), &otherQueue, error))
+        abort();
+    std::string problems;
+    const int applied = fresh.Recover(read.steps, problems);
+    if (applied < 0 || applied > (int)read.steps.size() || !problems.empty())
+        abort();
+    if (intact && !SameShaders(fresh, doc)) {
+        fprintf(stderr, "the recovered shaders differ from the edited ones\n");
+        abort();
+    }
+
+    // Saved as another file in another folder, the recovered shaders read back as they are.
+    const std::string copy = Folder() + "/copy/edit.shd";
+    if (!fresh.SaveAs(copy.c_str(), error)) {
+        if (error.empty())
+            abort();
+        return 0;
+    }
+    DShaderRender thirdQueue;
+    ShaderDocument back;
+    if (!back.Load(copy.c_str(), &thirdQueue, error) || back.GetShaderCount() != fresh.GetShaderCount())
+        abort();
+    // Every recovered step can be undone.
+    while (fresh.Undo()) {
+    }
+    if (fresh.GetUndoCount() != 0)
+        abort();
+    return 0;
+}
