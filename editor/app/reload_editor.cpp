@@ -136,6 +136,12 @@ bool ReloadShaders(EditSession &session)
     return true;
 }
 
+// The handler for changes of the shader file.
+LiveReload::Handler ShaderReloader(EditSession &session)
+{
+    return [&session](const std::string &) { return ReloadShaders(session); };
+}
+
 // While the document has unsaved edits, changes on disk wait; the status line says so until
 // ctrl+R reloads or ctrl+S overwrites.
 void UpdateHold(EditSession &session)
@@ -145,7 +151,7 @@ void UpdateHold(EditSession &session)
     // Another file opened as the document, or pictures mapped since: watch them too.
     if (*session.File() && watchedShaders != session.File()) {
         watchedShaders = session.File();
-        reloader->SetShaderFile(watchedShaders.c_str(), [&session](const std::string &) { return ReloadShaders(session); });
+        reloader->SetShaderFile(watchedShaders.c_str(), ShaderReloader(session));
     }
     if (clock.GetMilliSeconds() - lastPictures > 1000) {
         lastPictures = clock.GetMilliSeconds();
@@ -195,7 +201,7 @@ void StartLiveReload(EditSession &session, const char *shaderFile, const char *m
     clock.Start();
     watchedShaders = shaderFile ? shaderFile : "";
     watchedModel = modelFile ? modelFile : "";
-    reloader->SetShaderFile(shaderFile, [&session](const std::string &) { return ReloadShaders(session); });
+    reloader->SetShaderFile(shaderFile, ShaderReloader(session));
     if (modelFile && modelFile[0])
         reloader->SetModelFile(modelFile, [&session](const std::string &path) { return ReloadModel(session, path); });
     reloader->WatchPictures();

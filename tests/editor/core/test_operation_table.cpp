@@ -116,14 +116,20 @@ TEST_F(Operations, EveryOperationPreselectsAppliesAndUndoes)
          [](S s, E e) { return MapOf(s, 1) == "$trackenvmap" && MapOf(s, 2) == "$cubemap1" && e.GetLayer() == 1; }},
         {"Layer down", MoveLayerDown, BodyOf, 0, {}, {},
          [](S s, E e) { return MapOf(s, 0) == "$cubemap1" && MapOf(s, 1) == "$cubemap0" && e.GetLayer() == 1; }},
-        {"Blend function", ChooseBlendFunction, BodyOf, 2, {"Dest color", "One (1)"}, {{0, "One (1)"}, {1, "Zero (0)"}},
-         [](S s, E) { return s.layer[2].blendSrc == GL_ONE && s.layer[2].blendDst == GL_ZERO && !(s.layer[2].flags & DSL_BLEND); }},
+        {"Blend function", ChooseBlendFunction, BodyOf, 2, {"Dest color", "One (1)"},
+         {{0, "One (1)"}, {1, "Zero (0)"}},
+         [](S s, E) {
+             return s.layer[2].blendSrc == GL_ONE && s.layer[2].blendDst == GL_ZERO && !(s.layer[2].flags & DSL_BLEND);
+         }},
         {"No blend func", SetNoBlendFunction, BodyOf, 1, {}, {},
          [](S s, E) { return !(s.layer[1].flags & DSL_BLEND); }},
         {"Texture env", ChooseTextureEnvironment, BodyOf, 2, {"Replace"}, {{0, "Add"}, {1, "Dot3 RGB"}},
          [](S s, E) { return s.layer[2].texEnv == GL_ADD && s.layer[2].combineRGB != (unsigned)GL_DOT3_RGB_ARB; }},
-        {"Texture env combiner", ChooseTextureEnvironment, BodyOf, 2, {"Replace"}, {{0, "Combiner ->"}, {1, "Dot3 RGB"}},
-         [](S s, E) { return s.layer[2].texEnv == GL_COMBINE_ARB && s.layer[2].combineRGB == (unsigned)GL_DOT3_RGB_ARB; }},
+        {"Texture env combiner", ChooseTextureEnvironment, BodyOf, 2, {"Replace"},
+         {{0, "Combiner ->"}, {1, "Dot3 RGB"}},
+         [](S s, E) {
+             return s.layer[2].texEnv == GL_COMBINE_ARB && s.layer[2].combineRGB == (unsigned)GL_DOT3_RGB_ARB;
+         }},
         {"Map", ChooseMap, BodyOf, 0, {"$cubemap0"}, {{0, "$tracksunmap"}},
          [](S s, E) { return MapOf(s, 0) == "$tracksunmap"; }},
         {"Filtering", ChooseFiltering, BodyOf, 0, {"Off", "Linear", "Linear"}, {{0, "On"}, {2, "Lin, mip L"}},
