@@ -9,6 +9,7 @@
 #include "vireo/dialog.h"
 
 #include <functional>
+#include <utility>
 
 class ChooserNumberControl;
 class QButton;

@@ -2,7 +2,7 @@
 // opens with the shader's current values preselected, a choice changes the shader, Cancel changes
 // nothing; the layer structure operations add, delete and move layers within their limits; a
 // browsed map and a loaded shader file take paths in any form. Choosers are answered through
-// the chooser automation hook instead of the modal loop, the file dialog by a stand-in.
+// the dialog chooser's answer function instead of the modal loop, the file dialog by a stand-in.
 #include <gtest/gtest.h>
 
 #include "app/editor.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-// What the automation does with the open chooser: check it, choose, and answer 1 (OK) or 2.
+// What the answer function does with the open chooser: check it, choose, and answer 1 (OK) or 2.
 std::function<int(QChooserDialog *)> answer;
 int opened;
 
