@@ -7,6 +7,7 @@
 //    beside, as it depends less on the machine's load;
 //  - frames per second of the editor's own loop on the sample, with the renderer's counters.
 #include "app/editor.h"
+#include "core/session.h"
 #include "core/settings.h"
 
 #include "render/renderer.h"
@@ -230,11 +231,12 @@ void FrameRate(const std::string &sampleDir, double seconds)
         DDrawStats *ds = editor.renderer->GetDrawStats();
         printf("renderer counters for one model draw: %d triangles, %d render calls\n", ds->triangles, ds->renderCalls);
     }
-    if (editor.shader && editor.shader->stats)
+    DShader *edited = editor.session ? editor.session->GetShader() : nullptr;
+    if (edited && edited->stats)
     {
-        printf("edited shader: %d passes;", editor.shader->stats->passes);
-        for (int i = 0; i < editor.shader->stats->passes && i < 16; i++)
-            printf(" pass %d: %d unit(s);", i + 1, editor.shader->stats->units[i]);
+        printf("edited shader: %d passes;", edited->stats->passes);
+        for (int i = 0; i < edited->stats->passes && i < 16; i++)
+            printf(" pass %d: %d unit(s);", i + 1, edited->stats->units[i]);
         printf("\n");
     }
     fflush(stdout);

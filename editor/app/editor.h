@@ -16,8 +16,10 @@ class DFPS;
 class DGeode;
 class DPipe;
 class DRenderer;
-class DShader;
-class DShaderLayer;
+class Chooser;
+class EditSession;
+class EditorPanels;
+class EditorSessionHost;
 
 // The editor's process-wide objects, created by start-up and released by the exit callback.
 struct EditorObjects
@@ -31,8 +33,12 @@ struct EditorObjects
     DPipe *pipe;
     QTrackball *trackball;
     DGeode *model;
-    DShader *shader;   // the shader being edited, one of the queue's; none without a model
-    int editLayer;     // the edited layer of that shader
+    // The document and the selection; start-up hands it to the panels, the view, live reload
+    // and the picture modes.
+    EditSession *session;
+    EditorSessionHost *sessionHost; // the session's title bar, status line and GL context
+    Chooser *chooser;               // how the operations ask: the chooser dialogs
+    EditorPanels *panels;
     DTransform transform; // changed by dragging in the view, printed with R
 };
 
@@ -56,16 +62,16 @@ std::string EditorStartProblem();
 // Prints the driver's extension list, as the interactive editor does once it has started (the
 // picture modes keep the terminal for their own lines).
 void EditorPrintExtensions();
-// Loads a model, scales it to "prefs.size" and adds it to the render queue; the queue's first
+// Loads a model, scales it to "prefs.size" and adds it to the render queue; the session's first
 // shader becomes the edited one. False (the previous model stays) when it cannot be read.
-bool LoadModel(const char *path);
+bool LoadModel(EditSession &session, const char *path);
 // The exit callback: releases the editor's objects and writes changed settings back.
 void EditorExit();
 
 // Frame and event callbacks.
 void EditorIdle();
 bool EditorEvent(QEvent *event);
-void PaintView();
+void PaintView(EditSession &session);
 // Draws the render queue's geobs that are not hidden, lit and fogged as in the view, through the
 // given camera: the model turned by angles (degrees about x, y, z) about its point `centre`,
 // which is put at the origin (where the camera looks).
@@ -76,7 +82,7 @@ void SetModelAngles(const float *angles);
 struct EditorOptions;
 // Applies the command line's angles, shader and layer to the started editor; false with a
 // message on the terminal for a shader or layer the model does not have.
-bool EditorApplyOptions(const EditorOptions &opt);
+bool EditorApplyOptions(EditSession &session, const EditorOptions &opt);
 // "--render": starts the editor, draws the 3D view once and writes it as a PNG file. The exit
 // status: 0 written, 1 no display, the shader file or the model cannot be read, or the file cannot
 // be written; 2 bad shader or layer.
@@ -85,11 +91,9 @@ int EditorRenderPicture(const EditorOptions &opt);
 // The exit status: 0 written, 1 no display, the shader file or the model cannot be read, or the
 // file cannot be written.
 int EditorSheetPicture(const EditorOptions &opt);
-// The thumbnail index under the event's position in the view, or -1.
-int PickLayer(QEvent *event);
+// The thumbnail index of the edited shader under the event's position in the view, or -1.
+int PickLayer(const EditSession &session, QEvent *event);
 
-// The edited layer when there is a shader being edited and the layer exists; otherwise none.
-DShaderLayer *EditedLayer();
 // Makes the 3D view's OpenGL context current (the root window's without a view).
 void SelectViewContext();
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class DTextureRegistry;
+class EditSession;
 
 class LiveReload
 {
@@ -84,9 +85,9 @@ private:
 // Gives shader map textures their owner; before the first shader file is loaded.
 void InstallTextureRegistry();
 // Starts watching the shader file, the model and the pictures loaded so far.
-void StartLiveReload(const char *shaderFile, const char *modelFile);
+void StartLiveReload(EditSession &session, const char *shaderFile, const char *modelFile);
 // Once a frame: reloads what changed.
-void UpdateLiveReload();
+void UpdateLiveReload(EditSession &session);
 // After a frame was presented: logs (debug) how long each reload it shows took from the change
 // being seen to the frame.
 void LiveReloadFramePresented();

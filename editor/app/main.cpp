@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     }
     QApp *app = EditorStart();
     EditorPrintExtensions();
-    if (!EditorApplyOptions(cl.view))
+    if (!EditorApplyOptions(*editor.session, cl.view))
         return 2;
     app->Run();
     return 0;

@@ -1,8 +1,8 @@
 // The editor's live reload: which files are watched and what a change does to the editor.
 #include "core/document.h"
+#include "core/session.h"
 #include "editor.h"
 #include "live_reload.h"
-#include "ui/session.h"
 #include "ui/statusline.h"
 
 #include "render/fps.h"
@@ -56,15 +56,15 @@ DShader *ShaderNamed(const std::string &name)
 
 // Reads the model again in place of the current one; the edited shader and layer and the
 // view's rotation stay.
-bool ReloadModel(const std::string &path)
+bool ReloadModel(EditSession &session, const std::string &path)
 {
     if (!KmfIsComplete(path)) {
         QWarn("Model '%s' is incomplete; keeping the one shown", path.c_str());
         return false;
     }
     DGeode *old = editor.model;
-    DShader *shader = editor.shader;
-    int layer = editor.editLayer;
+    DShader *shader = session.GetShader();
+    const int layer = session.GetLayer();
     // A shader made from one of the old model's materials goes with it: the new model's shader
     // of the same name is edited instead.
     std::string madeFromMaterial;
@@ -76,110 +76,91 @@ bool ReloadModel(const std::string &path)
     }
     if (old)
         editor.queue->Remove(old);
-    if (!LoadModel(path.c_str())) {
+    if (!LoadModel(session, path.c_str())) {
         // The old model goes back into the queue as it was.
         if (old)
             editor.queue->Add(old);
         editor.model = old;
-        editor.shader = madeFromMaterial.empty() ? shader : ShaderNamed(madeFromMaterial);
-        editor.editLayer = layer;
+        DShader *kept = madeFromMaterial.empty() ? shader : ShaderNamed(madeFromMaterial);
+        if (!session.Select(kept, layer))
+            session.Select(kept, 0);
         return false;
     }
     delete old;
     QMessage("Reloaded model '%s'\n", path.c_str());
     if (!madeFromMaterial.empty())
         shader = ShaderNamed(madeFromMaterial);
-    if (shader) {
-        editor.shader = shader;
-        editor.editLayer = layer < shader->layerCount ? layer : 0;
-    }
+    if (shader && !session.Select(shader, layer))
+        session.Select(shader, 0);
     return true;
 }
 
 // The file on disk says what the document says (as read or last saved): nothing to reload, as
 // after the editor's own save.
-bool DiskMatchesDocument()
+bool DiskMatchesDocument(const ShaderDocument &doc)
 {
-    ShaderDocument *doc = EditorDocument();
     std::string disk, error;
-    return ReadWholeFile(doc->GetPath(), disk, error) && disk == doc->GetText();
+    return ReadWholeFile(doc.GetPath(), disk, error) && disk == doc.GetText();
 }
 
 // The shader file the loader refused at start-up, read now that it changed on disk: the document
 // opens it, and the model is read again, so its materials take the file's shaders in place of
 // those made from them meanwhile.
-bool OpenRefusedShaders()
+bool OpenRefusedShaders(EditSession &session)
 {
-    if (!*EditorDocumentFile())
+    if (!*session.File())
         return true;
-    if (!OpenDocument(EditorDocumentFile()))
+    if (!session.Reload())
         return false;
     if (!watchedModel.empty())
-        ReloadModel(watchedModel);
-    ShowStatus((std::string("Loaded ") + EditorDocument()->GetPath()).c_str());
+        ReloadModel(session, watchedModel);
+    ShowStatus((std::string("Loaded ") + session.Document().GetPath()).c_str());
     if (reloader)
         reloader->WatchPictures();
     return true;
 }
 
-// Reads the shader file again through the document, as one undoable edit: shaders change in
+// Reads the shader file again through the session, as one undoable edit: shaders change in
 // place, the edited shader and layer stay while they exist.
-bool ReloadShaders(const std::string &)
+bool ReloadShaders(EditSession &session)
 {
-    ShaderDocument *doc = EditorDocument();
-    if (!*doc->GetPath())
-        return OpenRefusedShaders();
-    if (DiskMatchesDocument() && !doc->IsChanged())
+    const ShaderDocument &doc = session.Document();
+    if (!*doc.GetPath())
+        return OpenRefusedShaders(session);
+    if (DiskMatchesDocument(doc) && !doc.IsChanged())
         return true;
-    int layer = editor.editLayer;
-    std::string error;
-    SelectViewContext();
-    bool reloaded;
-    {
-        MessageFileScope scope(doc->GetPath(), DShaderLoader::CurrentLine);
-        reloaded = doc->Reload(editor.queue, error);
-    }
-    if (!reloaded) {
-        QWarn("Can't reload shader file: %s", error.c_str());
+    if (!session.Reload())
         return false;
-    }
-    // The document's shaders are refilled in place, never replaced.
-    DShader *kept = editor.shader && doc->IndexOf(editor.shader) >= 0 ? editor.shader : nullptr;
-    if (kept) {
-        editor.shader = kept;
-        editor.editLayer = layer < kept->layerCount ? layer : (kept->layerCount > 0 ? kept->layerCount - 1 : 0);
-    } else {
-        editor.shader = doc->GetShader(0);
-        editor.editLayer = 0;
-    }
-    if (editor.shader)
-        editor.shader->EnsureStats();
-    UpdateTitle();
-    ShowStatus((std::string("Reloaded ") + doc->GetPath()).c_str());
     if (reloader)
         reloader->WatchPictures(); // the file may map new pictures
     return true;
 }
 
+// The handler for changes of the shader file.
+LiveReload::Handler ShaderReloader(EditSession &session)
+{
+    return [&session](const std::string &) { return ReloadShaders(session); };
+}
+
 // While the document has unsaved edits, changes on disk wait; the status line says so until
 // ctrl+R reloads or ctrl+S overwrites.
-void UpdateHold()
+void UpdateHold(EditSession &session)
 {
     static int lastNotice = -100000, lastPictures = 0;
-    ShaderDocument *doc = EditorDocument();
+    const ShaderDocument &doc = session.Document();
     // Another file opened as the document, or pictures mapped since: watch them too.
-    if (*EditorDocumentFile() && watchedShaders != EditorDocumentFile()) {
-        watchedShaders = EditorDocumentFile();
-        reloader->SetShaderFile(watchedShaders.c_str(), ReloadShaders);
+    if (*session.File() && watchedShaders != session.File()) {
+        watchedShaders = session.File();
+        reloader->SetShaderFile(watchedShaders.c_str(), ShaderReloader(session));
     }
     if (clock.GetMilliSeconds() - lastPictures > 1000) {
         lastPictures = clock.GetMilliSeconds();
         reloader->WatchPictures();
     }
-    bool changed = doc->IsChanged();
+    bool changed = doc.IsChanged();
     if (!changed && reloader->HasHeldChanges()) {
         // Saved (the file is the document's now) or undone back to the file as read.
-        if (DiskMatchesDocument())
+        if (DiskMatchesDocument(doc))
             reloader->DropHeldChanges();
         else
             reloader->ReloadHeld((uint32_t)clock.GetMilliSeconds());
@@ -188,7 +169,7 @@ void UpdateHold()
     int now = clock.GetMilliSeconds();
     if (changed && reloader->HasHeldChanges() && now - lastNotice > STATUS_SHOW_MS - 500) {
         lastNotice = now;
-        ShowStatus((std::string(EditorDocumentFile()) +
+        ShowStatus((std::string(session.File()) +
                     " changed on disk: ctrl+R reloads it (dropping your edits), ctrl+S overwrites it")
                        .c_str());
     }
@@ -209,7 +190,7 @@ void InstallTextureRegistry()
     dlibSettings.textureRegistry = registry;
 }
 
-void StartLiveReload(const char *shaderFile, const char *modelFile)
+void StartLiveReload(EditSession &session, const char *shaderFile, const char *modelFile)
 {
     if (!reloader)
         reloader = new LiveReload(registry);
@@ -220,17 +201,17 @@ void StartLiveReload(const char *shaderFile, const char *modelFile)
     clock.Start();
     watchedShaders = shaderFile ? shaderFile : "";
     watchedModel = modelFile ? modelFile : "";
-    reloader->SetShaderFile(shaderFile, ReloadShaders);
+    reloader->SetShaderFile(shaderFile, ShaderReloader(session));
     if (modelFile && modelFile[0])
-        reloader->SetModelFile(modelFile, ReloadModel);
+        reloader->SetModelFile(modelFile, [&session](const std::string &path) { return ReloadModel(session, path); });
     reloader->WatchPictures();
 }
 
-void UpdateLiveReload()
+void UpdateLiveReload(EditSession &session)
 {
     if (!reloader)
         return;
-    UpdateHold();
+    UpdateHold(session);
     SelectViewContext();
     reloader->Update((uint32_t)clock.GetMilliSeconds());
     updatedMs = clock.GetMilliSeconds();

@@ -1,9 +1,11 @@
 // Start-up from the settings to the running loop, model loading, and the exit callback.
 #include "editor.h"
 #include "live_reload.h"
+#include "session_host.h"
 #include "core/messages.h"
+#include "core/session.h"
+#include "ui/chooser_dialog.h"
 #include "ui/panels.h"
-#include "ui/session.h"
 #include "core/settings.h"
 #include "ui/statusline.h"
 #include "version.h"
@@ -82,7 +84,7 @@ void SelectViewContext()
 }
 
 // The shaders and the model named in the settings, when one is.
-static void OpenStartModel(QInfo *settings)
+static void OpenStartModel(EditSession &session, QInfo *settings)
 {
     QString text;
     settings->GetString("prefs.model", text, nullptr);
@@ -92,9 +94,9 @@ static void OpenStartModel(QInfo *settings)
     }
     SelectViewContext();
     InstallTextureRegistry();
-    OpenDocument(EDIT_SHADERS);
-    LoadModel(text.GetText());
-    StartLiveReload(EDIT_SHADERS, text.GetText());
+    session.Open(EDIT_SHADERS);
+    LoadModel(session, text.GetText());
+    StartLiveReload(session, EDIT_SHADERS, text.GetText());
 }
 
 void EditorInit()
@@ -103,12 +105,16 @@ void EditorInit()
     editor.timer = new QTimer();
     editor.timer->Start();
     StartStatusLine();
-    CreatePanels();
+    editor.session = new EditSession();
+    editor.sessionHost = new EditorSessionHost(*editor.session, editor.titleBar);
+    editor.chooser = new DialogChooser();
+    editor.panels = new EditorPanels(editor.app->GetShell(), *editor.session, *editor.chooser);
     editor.app->SetExitProc(EditorExit);
 
     SelectViewContext();
     editor.fps = new DFPS(1);
     editor.queue = new DShaderRender();
+    editor.session->SetQueue(editor.queue);
     editor.renderer = new DRenderer();
     editor.renderer->SetContext(QGLContext::GetCurrent());
     editor.pipe = new DPipe();
@@ -129,9 +135,9 @@ void EditorInit()
     editorCamera.SetPlanes(0.1f, 1000.0f);
     editorCamera.eye[2] = -10.0f;
 
-    SetMode(1);
+    editor.panels->SetMode(1);
     editor.trackball = new QTrackball(viewRect.width, viewRect.height, 0, 0);
-    OpenStartModel(settings);
+    OpenStartModel(*editor.session, settings);
 
     // The windows' first paint comes once the panels, the title and the model are what the
     // user will see, so no panel is painted a second time before the first frame.
@@ -142,7 +148,7 @@ void EditorInit()
 
 std::string EditorStartProblem()
 {
-    if (*EditorDocument()->GetPath() && editor.model)
+    if (editor.session && *editor.session->Document().GetPath() && editor.model)
         return std::string();
     // The errors and warnings of the start, which name the file that failed and why.
     std::string why;
@@ -167,7 +173,7 @@ void EditorPrintExtensions()
     fflush(stdout);
 }
 
-bool LoadModel(const char *path)
+bool LoadModel(EditSession &session, const char *path)
 {
     SelectViewContext();
     DGeode *model = new DGeode(path);
@@ -190,34 +196,31 @@ bool LoadModel(const char *path)
     // The previous model stays in the render queue's items, so it is kept rather than freed.
     editor.model = model;
     editor.queue->Add(model);
-    // The edited shader is the document's first; without a document the queue's first, else the
-    // first made from the model's materials (the shader file could not be read).
-    editor.shader = EditorDocument()->GetShader(0) ? EditorDocument()->GetShader(0) : editor.queue->GetShader(0);
-    for (int i = 0; !editor.shader && i < editor.queue->GetItemCount(); i++)
-        if (DRenderItem *item = editor.queue->GetItem(i))
-            editor.shader = item->shader;
-    editor.editLayer = 0;
     editor.renderer->EnsureDrawStats();
-    if (editor.shader)
-        editor.shader->EnsureStats();
+    // The document's first shader; without a document the first made from the model's
+    // materials (the shader file could not be read).
+    session.SelectFirst();
     return true;
 }
 
 void EditorExit()
 {
-    DeletePanelButtons();
+    delete editor.panels;
+    editor.panels = nullptr;
     StopLiveReload();
     // The edited shader belongs to the render queue's list: take it out before deleting it so
     // nothing frees it twice.
-    if (editor.shader && editor.queue && editor.queue->Detach(editor.shader)) {
+    DShader *edited = editor.session ? editor.session->GetShader() : nullptr;
+    if (edited && editor.queue && editor.queue->Detach(edited)) {
         for (int i = 0; i < editor.queue->GetItemCount(); i++) {
             DRenderItem *item = editor.queue->GetItem(i);
-            if (item && item->shader == editor.shader)
+            if (item && item->shader == edited)
                 item->shader = nullptr;
         }
-        delete editor.shader;
+        delete edited;
     }
-    editor.shader = nullptr;
+    if (editor.session)
+        editor.session->Select(nullptr, 0);
     delete editor.trackball;
     editor.trackball = nullptr;
     EditorFreeSettings();

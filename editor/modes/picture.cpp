@@ -1,6 +1,7 @@
 // The command-line options applied to the running editor, and "--render": the 3D view drawn
 // once and written as a PNG file, with no loop and no window shown.
 #include "core/cmdline.h"
+#include "core/session.h"
 #include "app/editor.h"
 #include "png_write.h"
 #include "core/shadernames.h"
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-bool EditorApplyOptions(const EditorOptions &opt)
+bool EditorApplyOptions(EditSession &session, const EditorOptions &opt)
 {
     if (opt.haveAngles)
         SetModelAngles(opt.angles);
@@ -29,18 +30,15 @@ bool EditorApplyOptions(const EditorOptions &opt)
             fprintf(stderr, "lacquer: --shader: %s\n", why.c_str());
             return false;
         }
-        editor.shader = s;
-        editor.editLayer = 0;
-        s->EnsureStats();
+        session.Select(s, 0);
     }
     if (opt.layer >= 0) {
-        int count = editor.shader ? editor.shader->layerCount : 0;
-        if (opt.layer >= count) {
+        int count = session.GetShader() ? session.GetShader()->layerCount : 0;
+        if (opt.layer >= count || !session.SelectLayer(opt.layer)) {
             fprintf(stderr, "lacquer: --layer %d: the shader has %d layer%s\n", opt.layer, count,
                     count == 1 ? "" : "s");
             return false;
         }
-        editor.editLayer = opt.layer;
     }
     return true;
 }
@@ -76,9 +74,10 @@ int EditorRenderPicture(const EditorOptions &opt)
         fprintf(stderr, "lacquer: --render: can't draw the model with its shaders:\n%s\n", problem.c_str());
         return 1;
     }
-    if (!EditorApplyOptions(opt))
+    EditSession &session = *editor.session;
+    if (!EditorApplyOptions(session, opt))
         return 2;
-    PaintView();
+    PaintView(session);
     glFinish();
 
     const int w = view->GetWidth(), h = view->GetHeight();

@@ -4,7 +4,7 @@
 // larger than the view and needs nothing the view does not have.
 #include "app/editor.h"
 #include "png_write.h"
-#include "ui/session.h"
+#include "core/session.h"
 #include "core/shadernames.h"
 #include "core/sheet_frame.h"
 #include "core/sheet_layout.h"
@@ -270,7 +270,7 @@ int EditorSheetPicture(const EditorOptions &opt)
     const std::string problem = EditorStartProblem();
     if (!problem.empty())
         return Fail("can't draw the model with its shaders:\n" + problem);
-    ShaderDocument *doc = EditorDocument();
+    const ShaderDocument *doc = &editor.session->Document();
     if (doc->GetShaderCount() == 0)
         return Fail(std::string("'") + shaderFile + "' holds no shader");
 

@@ -1,14 +1,10 @@
 // Number columns of the chooser dialogs.
 #include "chooser_number.h"
 
-#include "panels.h"
-
 #include "vireo/event.h"
-#include "vireo/platform/platform.h"
 #include "vireo/widgets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,70 +14,7 @@ namespace {
 // A logarithmic slider's steps: 100 for each doubling over eight doublings.
 const int LOG_STEPS_PER_DOUBLING = 100, LOG_DOUBLINGS = 8;
 
-int Decimals(int decimals)
-{
-    return decimals < 0 ? 0 : decimals > 4 ? 4 : decimals;
-}
-
-float Scale(int decimals)
-{
-    return std::pow(10.0f, (float)Decimals(decimals));
-}
-
-void Format(float v, int decimals, char *out, size_t size)
-{
-    snprintf(out, size, "%.*f", Decimals(decimals), v);
-}
-
-float Rounded(float v, int decimals)
-{
-    const float s = Scale(decimals);
-    return std::round(v * s) / s;
-}
-
 } // namespace
-
-bool ParseTypedNumber(const char *text, float &value)
-{
-    if (!text)
-        return false;
-    char buf[64];
-    int n = 0, digits = 0, points = 0;
-    for (const char *p = text; *p; p++)
-    {
-        char c = *p == ',' ? '.' : *p;
-        if (c == '-' && p != text)
-            return false;
-        if (c == '.')
-            points++;
-        else if (isdigit((unsigned char)c))
-            digits++;
-        else if (c != '-')
-            return false;
-        if (points > 1 || n >= (int)sizeof buf - 1)
-            return false;
-        buf[n++] = c;
-    }
-    buf[n] = 0;
-    if (digits == 0)
-        return false;
-    value = (float)plat::StrToDouble(buf);
-    return true;
-}
-
-void FillNumberColumn(ChooserColumn &column, ChooserNumber &number, const float *common, int count)
-{
-    column.number = &number;
-    column.preselected = -1;
-    // The labels and keys must outlive the column: keep them with the column.
-    for (int i = 0; i < count && i < CHOOSER_MAX_ENTRIES; i++)
-    {
-        Format(common[i], number.decimals, column.numberTexts[i], sizeof column.numberTexts[i]);
-        column.Add(column.numberTexts[i], column.numberTexts[i]);
-        if (column.preselected < 0 && std::fabs(common[i] - number.value) < 0.5f / Scale(number.decimals))
-            column.preselected = i;
-    }
-}
 
 ChooserNumberControl::ChooserNumberControl(QWindow *dialog, int x, int y, int width, ChooserColumn *c)
     : column(c), list(nullptr), slider(nullptr), field(nullptr), value(c->number ? c->number->value : 0),
@@ -101,7 +34,7 @@ ChooserNumberControl::ChooserNumberControl(QWindow *dialog, int x, int y, int wi
     }
     else
     {
-        const float scale = Scale(n ? n->decimals : 0);
+        const float scale = ChooserNumberScale(n ? n->decimals : 0);
         slider->SetRange((int)std::lround((n ? n->minimum : 0) * scale),
                          (int)std::lround((n ? n->maximum : 1) * scale));
     }
@@ -128,7 +61,7 @@ int ChooserNumberControl::SliderPosition(float v) const
             return 0;
         return (int)std::lround(LOG_STEPS_PER_DOUBLING * std::log2(v / lowest));
     }
-    return (int)std::lround(v * Scale(n ? n->decimals : 0));
+    return (int)std::lround(v * ChooserNumberScale(n ? n->decimals : 0));
 }
 
 float ChooserNumberControl::SliderValue(int position) const
@@ -139,15 +72,15 @@ float ChooserNumberControl::SliderValue(int position) const
     if (n->logarithmic)
     {
         const float lowest = n->maximum / (1 << LOG_DOUBLINGS);
-        return Rounded(lowest * std::exp2((float)position / LOG_STEPS_PER_DOUBLING), n->decimals);
+        return RoundChooserNumber(lowest * std::exp2((float)position / LOG_STEPS_PER_DOUBLING), n->decimals);
     }
-    return position / Scale(n->decimals);
+    return position / ChooserNumberScale(n->decimals);
 }
 
 void ChooserNumberControl::ShowValue()
 {
     char t[32];
-    Format(value, column->number ? column->number->decimals : 2, t, sizeof t);
+    FormatChooserNumber(value, column->number ? column->number->decimals : 2, t, sizeof t);
     field->SetText(t);
     field->SetWrong(false);
 }
@@ -155,7 +88,7 @@ void ChooserNumberControl::ShowValue()
 void ChooserNumberControl::MatchList()
 {
     const ChooserNumber *n = column->number;
-    const float half = 0.5f / Scale(n ? n->decimals : 0);
+    const float half = 0.5f / ChooserNumberScale(n ? n->decimals : 0);
     for (int i = 0; i < column->count; i++)
     {
         if (std::fabs((float)atof(column->keys[i]) - value) < half)
@@ -203,7 +136,7 @@ bool ChooserNumberControl::HandleEvent(QEvent *event)
         field->SetWrong(!ok);
         if (ok)
         {
-            value = Rounded(typed, n->decimals);
+            value = RoundChooserNumber(typed, n->decimals);
             changed = true;
             slider->SetValue(SliderPosition(value));
             MatchList();
@@ -219,8 +152,8 @@ bool ChooserNumberControl::IsValid(char *reason, int size) const
         return true;
     const ChooserNumber *n = column->number;
     char lo[32], hi[32];
-    Format(n ? n->minimum : 0, n ? n->decimals : 0, lo, sizeof lo);
-    Format(n ? n->maximum : 0, n ? n->decimals : 0, hi, sizeof hi);
+    FormatChooserNumber(n ? n->minimum : 0, n ? n->decimals : 0, lo, sizeof lo);
+    FormatChooserNumber(n ? n->maximum : 0, n ? n->decimals : 0, hi, sizeof hi);
     snprintf(reason, (size_t)size, "%s: \"%s\" is not a number from %s to %s.", column->title.GetText(),
              field->GetText(), lo, hi);
     return false;

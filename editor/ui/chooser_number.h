@@ -4,32 +4,13 @@
 #ifndef LACQUER_CHOOSER_NUMBER_H
 #define LACQUER_CHOOSER_NUMBER_H
 
+#include "core/chooser.h"
+
 struct QEvent;
 class QListBox;
 class QNumberField;
 class QProp;
 class QWindow;
-struct ChooserColumn;
-
-// What the caller gives a number column and reads back after OK.
-struct ChooserNumber
-{
-    float minimum, maximum;
-    int decimals; // values are rounded to 10^-decimals
-    float value;  // the current value in; the chosen value out (unchanged unless the user changed it)
-    bool changed; // set when the user picked an entry, moved the slider or typed a number
-    // A slider for a range spanning powers of two: it runs from maximum / 256 to maximum with
-    // an equal distance for each doubling; smaller values (zero, negative) are typed.
-    bool logarithmic = false;
-};
-
-// Fills a column with common values (their keys are the numbers as text) and preselects the
-// entry equal to the number's value, or none.
-void FillNumberColumn(ChooserColumn &column, ChooserNumber &number, const float *common, int count);
-
-// Reads a typed number: optional "-", digits with at most one decimal point ("," counts as
-// one), nothing else. False when the text is none; value is then unchanged.
-bool ParseTypedNumber(const char *text, float &value);
 
 class ChooserNumberControl
 {

@@ -126,7 +126,8 @@ void EditorFollowRootSize()
     // The trackball spans the new view and keeps the rotation it holds.
     if (editor.trackball)
         editor.trackball->area.SetSize(l.view.width, l.view.height);
-    PlacePanels(l);
+    if (editor.panels)
+        editor.panels->Place(l);
     if (QTitleBar *bar = editor.titleBar) {
         PlaceWindow(bar, QRect(l.titleBar.x, l.titleBar.y, l.titleBar.width, bar->GetHeight()));
         if (QButton *close = bar->GetCloseButton())

@@ -4,10 +4,11 @@
 #include "layout.h"
 #include "app/live_reload.h"
 #include "ui/message_window.h"
+#include "ui/document_dialogs.h"
 #include "ui/panels.h"
 #include "picking.h"
 #include "screenshot.h"
-#include "ui/session.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "ui/statusline.h"
 #include "thumbnails.h"
@@ -51,14 +52,6 @@ static int lastX, lastY;
 static int NowMs()
 {
     return editor.timer ? editor.timer->GetMilliSeconds() : 0;
-}
-
-DShaderLayer *EditedLayer()
-{
-    DShader *s = editor.shader;
-    if (!s || editor.editLayer < 0 || editor.editLayer >= s->layerCount || editor.editLayer >= DSHADER_MAX_LAYERS)
-        return nullptr;
-    return &s->layer[editor.editLayer];
 }
 
 static QWindow *ViewWindow()
@@ -146,7 +139,7 @@ static void SetColumn(int k, int viewW, int viewH)
     editorCamera.vy = viewH - editorCamera.vh;
 }
 
-static void DrawStatistics(QCanvas *cv)
+static void DrawStatistics(const EditSession &session, QCanvas *cv)
 {
     editor.fps->Tick();
     cv->SetColor(255, 255, 255, 255);
@@ -154,11 +147,11 @@ static void DrawStatistics(QCanvas *cv)
         cv->SetFont(qapp->GetArialFont());
     char line[256];
     int y = 20;
-    DShader *shader = editor.shader;
+    DShader *shader = session.GetShader();
     if (shader)
     {
         // What is being edited, so the user never has to guess.
-        snprintf(line, sizeof line, "Shader: %s, layer %d of %d", shader->GetName(), editor.editLayer + 1,
+        snprintf(line, sizeof line, "Shader: %s, layer %d of %d", shader->GetName(), session.GetLayer() + 1,
                  shader->layerCount);
         cv->Text(line, 20, y);
         y += 20;
@@ -183,7 +176,7 @@ static void DrawStatistics(QCanvas *cv)
 }
 
 // The 2D text over the views: the statistics at the top, the status line at the bottom.
-static void DrawOverlays()
+static void DrawOverlays(const EditSession &session)
 {
     QWindow *win = ViewWindow();
     QCanvas *cv = win ? win->GetCanvas() : nullptr;
@@ -192,11 +185,11 @@ static void DrawOverlays()
     // Leaving 3D mode sets the canvas's own 2D state up again after the model's drawing.
     cv->Begin3D();
     cv->End3D();
-    DrawStatistics(cv);
+    DrawStatistics(session, cv);
     DrawStatusLine(cv, win->GetWidth(), win->GetHeight());
 }
 
-void PaintView()
+void PaintView(EditSession &session)
 {
     SelectViewContext();
     int viewW, viewH;
@@ -207,10 +200,10 @@ void PaintView()
         SetFog();
         SetLight();
     }
-    DShader *shader = editor.shader;
+    DShader *shader = session.GetShader();
     if (shader && editor.pipe) {
         int count = shader->layerCount;
-        int edit = editor.editLayer;
+        int edit = session.GetLayer();
         bool editValid = edit >= 0 && edit < count && edit < DSHADER_MAX_LAYERS;
 
         // Column 0: the edited layer alone, drawn as a one-layer shader.
@@ -237,9 +230,9 @@ void PaintView()
         SetColumn(2, viewW, viewH);
         DrawModel();
 
-        DrawThumbnails(shader, editor.editLayer, viewW, viewH);
+        DrawThumbnails(shader, edit, viewW, viewH);
     }
-    DrawOverlays();
+    DrawOverlays(session);
 }
 
 // Presents the frame, or averages it into the accumulation buffer for motion blur; true when a
@@ -292,15 +285,15 @@ void EditorIdle()
         return;
     if (!anglesFixed)
         ViewTurnAngles(NowMs(), modelAngles);
-    UpdateLiveReload();
-    PaintView();
+    UpdateLiveReload(*editor.session);
+    PaintView(*editor.session);
     if (Present())
         LiveReloadFramePresented();
 }
 
-int PickLayer(QEvent *event)
+int PickLayer(const EditSession &session, QEvent *event)
 {
-    DShader *shader = editor.shader;
+    DShader *shader = session.GetShader();
     if (!shader)
         return -1;
     int w, h;
@@ -311,21 +304,19 @@ int PickLayer(QEvent *event)
 }
 
 // ctrl+left click in a model column: the surface's shader becomes the edited one, at layer 0.
-static void PickShaderAt(int x, int y)
+static void PickShaderAt(EditSession &session, int x, int y)
 {
     int w, h;
     ViewSize(w, h);
     DShader *picked = PickSurface(x, y, w, h, modelAngles);
     if (!picked)
         return;
-    editor.shader = picked;
-    editor.editLayer = 0;
-    picked->EnsureStats();
+    session.Select(picked, 0);
 }
 
 // The view's own mouse handling: ctrl+left picks a surface, the left button rotates, the middle
 // button pans, the wheel zooms. True when the event was used up here.
-static bool ViewMouse(QEvent *event, QWindow *view)
+static bool ViewMouse(EditSession &session, QEvent *event, QWindow *view)
 {
     if (event->type == EV_WHEEL) {
         if (view && event->target == view)
@@ -334,7 +325,7 @@ static bool ViewMouse(QEvent *event, QWindow *view)
     }
     if (event->type == EV_BUTTONPRESS && view && event->target == view && event->code == 1 && qapp &&
         (qapp->GetModifiers() & QMOD_CONTROL)) {
-        PickShaderAt(event->x, event->y);
+        PickShaderAt(session, event->x, event->y);
         return true;
     }
     if (event->type == EV_MOTION) {
@@ -356,7 +347,8 @@ bool EditorEvent(QEvent *event)
 {
     QWindow *view = qapp ? (QWindow *)qapp->GetView() : nullptr;
     DTransform &tf = editor.transform;
-    if (ViewMouse(event, view))
+    EditSession &session = *editor.session;
+    if (ViewMouse(session, event, view))
         return true;
     switch (event->type) {
     case EV_BUTTONPRESS:
@@ -372,9 +364,9 @@ bool EditorEvent(QEvent *event)
             dragButtons |= 1 << (event->code - 1);
             lastX = event->x;
             lastY = event->y;
-            int layer = PickLayer(event);
+            int layer = PickLayer(session, event);
             if (layer >= 0)
-                editor.editLayer = layer;
+                session.SelectLayer(layer);
         }
         break;
     case EV_BUTTONRELEASE:
@@ -404,41 +396,40 @@ bool EditorEvent(QEvent *event)
         break;
     }
     if (event->type == EV_NOTIFY)
-        PanelNotify(event->target);
+        editor.panels->Notify(event->target);
     // Closing the root window asks about unsaved changes first.
     if (event->type == EV_CLOSE && qapp && event->target == (QWindow *)qapp->GetShell()) {
-        if (ConfirmCloseDocument())
+        if (ConfirmCloseDocument(session))
             qapp->Exit(0);
         return true;
     }
     if (event->type != EV_KEYPRESS)
         return false;
 
-    DShader *shader = editor.shader;
     switch (event->code) {
     case 0x10051: // shift+Q
-        if (ConfirmCloseDocument())
+        if (ConfirmCloseDocument(session))
             qapp->Exit(0);
         break;
     case 0x40053: // ctrl+S
-        SaveDocument();
+        session.Save();
         break;
     case 0x40052: // ctrl+R
         ReloadFromDisk();
         break;
     case 0x4005A: // ctrl+Z
-        UndoEdit();
+        session.Undo();
         break;
     case 0x40059: // ctrl+Y
     case 0x5005A: // ctrl+shift+Z
-        RedoEdit();
+        session.Redo();
         break;
     case 0x52: // R
         QDebug("tf: @%f,%f,%f angle %f,%f,%f scale %f,%f,%f\n", tf.pos[0], tf.pos[1], tf.pos[2], tf.angle[0],
                tf.angle[1], tf.angle[2], tf.scale[0], tf.scale[1], tf.scale[2]);
         break;
     case 0x4D: // M
-        SetMode(GetMode() == 0 ? 1 : 0);
+        editor.panels->SetMode(editor.panels->GetMode() == 0 ? 1 : 0);
         break;
     case 0x57: // W
         if (editor.renderer)
@@ -455,12 +446,10 @@ bool EditorEvent(QEvent *event)
         EditorScreenshot();
         break;
     case 0x22: // Page Down
-        if (shader && editor.editLayer < shader->layerCount - 1)
-            editor.editLayer++;
+        session.SelectLayer(session.GetLayer() + 1);
         break;
     case 0x21: // Page Up
-        if (editor.editLayer > 0)
-            editor.editLayer--;
+        session.SelectLayer(session.GetLayer() - 1);
         break;
     case 0x20: // space
         ViewToggleTurning(NowMs());

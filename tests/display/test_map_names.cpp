@@ -4,7 +4,7 @@
 #include "drawing_window.h"
 
 #include "core/document.h"
-#include "ui/shaderedit.h"
+#include "core/layer_ops.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

@@ -2,15 +2,17 @@
 // opens with the shader's current values preselected, a choice changes the shader, Cancel changes
 // nothing; the layer structure operations add, delete and move layers within their limits; a
 // browsed map and a loaded shader file take paths in any form. Choosers are answered through
-// the chooser automation hook instead of the modal loop, the file dialog by a stand-in.
+// the dialog chooser's answer function instead of the modal loop, the file dialog by a stand-in.
 #include <gtest/gtest.h>
 
 #include "app/editor.h"
+#include "core/layer_ops.h"
+#include "core/operations.h"
+#include "core/session.h"
+#include "ui/chooser_dialog.h"
 #include "ui/chooser_number.h"
-#include "ui/operations.h"
+#include "ui/document_dialogs.h"
 #include "ui/panels.h"
-#include "ui/session.h"
-#include "ui/shaderedit.h"
 
 #include "render/renderer.h"
 #include "render/shader.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-// What the automation does with the open chooser: check it, choose, and answer 1 (OK) or 2.
+// What the answer function does with the open chooser: check it, choose, and answer 1 (OK) or 2.
 std::function<int(QChooserDialog *)> answer;
 int opened;
 
@@ -42,6 +44,14 @@ int Automate(QChooserDialog *dlg)
 {
     opened++;
     return answer ? answer(dlg) : 2;
+}
+
+// The choosers are shown as usual and answered by Automate.
+DialogChooser chooser(Automate);
+
+EditSession &S()
+{
+    return *editor.session;
 }
 
 // Selects entry `entry` of column `col` by its label.
@@ -79,11 +89,11 @@ using testfs::ReadFile;
 // shader's state now.
 void ExpectSavedAsNow(DShader *shader, const char *group)
 {
-    ASSERT_TRUE(SaveDocument());
+    ASSERT_TRUE(S().Save());
     DShaderState now, read;
-    ASSERT_TRUE(ShaderStateOf(shader, now));
-    ASSERT_TRUE(DReadShaderState(ReadFile(EditorDocument()->GetPath()), group, read)) << group;
-    EXPECT_TRUE(read.SameAs(now)) << ReadFile(EditorDocument()->GetPath());
+    ASSERT_TRUE(S().StateOf(shader, now));
+    ASSERT_TRUE(DReadShaderState(ReadFile(S().Document().GetPath()), group, read)) << group;
+    EXPECT_TRUE(read.SameAs(now)) << ReadFile(S().Document().GetPath());
 }
 
 class Operations : public ::testing::Test
@@ -97,15 +107,15 @@ protected:
         ASSERT_EQ(system(cmd.c_str()), 0);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         app = EditorStart();
-        SetChooserAutomation(Automate);
+        editor.panels->SetChooser(chooser);
         original = ReadFile("models/edit.shd");
     }
     void SetUp() override
     {
         ASSERT_NE(app, nullptr);
-        ASSERT_NE(editor.shader, nullptr);
-        SetEditedShader(editor.queue->FindShader("models/body"));
-        ASSERT_NE(editor.shader, nullptr);
+        ASSERT_NE(S().GetShader(), nullptr);
+        ASSERT_TRUE(S().Select(editor.queue->FindShader("models/body"), 0));
+        ASSERT_NE(S().GetShader(), nullptr);
         answer = nullptr;
         opened = 0;
     }
@@ -178,14 +188,14 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
         {"Specular", 1, 9, 0, 1, "0.90", 1, "0.25",
          [](const DShader *s) { return std::fabs(s->layer[0].specular[0] - 0.25f) < 1e-4f; }},
         {"Shader", 0, 3, 0, 0, "models/body", 0, "models/tyre",
-         [](const DShader *) { return editor.shader && strcmp(editor.shader->GetName(), "models/tyre") == 0; }},
+         [](const DShader *) { return S().GetShader() && strcmp(S().GetShader()->GetName(), "models/tyre") == 0; }},
     };
     for (const OperationCase &c : cases)
     {
         SCOPED_TRACE(c.name);
-        SetEditedShader(Body());
-        editor.editLayer = c.layer;
-        SetMode(c.mode);
+        S().Select(Body(), 0);
+        ASSERT_TRUE(S().SelectLayer(c.layer));
+        editor.panels->SetMode(c.mode);
         Snapshot before(Body());
 
         answer = [&](QChooserDialog *dlg) {
@@ -193,26 +203,26 @@ TEST_F(Operations, ChoosersPreselectCancelAndApply)
             return 2;
         };
         opened = 0;
-        PanelNotify((QWindow *)GetOperationButton(c.button));
+        editor.panels->Notify((QWindow *)editor.panels->GetOperationButton(c.button));
         EXPECT_EQ(opened, 1);
         EXPECT_TRUE(Snapshot(Body()) == before) << "Cancel changes nothing";
-        EXPECT_EQ(editor.shader, Body());
+        EXPECT_EQ(S().GetShader(), Body());
 
         answer = [&](QChooserDialog *dlg) {
             Pick(dlg, c.chooseCol, c.choose);
             return 1;
         };
-        PanelNotify((QWindow *)GetOperationButton(c.button));
-        EXPECT_TRUE(c.changed(editor.shader == Body() ? Body() : editor.shader));
-        if (editor.shader != Body())
+        editor.panels->Notify((QWindow *)editor.panels->GetOperationButton(c.button));
+        EXPECT_TRUE(c.changed(S().GetShader() == Body() ? Body() : S().GetShader()));
+        if (S().GetShader() != Body())
             continue; // choosing a shader is no edit
-        EXPECT_TRUE(EditorDocument()->IsChanged());
+        EXPECT_TRUE(S().Document().IsChanged());
         ExpectSavedAsNow(Body(), "shader_body");
         // One undo step restores the shader exactly.
-        UndoEdit();
+        S().Undo();
         EXPECT_TRUE(Snapshot(Body()) == before);
-        ASSERT_TRUE(SaveDocument());
-        EXPECT_EQ(ReadFile(EditorDocument()->GetPath()), original) << "saved back to the sample";
+        ASSERT_TRUE(S().Save());
+        EXPECT_EQ(ReadFile(S().Document().GetPath()), original) << "saved back to the sample";
     }
 }
 
@@ -221,20 +231,20 @@ TEST_F(Operations, UnlistedNumberIsKept)
 {
     DShader *body = Body();
     DShaderState state;
-    ASSERT_TRUE(ShaderStateOf(body, state));
+    ASSERT_TRUE(S().StateOf(body, state));
     state.layer[0].texScale[0] = 1.37f;
-    ASSERT_TRUE(CommitEdit(body, state, "test"));
-    const int steps = EditorDocument()->GetUndoCount();
-    editor.editLayer = 0;
+    ASSERT_TRUE(S().Commit(state, "test"));
+    const int steps = S().Document().GetUndoCount();
+    ASSERT_TRUE(S().SelectLayer(0));
     answer = [](QChooserDialog *dlg) {
         EXPECT_EQ(Selected(dlg, 0), "");
         EXPECT_NEAR(dlg->GetNumber(0)->GetValue(), 1.37f, 1e-5f);
         return 1;
     };
-    ChooseTextureScale();
+    ChooseTextureScale(S(), chooser);
     EXPECT_EQ(body->layer[0].texScale[0], 1.37f);
-    EXPECT_EQ(EditorDocument()->GetUndoCount(), steps) << "OK without a change edits nothing";
-    UndoEdit();
+    EXPECT_EQ(S().Document().GetUndoCount(), steps) << "OK without a change edits nothing";
+    S().Undo();
     EXPECT_EQ(body->layer[0].texScale[0], 1.0f);
 }
 
@@ -247,63 +257,63 @@ TEST_F(Operations, LayerStructure)
     ASSERT_EQ(body->layerCount, 3);
     DTexture *t[3] = {body->layer[0].texture, body->layer[1].texture, body->layer[2].texture};
 
-    editor.editLayer = 1;
-    DeleteLayer();
+    ASSERT_TRUE(S().SelectLayer(1));
+    DeleteLayer(S(), chooser);
     EXPECT_EQ(body->layerCount, 2);
     EXPECT_EQ(body->layer[0].texture, t[0]);
     EXPECT_EQ(body->layer[1].texture, t[2]);
-    EXPECT_EQ(editor.editLayer, 0);
+    EXPECT_EQ(S().GetLayer(), 0);
     // The saved file renumbers the groups: the old layer2 is now layer1, and no layer2 is left.
     ExpectSavedAsNow(body, "shader_body");
     {
-        std::string text = ReadFile(EditorDocument()->GetPath());
+        std::string text = ReadFile(S().Document().GetPath());
         size_t body0 = text.find("shader_body"), glass = text.find("shader_glass");
         std::string group = text.substr(body0, glass - body0);
         EXPECT_NE(group.find("layer1"), std::string::npos);
         EXPECT_EQ(group.find("layer2"), std::string::npos) << group;
         EXPECT_LT(group.find("layer1"), group.find("$trackenvmap")) << group;
     }
-    UndoEdit();
+    S().Undo();
     EXPECT_TRUE(Snapshot(body) == sample) << "undo brings the deleted layer back";
-    ASSERT_TRUE(SaveDocument());
-    EXPECT_EQ(ReadFile(EditorDocument()->GetPath()), original);
-    editor.editLayer = 1;
-    DeleteLayer();
-    editor.editLayer = 0;
+    ASSERT_TRUE(S().Save());
+    EXPECT_EQ(ReadFile(S().Document().GetPath()), original);
+    ASSERT_TRUE(S().SelectLayer(1));
+    DeleteLayer(S(), chooser);
+    ASSERT_TRUE(S().SelectLayer(0));
 
-    MoveLayerUp(); // at the top: nothing
+    MoveLayerUp(S(), chooser); // at the top: nothing
     EXPECT_EQ(body->layer[0].texture, t[0]);
-    MoveLayerDown();
+    MoveLayerDown(S(), chooser);
     EXPECT_EQ(body->layer[0].texture, t[2]);
     EXPECT_EQ(body->layer[1].texture, t[0]);
-    EXPECT_EQ(editor.editLayer, 1);
-    MoveLayerDown(); // at the bottom: nothing
+    EXPECT_EQ(S().GetLayer(), 1);
+    MoveLayerDown(S(), chooser); // at the bottom: nothing
     EXPECT_EQ(body->layer[1].texture, t[0]);
-    EXPECT_EQ(editor.editLayer, 1);
+    EXPECT_EQ(S().GetLayer(), 1);
 
     while (body->layerCount < 7)
-        AddLayer();
-    EXPECT_EQ(editor.editLayer, 6);
+        AddLayer(S(), chooser);
+    EXPECT_EQ(S().GetLayer(), 6);
     EXPECT_EQ(body->layer[6].texture, t[0]) << "a new layer copies the edited one";
-    AddLayer();
+    AddLayer(S(), chooser);
     EXPECT_EQ(body->layerCount, 8);
-    AddLayer();
+    AddLayer(S(), chooser);
     EXPECT_EQ(body->layerCount, 8) << "no ninth layer";
 
     ExpectSavedAsNow(body, "shader_body");
     while (body->layerCount > 1)
-        DeleteLayer();
-    EXPECT_EQ(editor.editLayer, 0);
-    DeleteLayer();
+        DeleteLayer(S(), chooser);
+    EXPECT_EQ(S().GetLayer(), 0);
+    DeleteLayer(S(), chooser);
     EXPECT_EQ(body->layerCount, 1) << "the only layer stays";
     ExpectSavedAsNow(body, "shader_body");
 
     // Undo all the way back to the sample, and it saves as the sample's bytes.
-    while (EditorDocument()->CanUndo())
-        UndoEdit();
+    while (S().Document().CanUndo())
+        S().Undo();
     EXPECT_TRUE(Snapshot(body) == sample);
-    ASSERT_TRUE(SaveDocument());
-    EXPECT_EQ(ReadFile(EditorDocument()->GetPath()), original);
+    ASSERT_TRUE(S().Save());
+    EXPECT_EQ(ReadFile(S().Document().GetPath()), original);
 }
 
 // A shader made from a material (the sample's chassis) is edited like the file's and saved as
@@ -313,25 +323,25 @@ TEST_F(Operations, MaterialShaderIsSavedAsItsOwnGroup)
     DShader *chassis = nullptr;
     for (int i = 0; i < editor.queue->GetItemCount(); i++)
         if (DRenderItem *item = editor.queue->GetItem(i))
-            if (item->shader && MaterialName(item->shader) == "chassis")
+            if (item->shader && S().MaterialName(item->shader) == "chassis")
                 chassis = item->shader;
     ASSERT_NE(chassis, nullptr);
-    SetEditedShader(chassis);
-    ChooseFog(); // Cancel: nothing
-    EXPECT_FALSE(EditorDocument()->IsChanged());
+    S().Select(chassis, 0);
+    ChooseFog(S(), chooser); // Cancel: nothing
+    EXPECT_FALSE(S().Document().IsChanged());
     answer = [](QChooserDialog *dlg) {
         Pick(dlg, 0, "On");
         return 1;
     };
-    ChooseSky();
+    ChooseSky(S(), chooser);
     EXPECT_TRUE(chassis->flags & DSHADER_SKY);
     ExpectSavedAsNow(chassis, "shader_chassis");
-    std::string text = ReadFile(EditorDocument()->GetPath());
+    std::string text = ReadFile(S().Document().GetPath());
     EXPECT_EQ(text.compare(0, original.size(), original), 0) << "the rest of the file stays";
     EXPECT_GT(text.rfind("shader_chassis"), text.rfind("shader_sky"));
-    UndoEdit();
+    S().Undo();
     EXPECT_FALSE(chassis->flags & DSHADER_SKY);
-    ASSERT_TRUE(SaveDocument());
+    ASSERT_TRUE(S().Save());
 }
 
 namespace {
@@ -390,8 +400,8 @@ TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
 {
     const std::string before = ReadFile("models/edit.shd");
     QFileDlgSetProc(AnswerDialog);
-    SetMode(1);
-    editor.editLayer = 0;
+    editor.panels->SetMode(1);
+    ASSERT_TRUE(S().SelectLayer(0));
     answer = [](QChooserDialog *dlg) {
         Pick(dlg, 0, "Browse...");
         return 1;
@@ -400,19 +410,19 @@ TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
     {
         SCOPED_TRACE(chosen);
         dialogAnswer = chosen;
-        ChooseMap();
+        ChooseMap(S(), chooser);
         DShaderState now;
-        ASSERT_TRUE(ShaderStateOf(Body(), now));
+        ASSERT_TRUE(S().StateOf(Body(), now));
         EXPECT_EQ(MapOf(now, 0), "../images/chassis.tga");
         ASSERT_NE(Body()->layer[0].texture, nullptr);
         EXPECT_STREQ(Body()->layer[0].texture->GetName(), "chassis.tga");
         EXPECT_GT(Body()->layer[0].texture->GetWidth(), 1) << "not a stub";
         ExpectSavedAsNow(Body(), "shader_body");
         EXPECT_NE(ReadFile("models/edit.shd").find("map=../images/chassis.tga\n"), std::string::npos);
-        UndoEdit();
+        S().Undo();
     }
     QFileDlgSetProc(nullptr);
-    ASSERT_TRUE(SaveDocument());
+    ASSERT_TRUE(S().Save());
     EXPECT_EQ(ReadFile("models/edit.shd"), before);
 }
 
@@ -421,7 +431,7 @@ TEST_F(Operations, BrowsedMapIsNamedFromTheShaderFile)
 TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
 {
     DShader *body = Body();
-    PaintView(); // the passes are counted as the shader is drawn
+    PaintView(S()); // the passes are counted as the shader is drawn
     const int passes = body->GetStats() ? body->GetStats()->passes : -1;
     const std::vector<DShader *> parts = ShadersOfTheParts();
     ASSERT_GT(passes, 0);
@@ -432,23 +442,23 @@ TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
     {
         SCOPED_TRACE(chosen);
         dialogAnswer = chosen;
-        ShowLoadShaderDialog();
-        EXPECT_EQ(EditorDocument()->GetShader(0), body);
-        EXPECT_EQ(editor.shader, body);
+        ShowLoadShaderDialog(S());
+        EXPECT_EQ(S().Document().GetShader(0), body);
+        EXPECT_EQ(S().GetShader(), body);
         EXPECT_STREQ(body->GetName(), "models/body");
-        PaintView();
+        PaintView(S());
         EXPECT_EQ(body->GetStats()->passes, passes);
         EXPECT_TRUE(ShadersOfTheParts() == parts);
     }
     QFileDlgSetProc(nullptr);
-    ASSERT_TRUE(OpenDocument("models/edit.shd"));
+    ASSERT_TRUE(S().Open("models/edit.shd"));
 }
 
 // Every list shows its entries whole ("1-Source alpha", long shader names); lists whose entries
 // fit keep the usual 110 pixels; a chooser wider than the root window is cut to it.
 TEST_F(Operations, ChooserListsAreAsWideAsTheirEntries)
 {
-    editor.editLayer = 0;
+    ASSERT_TRUE(S().SelectLayer(0));
     std::vector<int> widths;
     answer = [&](QChooserDialog *dlg) {
         widths.clear();
@@ -461,15 +471,15 @@ TEST_F(Operations, ChooserListsAreAsWideAsTheirEntries)
         EXPECT_LE(dlg->GetX() + dlg->GetWidth(), qapp->GetShell()->GetWidth());
         return 2;
     };
-    ChooseBlendFunction();
+    ChooseBlendFunction(S(), chooser);
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_GT(widths[0], 110);
-    ChooseCulling();
+    ChooseCulling(S(), chooser);
     ASSERT_EQ(widths.size(), 1u);
     EXPECT_EQ(widths[0], 110);
-    ChooseTextureEnvironment();
+    ChooseTextureEnvironment(S(), chooser);
     EXPECT_EQ(widths.size(), 8u);
-    ChooseTexgen();
+    ChooseTexgen(S(), chooser);
     EXPECT_EQ(widths.size(), 4u);
 
     // Entries too long for any root window: the chooser takes the root window's width.
@@ -503,7 +513,7 @@ TEST_F(Operations, TypedNumbers)
         {"1.234", true, 1.23f}, {".5", true, 0.5f},   {"17", false, 0},    {"-16.5", false, 0},
         {"1.2.3", false, 0},   {"-", false, 0},      {"", false, 0},      {"5-", false, 0},
     };
-    editor.editLayer = 0;
+    ASSERT_TRUE(S().SelectLayer(0));
     for (auto &c : cases) {
         SCOPED_TRACE(c.text);
         const float before = Body()->layer[0].texScale[0];
@@ -517,10 +527,10 @@ TEST_F(Operations, TypedNumbers)
                 EXPECT_EQ(Selected(dlg, 0), "0.50") << "the list follows";
             return 1;
         };
-        ChooseTextureScale();
+        ChooseTextureScale(S(), chooser);
         EXPECT_FLOAT_EQ(Body()->layer[0].texScale[0], c.valid ? c.value : before);
         if (c.valid)
-            UndoEdit();
+            S().Undo();
     }
 }
 
@@ -528,7 +538,7 @@ TEST_F(Operations, TypedNumbers)
 // pixel never jumps far (it went from 1.00 to 11.47 in 33 pixels over a linear -16..16).
 TEST_F(Operations, TextureScaleSliderFitsItsRange)
 {
-    editor.editLayer = 0;
+    ASSERT_TRUE(S().SelectLayer(0));
     answer = [](QChooserDialog *dlg) {
         ChooserNumberControl *n = dlg->GetNumber(0);
         QProp *slider = n->GetSlider();
@@ -557,5 +567,5 @@ TEST_F(Operations, TextureScaleSliderFitsItsRange)
         EXPECT_NEAR(knob.x, track / 2, 1);
         return 2;
     };
-    ChooseTextureScale();
+    ChooseTextureScale(S(), chooser);
 }

@@ -60,7 +60,7 @@ TEST(RootResize, LayoutDependsOnTheFinalSizeOnly)
         EXPECT_EQ(Str(app->GetView()->Rect()), Str(l.view));
         EXPECT_EQ(Str(EditorViewRect()), Str(l.view));
         for (int j = 0; j < PANEL_OPERATIONS; j++)
-            EXPECT_EQ(Str(GetOperationButton(j)->Rect()), Str(l.operations[j])) << "operation " << j;
+            EXPECT_EQ(Str(editor.panels->GetOperationButton(j)->Rect()), Str(l.operations[j])) << "operation " << j;
         EXPECT_EQ(editor.titleBar->GetWidth(), w - 4);
         EXPECT_EQ(editor.titleBar->GetCloseButton()->GetX() + 18, w - 2);
     }
