@@ -134,11 +134,8 @@ bool ReloadShaders(const std::string &)
     int layer = editor.editLayer;
     std::string error;
     SelectViewContext();
-    bool reloaded;
-    {
-        MessageFileScope scope(doc->GetPath(), DShaderLoader::CurrentLine);
-        reloaded = doc->Reload(editor.queue, error);
-    }
+    MessageDiagnostics findings; // the loader's, placed at their lines
+    bool reloaded = doc->Reload(editor.queue, error, &findings);
     if (!reloaded) {
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;

@@ -85,12 +85,8 @@ bool OpenDocument(const char *path)
     ShaderDocument *doc = EditorDocument();
     std::string error;
     SelectViewContext();
-    bool loaded;
-    {
-        // The loader's warnings are about the entry it read last.
-        MessageFileScope scope(path, DShaderLoader::CurrentLine);
-        loaded = doc->Load(path, editor.queue, error);
-    }
+    MessageDiagnostics findings; // the loader's, placed at their lines
+    bool loaded = doc->Load(path, editor.queue, error, &findings);
     if (!loaded) {
         ReportRefusedFile(path ? path : "", error);
         if (!*doc->GetPath())
