@@ -26,9 +26,9 @@ void EditorSessionHost::PrepareGraphics()
     SelectViewContext();
 }
 
-void EditorSessionHost::BeginMessagesAbout(const char *file, int (*lineOf)(), int line)
+void EditorSessionHost::BeginMessagesAbout(const char *file, int line)
 {
-    scope.reset(lineOf ? new MessageFileScope(file, lineOf) : new MessageFileScope(file, line));
+    scope.reset(new MessageFileScope(file, line));
 }
 
 void EditorSessionHost::EndMessagesAbout()

@@ -19,7 +19,8 @@ public:
     ~EditorSessionHost() override;
 
     void PrepareGraphics() override;
-    void BeginMessagesAbout(const char *file, int (*lineOf)(), int line) override;
+    DShaderDiagnostics *Diagnostics() override { return &findings; }
+    void BeginMessagesAbout(const char *file, int line) override;
     void EndMessagesAbout() override;
     // Sets the title bar: the program's name, the document's path and " *" while it is changed.
     void SessionChanged(const EditSession &session) override;
@@ -29,6 +30,7 @@ private:
     EditSession &session;
     QTitleBar *titleBar;
     std::unique_ptr<MessageFileScope> scope;
+    MessageDiagnostics findings; // the loader's, placed at their lines
 };
 
 #endif

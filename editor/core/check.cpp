@@ -4,6 +4,7 @@
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/logtake.h"
 #include "vireo/pathname.h"
 
 #include <algorithm>
@@ -18,23 +19,16 @@ struct Problem
     std::string message;
 };
 
-// Where the log listener puts what it hears while one file is checked.
-struct Collector
+// The loader's findings about the file being checked, each with its line.
+struct Collector : DShaderDiagnostics
 {
-    std::vector<Problem> *problems = nullptr;
-    bool parsing = false; // the loader is reading: its current entry gives the line
+    explicit Collector(std::vector<Problem> &problems) : problems(problems) {}
+    void Report(const char *, int line, DDiagnosticSeverity, const char *text) override
+    {
+        problems.push_back({line, text ? text : ""});
+    }
+    std::vector<Problem> &problems;
 };
-Collector collector;
-
-void Listen(int, const char *text)
-{
-    if (!collector.problems)
-        return;
-    std::string message = text ? text : "";
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    collector.problems->push_back({collector.parsing ? DShaderLoader::CurrentLine() : 0, message});
-}
 
 // Groups whose "}" never came: everything after their "{" was read into them, which hides
 // every shader group that follows.
@@ -53,22 +47,29 @@ void FindOpenGroups(const QInfoNode *group, std::vector<Problem> &problems)
 // 'dir' (with its separator); with readMaps they are read as pictures.
 void CheckText(const std::string &text, const std::string &dir, bool readMaps, std::vector<Problem> &problems)
 {
-    collector.problems = &problems;
-    collector.parsing = false;
     QInfo info;
-    info.ReadMemory(text.data(), text.size());
+    {
+        // The info reader speaks through the log; what it says is about no line of its own.
+        QLogHold hold;
+        info.ReadMemory(text.data(), text.size());
+        QLogTakeProblems(hold, [&](int, const char *said) { problems.push_back({0, said}); });
+        hold.Release();
+    }
     // The groups the editor loads as shaders, picked as its render queue picks them. No texture
     // is made (there is no GL context).
     QInfoIterator it(&info, "");
     QString entry;
-    collector.parsing = true;
+    Collector collector(problems);
+    DShaderParseOptions options;
+    options.loadTextures = false;
+    options.checkMaps = readMaps;
+    options.diagnostics = &collector;
     while (it.Next(entry)) {
         if (strncmp(entry.GetText(), "shader_", 7) != 0)
             continue;
         DShader shader;
-        DShaderLoader::Parse(&info, entry.GetText(), &shader, dir.c_str(), false, readMaps);
+        DShaderLoader::Parse(&info, entry.GetText(), &shader, dir.c_str(), options);
     }
-    collector.problems = nullptr;
     FindOpenGroups(info.FindNode(""), problems);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem &a, const Problem &b) { return a.line < b.line; });
@@ -92,11 +93,9 @@ struct Quiet
     {
         QLogSetTerminalOutput(false);
         QLogSetFileOutput(false);
-        QLogSetListener(Listen);
     }
     ~Quiet()
     {
-        QLogSetListener(nullptr);
         QLogSetFileOutput(true);
         QLogSetTerminalOutput(true);
     }

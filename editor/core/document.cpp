@@ -77,7 +77,7 @@ int ShaderDocument::IndexOf(const DShader *shader) const
 }
 
 bool ShaderDocument::Parse(const char *file, const std::string &folder, std::string &newText,
-                           std::vector<Parsed> &out, std::string &error) const
+                           std::vector<Parsed> &out, std::string &error, DShaderDiagnostics *diagnostics) const
 {
     if (!file || !*file) {
         error = "no file given";
@@ -99,13 +99,15 @@ bool ShaderDocument::Parse(const char *file, const std::string &folder, std::str
         error = std::string(file) + " holds no shader_ group";
         return false;
     }
-    // The loader's warnings name the file and the line they are about.
-    DShaderSource source(file);
+    // The loader's findings name the file and the line they are about.
+    DShaderParseOptions options;
+    options.file = file;
+    options.diagnostics = diagnostics;
     for (const std::string &g : groups) {
         Parsed p;
         p.group = g;
         p.shader = new DShader;
-        DShaderLoader::Parse(&info, g.c_str(), p.shader, folder.c_str());
+        DShaderLoader::Parse(&info, g.c_str(), p.shader, folder.c_str(), options);
         DReadShaderState(newText, g.c_str(), p.state);
         for (int k = 0; k < DSHADER_MAX_LAYERS; k++)
             p.state.layer[k].texture = p.shader->layer[k].texture;
@@ -152,14 +154,14 @@ ShaderDocument::Shader ShaderDocument::FromFile(Parsed &p, DShaderRender *queue)
     return s;
 }
 
-bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error)
+bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &error, DShaderDiagnostics *diagnostics)
 {
     // The shaders' names and map names start from the file's folder as the mod names it, so the
     // same file gives the same shaders whatever form its path was given in.
     std::string newDir = QModFolder(file);
     std::string newText;
     std::vector<Parsed> parsed;
-    if (!Parse(file, newDir, newText, parsed, error))
+    if (!Parse(file, newDir, newText, parsed, error, diagnostics))
         return false;
 
     std::vector<Shader> made;
@@ -180,7 +182,7 @@ bool ShaderDocument::Load(const char *file, DShaderRender *queue, std::string &e
     return true;
 }
 
-bool ShaderDocument::Reload(DShaderRender *queue, std::string &error)
+bool ShaderDocument::Reload(DShaderRender *queue, std::string &error, DShaderDiagnostics *diagnostics)
 {
     std::string newText;
     std::vector<Parsed> parsed;
@@ -188,7 +190,7 @@ bool ShaderDocument::Reload(DShaderRender *queue, std::string &error)
         error = "no file open";
         return false;
     }
-    if (!Parse(path.c_str(), dir, newText, parsed, error))
+    if (!Parse(path.c_str(), dir, newText, parsed, error, diagnostics))
         return false;
 
     std::vector<ShaderEdit> changes;

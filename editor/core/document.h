@@ -28,6 +28,7 @@
 #include <vector>
 
 class DShader;
+class DShaderDiagnostics;
 class DShaderRender;
 
 // One shader's change within an edit: its state before (kept for undo) and the state wanted.
@@ -47,15 +48,17 @@ public:
     // Reads the file and makes a shader of each "shader_" group. A queued shader of the same
     // name takes the new fields in place (whoever points at it sees the new shader); the others
     // are added to the queue. False (nothing changed, error says why) when the file cannot be
-    // read or holds no "shader_" group.
-    bool Load(const char *path, DShaderRender *queue, std::string &error);
+    // read or holds no "shader_" group. The loader's findings about the file (with its lines) go
+    // to the diagnostics sink, without one to the log.
+    bool Load(const char *path, DShaderRender *queue, std::string &error, DShaderDiagnostics *diagnostics = nullptr);
     // Reads the document's file again (changed on disk): every shader takes what the file says
     // now, as one undoable edit named "Reload" (none when nothing differs), and the file's text
     // becomes the one saves patch. Undoing it gives back the shaders as they were, marked changed
     // against the file, so a save then writes them into the new text. Groups new in the file
     // join the document; a shader whose group is gone stays as one the file does not hold (saved
-    // as a new group if an undo brings its edits back). False (nothing changed) as for Load.
-    bool Reload(DShaderRender *queue, std::string &error);
+    // as a new group if an undo brings its edits back). False (nothing changed) as for Load; the
+    // findings go where Load's go.
+    bool Reload(DShaderRender *queue, std::string &error, DShaderDiagnostics *diagnostics = nullptr);
 
     const char *GetPath() const { return path.c_str(); }
     // The file's folder with its trailing separator ("" for a file in the current directory):
@@ -158,7 +161,7 @@ private:
 
     // Reads the file's text and its "shader_" groups (each once, in file order).
     bool Parse(const char *file, const std::string &folder, std::string &newText, std::vector<Parsed> &out,
-               std::string &error) const;
+               std::string &error, DShaderDiagnostics *diagnostics) const;
     // The parsed shader in the queue: a queued shader of its name takes its fields in place (whoever
     // points at it sees the new shader), otherwise it is added. Null when the queue refuses it.
     static DShader *Place(Parsed &p, DShaderRender *queue);

@@ -19,9 +19,9 @@ namespace {
 class MessagesAbout
 {
 public:
-    MessagesAbout(SessionHost *host, const char *file, int (*lineOf)(), int line) : host(host)
+    MessagesAbout(SessionHost *host, const char *file, int line) : host(host)
     {
-        host->BeginMessagesAbout(file, lineOf, line);
+        host->BeginMessagesAbout(file, line);
     }
     ~MessagesAbout() { host->EndMessagesAbout(); }
 
@@ -231,7 +231,7 @@ void EditSession::ReportRefused(const std::string &path, const std::string &erro
         QError("Can't load shader file: %s", error.c_str());
         return;
     }
-    MessagesAbout place(host, path.c_str(), nullptr, line);
+    MessagesAbout place(host, path.c_str(), line);
     QError("%s:%d: %s; no shader_ group is left", path.c_str(), line, cause.c_str());
 }
 
@@ -239,12 +239,7 @@ bool EditSession::Open(const char *path)
 {
     std::string error;
     host->PrepareGraphics();
-    bool loaded;
-    {
-        // The loader's warnings are about the entry it read last.
-        MessagesAbout place(host, path, DShaderLoader::CurrentLine, 0);
-        loaded = document.Load(path, queue, error);
-    }
+    bool loaded = document.Load(path, queue, error, host->Diagnostics());
     if (!loaded) {
         ReportRefused(path ? path : "", error);
         if (!*document.GetPath())
@@ -267,11 +262,7 @@ bool EditSession::Reload()
     }
     std::string error;
     host->PrepareGraphics();
-    bool reloaded;
-    {
-        MessagesAbout place(host, document.GetPath(), DShaderLoader::CurrentLine, 0);
-        reloaded = document.Reload(queue, error);
-    }
+    bool reloaded = document.Reload(queue, error, host->Diagnostics());
     if (!reloaded) {
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;

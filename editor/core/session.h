@@ -21,6 +21,7 @@
 #include <vector>
 
 class DShader;
+class DShaderDiagnostics;
 class DShaderRender;
 class DTexture;
 class DShaderLayer;
@@ -34,9 +35,11 @@ public:
     // Called before a shader file or a picture is read: textures are made, so the graphics
     // context must be current.
     virtual void PrepareGraphics() {}
+    // Where the shader loader's findings go, each with its file and line (none: the log).
+    virtual DShaderDiagnostics *Diagnostics() { return nullptr; }
     // From this call to EndMessagesAbout, the log's warnings and errors are about the file, at
-    // the line lineOf answers when it is given, else at `line` (0: not known).
-    virtual void BeginMessagesAbout(const char * /*file*/, int (* /*lineOf*/)(), int /*line*/) {}
+    // `line` (0: not known).
+    virtual void BeginMessagesAbout(const char * /*file*/, int /*line*/) {}
     virtual void EndMessagesAbout() {}
 };
 

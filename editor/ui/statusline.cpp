@@ -18,20 +18,14 @@ struct MessageScopeAccess
     {
         if (const MessageFileScope *scope = innermost) {
             file = scope->file;
-            line = scope->lineOf ? scope->lineOf() : scope->line;
+            line = scope->line;
         }
     }
 };
 MessageFileScope *MessageScopeAccess::innermost = nullptr;
 
-MessageFileScope::MessageFileScope(const char *f, int (*lineOf)())
-    : file(f ? f : ""), lineOf(lineOf), line(0), outer(MessageScopeAccess::innermost)
-{
-    MessageScopeAccess::innermost = this;
-}
-
 MessageFileScope::MessageFileScope(const char *f, int line)
-    : file(f ? f : ""), lineOf(nullptr), line(line), outer(MessageScopeAccess::innermost)
+    : file(f ? f : ""), line(line), outer(MessageScopeAccess::innermost)
 {
     MessageScopeAccess::innermost = this;
 }
@@ -39,6 +33,12 @@ MessageFileScope::MessageFileScope(const char *f, int line)
 MessageFileScope::~MessageFileScope()
 {
     MessageScopeAccess::innermost = outer;
+}
+
+void MessageDiagnostics::Report(const char *file, int line, DDiagnosticSeverity severity, const char *text)
+{
+    MessageFileScope scope(file, line);
+    DLogDiagnostics().Report(file, line, severity, text);
 }
 
 namespace {

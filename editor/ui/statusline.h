@@ -5,6 +5,8 @@
 #ifndef LACQUER_STATUSLINE_H
 #define LACQUER_STATUSLINE_H
 
+#include "render/shader.h"
+
 #include <string>
 
 class MessageList;
@@ -28,12 +30,11 @@ void DrawStatusLine(QCanvas *canvas, int width, int height);
 // Whether a point of the view (y down) is on the line.
 bool StatusLineAt(int y, int height);
 
-// While one lives, warnings and errors from the log are about this file; with lineOf they are
-// placed at the line it answers (0: not known), asked when each message comes, else at `line`.
+// While one lives, warnings and errors from the log are about this file, at the line given (0:
+// not known).
 class MessageFileScope
 {
 public:
-    MessageFileScope(const char *file, int (*lineOf)());
     explicit MessageFileScope(const char *file, int line = 0);
     ~MessageFileScope();
 
@@ -41,10 +42,17 @@ private:
     MessageFileScope(const MessageFileScope &) = delete;
     MessageFileScope &operator=(const MessageFileScope &) = delete;
     std::string file;
-    int (*lineOf)();
     int line;
     MessageFileScope *outer;
     friend struct MessageScopeAccess;
+};
+
+// Where the editor has the shader loader's findings go: to the log with "<file>:<line>: " in
+// front (the terminal and the log file), and into the message list at that file and line.
+class MessageDiagnostics : public DShaderDiagnostics
+{
+public:
+    void Report(const char *file, int line, DDiagnosticSeverity severity, const char *text) override;
 };
 
 #endif

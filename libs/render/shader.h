@@ -98,21 +98,58 @@ private:
     DShader &operator=(const DShader &) = delete;
 };
 
+// Severity of something the loader finds in a shader file.
+enum DDiagnosticSeverity
+{
+    DDIAG_WARNING,
+    DDIAG_ERROR,
+};
+
+// Receives what the loader finds wrong in a shader file, one finding a call: the file the caller
+// named (may be empty), the line of the entry the finding is about (0 when it is about no line),
+// its severity and its text (one line, without the place in front).
+class DShaderDiagnostics
+{
+public:
+    virtual void Report(const char *file, int line, DDiagnosticSeverity severity, const char *text) = 0;
+
+protected:
+    ~DShaderDiagnostics() = default;
+};
+
+// Gives each finding to the log as a warning (an error as an error), "<file>:<line>: " in front
+// when the file is named: what the loader does when the caller gives no sink of its own.
+class DLogDiagnostics : public DShaderDiagnostics
+{
+public:
+    void Report(const char *file, int line, DDiagnosticSeverity severity, const char *text) override;
+};
+
+// How DShaderLoader::Parse reads a group and whom it tells of what it finds.
+struct DShaderParseOptions
+{
+    // Without textures the layers get none (the fields alone, for comparing and writing).
+    bool loadTextures = true;
+    // With checkMaps (and no textures) each map is still read as a picture, so that a map that
+    // can't be read gets its finding.
+    bool checkMaps = false;
+    // The shader file, handed to the sink with each finding; not copied.
+    const char *file = nullptr;
+    // Where the findings go; none: to the log through DLogDiagnostics.
+    DShaderDiagnostics *diagnostics = nullptr;
+};
+
 // Turns one "shader_" group of an info tree into a DShader, each value through the readers of
-// render/shadervalue.h: a value that does not read as it is written gets a warning.
+// render/shadervalue.h: a value that does not read as it is written is a finding for the sink.
 class DShaderLoader
 {
 public:
     // Fills the shader from the group; dir is the shader file's directory with its trailing
-    // separator, or "". False (with a warning) when the group is not a "shader_" group. Without
-    // loadTextures the layers get no texture (the fields alone, for comparing and writing).
-    // With checkMaps (and no textures) each map is still read as a picture, so that a map that
-    // can't be read gets its warning.
-    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures = true,
-                      bool checkMaps = false);
-    // The line in the shader file of the entry Parse read last (0 before any): the warnings Parse
-    // gives are about that entry, so a log listener can place them in the file.
-    static int CurrentLine();
+    // separator, or "". False (with a finding) when the group is not a "shader_" group. Every
+    // finding names the line of the entry it is about, including what the picture readers say
+    // about a map.
+    static bool Parse(QInfo *info, const char *group, DShader *shader, const char *dir,
+                      const DShaderParseOptions &options = DShaderParseOptions());
 
     // The texture of a map word: the renderer's cube map for "$cubemap0"/"$trackenvmap" and
     // "$cubemap1"/"$tracksunmap" (none, with a warning, without a renderer), else as
@@ -126,21 +163,6 @@ public:
     // Loads MapFile(dir, map) as a repeating texture with the layer's mipmap choice and filters; a
     // file that cannot be read gives a red 1x1 stub. The texture is not owned by any shader.
     static DTexture *CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map);
-};
-
-// While one lives, the loader's warnings start with "<file>:<line>: ", the file named here and
-// the line of the entry they are about, so that a program that shows them can say where the
-// problem stands. The file name is not copied. Nests: the innermost one counts.
-class DShaderSource
-{
-public:
-    explicit DShaderSource(const char *file);
-    ~DShaderSource();
-
-private:
-    DShaderSource(const DShaderSource &) = delete;
-    DShaderSource &operator=(const DShaderSource &) = delete;
-    const char *outer;
 };
 
 #endif

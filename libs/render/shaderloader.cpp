@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "render/material.h"
 #include "render/renderer.h"
@@ -18,6 +20,7 @@
 #include "render/texture_registry.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/logtake.h"
 #include "vireo/pathname.h"
 
 namespace {
@@ -45,44 +48,7 @@ struct Trimmed
     const char *Get() const { return buf; }
 };
 
-// The tree Parse reads and the line of the entry it looked up last that the file has: the
-// warnings that follow are about that entry (see DShaderLoader::CurrentLine).
-QInfo *readingInfo = nullptr;
-int readingLine = 0;
-// The file named in front of the warnings (see DShaderSource), or none.
-const char *readingSource = nullptr;
-
-// A warning of the loader: with a source, "<file>:<line>: " in front.
-void Warn(const char *fmt, ...) QLOG_PRINTF(1, 2);
-void Warn(const char *fmt, ...)
-{
-    char text[2048];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    if (readingSource && readingLine > 0)
-        QWarn("%s:%d: %s", readingSource, readingLine, text);
-    else if (readingSource)
-        QWarn("%s: %s", readingSource, text);
-    else
-        QWarn("%s", text);
-}
-
-void MarkEntry(const QInfoNode *n)
-{
-    if (n && n->line > 0)
-        readingLine = n->line;
-}
-
-void MarkPath(const char *path)
-{
-    if (readingInfo)
-        MarkEntry(readingInfo->FindNode(path));
-}
-
-// A key path "<group>.<key>" or "<group>.layer<i>.<key>". Making one marks its entry as the one
-// being read.
+// A key path "<group>.<key>" or "<group>.layer<i>.<key>".
 struct Key
 {
     char buf[512];
@@ -92,29 +58,66 @@ struct Key
     {
         snprintf(buf, sizeof(buf), "%s.%s", group, key);
         local = std::min(strlen(group) + 1, strlen(buf));
-        MarkPath(buf);
     }
     Key(const char *group, int layer, const char *key)
     {
         snprintf(buf, sizeof(buf), "%s.layer%d.%s", group, layer, key);
         local = std::min(strlen(group) + 1, strlen(buf));
-        MarkPath(buf);
     }
     operator const char *() const { return buf; }
     const char *Local() const { return buf + local; }
 };
 
 // One shader group being read: its values go through the value readers, and every value that
-// does not read as it is written gets a warning that names the key and says what is read.
+// does not read as it is written gets a finding that names the key and says what is read. The
+// findings go to the sink with the line of the entry read last: they are about that entry.
 struct Reading
 {
     QInfo *info;
     const char *group;
     const DShader *shader;
+    const char *file;
+    DShaderDiagnostics &sink;
+    int line = 0;
 
-    // The key's value as the getters deliver it; false when the key is missing.
-    bool Text(const Key &key, QString &out) const
+    Reading(QInfo *info, const char *group, const DShader *shader, const DShaderParseOptions &options,
+            DShaderDiagnostics &sink)
+        : info(info), group(group), shader(shader), file(options.file ? options.file : ""), sink(sink)
     {
+    }
+
+    void Report(DDiagnosticSeverity severity, const char *text) { sink.Report(file, line, severity, text); }
+    void Warn(const char *fmt, ...) QLOG_PRINTF(2, 3);
+    // The entry is the one being read: the findings that follow are about it.
+    void Mark(const QInfoNode *n)
+    {
+        if (n && n->line > 0)
+            line = n->line;
+    }
+    void MarkPath(const char *path) { Mark(info->FindNode(path)); }
+
+    // What code that speaks only through the log (the picture readers, the file-name lookup)
+    // says while it runs is a finding about the entry being read. The findings go to the sink
+    // once the hold is gone: a sink that logs them is heard at once.
+    template <class Call> void Passing(Call call)
+    {
+        std::vector<std::pair<DDiagnosticSeverity, std::string>> said;
+        {
+            QLogHold hold;
+            call();
+            QLogTakeProblems(hold, [&](int level, const char *text) {
+                said.push_back({(level & LOG_ERR) ? DDIAG_ERROR : DDIAG_WARNING, text});
+            });
+            hold.Release();
+        }
+        for (const auto &s : said)
+            Report(s.first, s.second.c_str());
+    }
+
+    // The key's value as the getters deliver it, its entry marked; false when the key is missing.
+    bool Text(const Key &key, QString &out)
+    {
+        MarkPath(key);
         const QInfoNode *n = info->FindNode(key);
         if (n && n->value && strlen(n->value) > (size_t)INFO_MAX_VALUE)
             Warn("Shader %s: %s is longer than %d characters; the rest is not read", shader->GetName(), key.Local(),
@@ -124,7 +127,7 @@ struct Reading
 
     // Reads a present key with reader(text, problem), which answers whether it took a value;
     // 'fallback' says what is read when it took none. False for a missing key.
-    template <class Reader> bool Read(const Key &key, const std::string &fallback, Reader reader) const
+    template <class Reader> bool Read(const Key &key, const std::string &fallback, Reader reader)
     {
         QString text;
         if (!Text(key, text))
@@ -151,20 +154,20 @@ struct Reading
         return read;
     }
 
-    bool Switch(const Key &key, bool def) const
+    bool Switch(const Key &key, bool def)
     {
         bool v = def;
         Read(key, def ? "1" : "0", [&](const char *t, std::string &p) { return DReadSwitch(t, v, p); });
         return v;
     }
-    GLenum Word(const Key &key, const DKeywordTable &table, GLenum def) const
+    GLenum Word(const Key &key, const DKeywordTable &table, GLenum def)
     {
         GLenum v = def;
         const char *word = table.Word(def);
         Read(key, word ? word : "", [&](const char *t, std::string &p) { return DReadWord(t, table, v, p); });
         return v;
     }
-    float Number(const Key &key, float def) const
+    float Number(const Key &key, float def)
     {
         float v = def;
         char shown[32];
@@ -172,20 +175,30 @@ struct Reading
         Read(key, shown, [&](const char *t, std::string &p) { return DReadNumber(t, v, p); });
         return v;
     }
-    int Integer(const Key &key, int lo, int hi, int def) const
+    int Integer(const Key &key, int lo, int hi, int def)
     {
         int v = def;
         Read(key, std::to_string(def), [&](const char *t, std::string &p) { return DReadInteger(t, lo, hi, v, p); });
         return v;
     }
     // Four numbers; a value that does not read leaves the colour as it is.
-    void Color(const Key &key, float *c) const
+    void Color(const Key &key, float *c)
     {
         char shown[128];
         snprintf(shown, sizeof shown, "%g %g %g %g", (double)c[0], (double)c[1], (double)c[2], (double)c[3]);
         Read(key, shown, [&](const char *t, std::string &p) { return DReadNumbers(t, 4, c, p); });
     }
 };
+
+void Reading::Warn(const char *fmt, ...)
+{
+    char text[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    Report(DDIAG_WARNING, text);
+}
 
 void SetBit(uint32_t &flags, uint32_t bit, bool on)
 {
@@ -196,7 +209,7 @@ void SetBit(uint32_t &flags, uint32_t bit, bool on)
 }
 
 // A layer without "blendfunc" blends as "blend" past the first layer, with a warning.
-void ParseBlend(const Reading &r, int i, DShader *shader, DShaderLayer *l)
+void ParseBlend(Reading &r, int i, DShader *shader, DShaderLayer *l)
 {
     Key key(r.group, i, "blendfunc");
     if (r.Read(key, i == 0 ? "no blending" : "blend", [&](const char *t, std::string &p) {
@@ -213,8 +226,8 @@ void ParseBlend(const Reading &r, int i, DShader *shader, DShaderLayer *l)
     {
         char layerPath[512];
         snprintf(layerPath, sizeof layerPath, "%s.layer%d", r.group, i);
-        MarkPath(layerPath); // the warning is about the layer, which lacks the key
-        Warn("DShaderLoader: %s has no blendfunc for layer %d; implicitly added", shader->GetName(), i);
+        r.MarkPath(layerPath); // the warning is about the layer, which lacks the key
+        r.Warn("DShaderLoader: %s has no blendfunc for layer %d; implicitly added", shader->GetName(), i);
     }
     l->flags |= DSL_BLEND;
     l->blendSrc = GL_SRC_ALPHA;
@@ -222,7 +235,7 @@ void ParseBlend(const Reading &r, int i, DShader *shader, DShaderLayer *l)
 }
 
 // A layer without "alphafunc" tests as the layer before it (the first: no test).
-void ParseAlpha(const Reading &r, int i, DShader *shader, DShaderLayer *l)
+void ParseAlpha(Reading &r, int i, DShader *shader, DShaderLayer *l)
 {
     if (r.Read(Key(r.group, i, "alphafunc"), i == 0 ? "always" : "the layer before's test",
                [&](const char *t, std::string &p) { return DReadAlphaFunc(t, l->alphaFunc, l->alphaRef, p); }))
@@ -277,7 +290,7 @@ int Distance(const char *a, const char *b)
     return std::min(d[la][lb], 3);
 }
 
-void WarnUnknownKey(const DShader *shader, const QInfoNode *n, const char *const *keys, const char *extra)
+void WarnUnknownKey(Reading &r, const QInfoNode *n, const char *const *keys, const char *extra)
 {
     const char *best = nullptr;
     int bestDistance = 3;
@@ -292,11 +305,11 @@ void WarnUnknownKey(const DShader *shader, const QInfoNode *n, const char *const
     }
     if (extra && Distance(n->name, extra) < bestDistance)
         best = extra;
-    MarkEntry(n);
+    r.Mark(n);
     if (best)
-        Warn("Shader %s: unknown key '%s' (did you mean '%s'?)", shader->GetName(), n->name, best);
+        r.Warn("Shader %s: unknown key '%s' (did you mean '%s'?)", r.shader->GetName(), n->name, best);
     else
-        Warn("Shader %s: unknown key '%s'", shader->GetName(), n->name);
+        r.Warn("Shader %s: unknown key '%s'", r.shader->GetName(), n->name);
 }
 
 // The number of a layer group's name as the loader spells it ("layer0", "layer12"), else -1.
@@ -321,13 +334,13 @@ const QInfoNode *Earlier(const QInfoNode *group, const QInfoNode *n)
 }
 
 // Warns about an entry given again in its group: only the first is read.
-bool WarnRepeated(const DShader *shader, const QInfoNode *group, const QInfoNode *n, const char *layer)
+bool WarnRepeated(Reading &r, const QInfoNode *group, const QInfoNode *n, const char *layer)
 {
     const QInfoNode *first = Earlier(group, n);
     if (!first)
         return false;
-    MarkEntry(n);
-    Warn("Shader %s: %s%s is given again; only the first, on line %d, is read", shader->GetName(), layer, n->name,
+    r.Mark(n);
+    r.Warn("Shader %s: %s%s is given again; only the first, on line %d, is read", r.shader->GetName(), layer, n->name,
          first->line);
     return true;
 }
@@ -335,47 +348,47 @@ bool WarnRepeated(const DShader *shader, const QInfoNode *group, const QInfoNode
 // Entries of the shader group the loader does not read: keys it does not know (likely typos,
 // which would otherwise leave their setting at its default without a word), keys given twice
 // and layers after the first one without a map.
-void WarnUnread(QInfo *info, const char *group, const DShader *shader)
+void WarnUnread(Reading &r)
 {
-    const QInfoNode *g = info->FindNode(group);
+    const QInfoNode *g = r.info->FindNode(r.group);
     if (!g || g->kind != INFO_GROUP)
         return;
-    const int layers = shader->layerCount;
+    const int layers = r.shader->layerCount;
     for (const QInfoNode *n = g->child; n; n = n->next)
     {
-        if (n->kind == INFO_COMMENT || WarnRepeated(shader, g, n, ""))
+        if (n->kind == INFO_COMMENT || WarnRepeated(r, g, n, ""))
             continue;
         int layer = LayerNumber(n->name);
         if (layer < 0)
         {
             if (!IsKey(dShaderKeys, n->name))
-                WarnUnknownKey(shader, n, dShaderKeys, nullptr);
+                WarnUnknownKey(r, n, dShaderKeys, nullptr);
             continue;
         }
         if (layer >= DSHADER_MAX_LAYERS)
         {
-            MarkEntry(n);
-            Warn("Shader %s: %s is never read (at most %d layers)", shader->GetName(), n->name, DSHADER_MAX_LAYERS);
+            r.Mark(n);
+            r.Warn("Shader %s: %s is never read (at most %d layers)", r.shader->GetName(), n->name, DSHADER_MAX_LAYERS);
         }
         else if (layer > layers)
         {
-            MarkEntry(n);
-            Warn("Shader %s: %s is never read (layer%d has no map)", shader->GetName(), n->name, layers);
+            r.Mark(n);
+            r.Warn("Shader %s: %s is never read (layer%d has no map)", r.shader->GetName(), n->name, layers);
         }
         else if (layer == layers && layers > 0)
         {
-            MarkEntry(n);
-            Warn("Shader %s: %s has no map; it is not read", shader->GetName(), n->name);
+            r.Mark(n);
+            r.Warn("Shader %s: %s has no map; it is not read", r.shader->GetName(), n->name);
         }
         else if (layer < layers)
         {
             std::string prefix = std::string(n->name) + ".";
             for (const QInfoNode *k = n->child; k; k = k->next)
             {
-                if (k->kind == INFO_COMMENT || WarnRepeated(shader, n, k, prefix.c_str()))
+                if (k->kind == INFO_COMMENT || WarnRepeated(r, n, k, prefix.c_str()))
                     continue;
                 if (!IsKey(dLayerKeys, k->name) && strcmp(k->name, "texscale") != 0)
-                    WarnUnknownKey(shader, k, dLayerKeys, "texscale");
+                    WarnUnknownKey(r, k, dLayerKeys, "texscale");
             }
         }
     }
@@ -383,18 +396,21 @@ void WarnUnread(QInfo *info, const char *group, const DShader *shader)
 
 } // namespace
 
-bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir, bool loadTextures,
-                          bool checkMaps)
+bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const char *dir,
+                          const DShaderParseOptions &options)
 {
-    readingLine = 0;
+    DLogDiagnostics toLog;
+    DShaderDiagnostics &sink = options.diagnostics ? *options.diagnostics : toLog;
+    const char *file = options.file ? options.file : "";
     if (!dir)
         dir = "";
     if (!group)
         group = "";
     if (strncmp(group, SHADER_PREFIX, SHADER_PREFIX_LEN) != 0)
     {
-        QWarn("DShaderLoader:Parse(); shader path doesn't start with 'shader_'");
-        QWarn("  shader %s%s ignored", dir, group);
+        std::string text = std::string("DShaderLoader:Parse(); shader path doesn't start with 'shader_'; shader ") +
+                           dir + group + " ignored";
+        sink.Report(file, 0, DDIAG_WARNING, text.c_str());
         return false;
     }
     if (!info || !shader)
@@ -408,9 +424,8 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
     delete[] fullName;
     shader->name.ToLower();
 
-    readingInfo = info;
-    MarkPath(group);
-    const Reading r{info, group, shader};
+    Reading r(info, group, shader, options, sink);
+    r.MarkPath(group);
     QString word;
     shader->flags &= ~(uint32_t)(DSHADER_CULL_BACK | DSHADER_CULL_FRONT);
     shader->flags |= r.Word(Key(group, "cull"), dCullModes, DSHADER_CULL_BACK);
@@ -434,21 +449,18 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
         {
             if (i == 0)
             {
-                MarkPath(group);
-                Warn("Shader %s: no layers defined (need map)", shader->GetName());
+                r.MarkPath(group);
+                r.Warn("Shader %s: no layers defined (need map)", shader->GetName());
             }
             break;
         }
 
         const char *m = map.Get();
-        if (loadTextures)
-            l->texture = ResolveMap(dir, l, m, shader->GetName());
-        else
-        {
-            l->texture = nullptr;
-            if (checkMaps && CubeMapIndex(m) < 0)
-                DCheckMapPicture(DShaderLoader::MapFile(dir, m).c_str());
-        }
+        l->texture = nullptr;
+        if (options.loadTextures)
+            r.Passing([&] { l->texture = ResolveMap(dir, l, m, shader->GetName()); });
+        else if (options.checkMaps && CubeMapIndex(m) < 0)
+            r.Passing([&] { DCheckMapPicture(DShaderLoader::MapFile(dir, m).c_str()); });
 
         ParseBlend(r, i, shader, l);
 
@@ -472,8 +484,10 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
             for (int k = 0; k < 3; k++)
             {
                 Key single(group, i, scaleKeys[k]);
-                if (info->PathExists(single))
-                    Warn("Shader %s: %s is not read: texscale sets s, t and r", shader->GetName(), single.Local());
+                if (!info->PathExists(single))
+                    continue;
+                r.MarkPath(single);
+                r.Warn("Shader %s: %s is not read: texscale sets s, t and r", shader->GetName(), single.Local());
             }
         }
 
@@ -486,8 +500,7 @@ bool DShaderLoader::Parse(QInfo *info, const char *group, DShader *shader, const
         r.Color(Key(group, i, "emission"), l->emission);
     }
     shader->layerCount = i;
-    WarnUnread(info, group, shader);
-    readingInfo = nullptr;
+    WarnUnread(r);
     return true;
 }
 
@@ -507,23 +520,19 @@ DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char
         return CreateMapTexture(dir, l, m);
     DRenderer *r = DGetRenderer();
     if (!r)
-        Warn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
+        QWarn("DShaderLoader: could not resolve %s (for %s)", m, shaderName ? shaderName : "");
     return r ? r->GetCubeMap(cube) : nullptr;
 }
 
-int DShaderLoader::CurrentLine()
+void DLogDiagnostics::Report(const char *file, int line, DDiagnosticSeverity severity, const char *text)
 {
-    return readingLine;
-}
-
-DShaderSource::DShaderSource(const char *file) : outer(readingSource)
-{
-    readingSource = file;
-}
-
-DShaderSource::~DShaderSource()
-{
-    readingSource = outer;
+    void (*say)(const char *, ...) = severity == DDIAG_ERROR ? QError : QWarn;
+    if (file && *file && line > 0)
+        say("%s:%d: %s", file, line, text);
+    else if (file && *file)
+        say("%s: %s", file, text);
+    else
+        say("%s", text);
 }
 
 DTexture *DShaderLoader::CreateMapTexture(const char *dir, DShaderLayer *layer, const char *map)
@@ -619,7 +628,9 @@ bool DShaderRender::LoadShaders(const char *path)
         if (strncmp(entry.GetText(), SHADER_PREFIX, SHADER_PREFIX_LEN) != 0)
             continue;
         DShader *shader = new DShader;
-        DShaderLoader::Parse(&info, entry.GetText(), shader, dir.c_str());
+        DShaderParseOptions options;
+        options.file = path;
+        DShaderLoader::Parse(&info, entry.GetText(), shader, dir.c_str(), options);
         int before = shaderCount;
         Add(shader);
         if (shaderCount == before)

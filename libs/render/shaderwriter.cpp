@@ -3,7 +3,6 @@
 #include "render/keywords.h"
 #include "vireo/info.h"
 #include "vireo/infopatch.h"
-#include "vireo/log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -263,12 +262,16 @@ bool DReadShaderState(const std::string &text, const char *group, DShaderState &
     info.ReadMemory(text.data(), text.size());
     if (!group || strncmp(group, "shader_", 7) != 0 || !info.FindNode(group))
         return false;
-    DShader shader;
+    // A second reading of text whose findings were given when it was loaded: they are dropped.
+    struct Dropped : DShaderDiagnostics
     {
-        // A second reading of text whose messages were given when it was loaded.
-        QLogHold quiet;
-        DShaderLoader::Parse(&info, group, &shader, "", false);
-    }
+        void Report(const char *, int, DDiagnosticSeverity, const char *) override {}
+    } dropped;
+    DShaderParseOptions options;
+    options.loadTextures = false;
+    options.diagnostics = &dropped;
+    DShader shader;
+    DShaderLoader::Parse(&info, group, &shader, "", options);
     out = DShaderState();
     out.TakeFields(shader);
     QString map;

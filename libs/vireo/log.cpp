@@ -1,12 +1,15 @@
 #include "vireo/log.h"
+#include "vireo/logtake.h"
 
 #include "vireo/info.h"
 #include "vireo/platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 static const int LOG_MASK = 6; // errors and warnings are copied into the log file
@@ -226,7 +229,25 @@ struct QLogHoldAccess
     {
         h->kept->messages.push_back({prefixLen, maskBit, level, text});
     }
+    static void TakeProblems(QLogHold &h, const std::function<void(int level, const char *text)> &fn)
+    {
+        std::vector<QLogHold::Kept::Message> problems, rest;
+        for (QLogHold::Kept::Message &m : h.kept->messages)
+            ((m.level & (LOG_ERR | LOG_WARN)) ? problems : rest).push_back(std::move(m));
+        h.kept->messages.swap(rest);
+        for (QLogHold::Kept::Message &m : problems) {
+            std::string text = m.text.substr(std::min(m.prefixLen, m.text.size()));
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            fn(m.level, text.c_str());
+        }
+    }
 };
+
+void QLogTakeProblems(QLogHold &hold, const std::function<void(int level, const char *text)> &fn)
+{
+    QLogHoldAccess::TakeProblems(hold, fn);
+}
 
 static void ShowChannel(size_t prefixLen, int maskBit, int level, const char *text)
 {

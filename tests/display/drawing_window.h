@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/testfs.h"
 #include "vireo/platform/platform.h"
 #include "vireo/xwindow.h"
 
@@ -89,13 +90,14 @@ public:
     }
 
 protected:
-    // A fresh directory for files a test writes.
-    static std::string TempDir()
+    // The test's own folder for the files it writes: made fresh for each test and removed when
+    // the test ends, however it ends.
+    std::string TempDir() const
     {
-        char tmpl[] = "/tmp/lacquer_drawing_XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        return d ? d : "/tmp";
+        EXPECT_FALSE(tmp.Path().empty()) << "no temporary folder";
+        return tmp.Path();
     }
+    testfs::TempDir tmp{"lacquer_drawing_"};
 
     static QXWindow *win;
     static QGLContext *ctx;

@@ -87,7 +87,6 @@ protected:
         queue.reset();
         geode.reset();
         renderer.reset();
-        system(("rm -rf '" + dir + "'").c_str());
     }
 
     void NewRenderer()

@@ -3,6 +3,8 @@
 // directory and, on cancel, the settings file stay as they were.
 #include <gtest/gtest.h>
 
+#include "support/testfs.h"
+#include "support/xdo_shell.h"
 #include "vireo/filedlg.h"
 #include "vireo/info.h"
 #include "vireo/platform/platform.h"
@@ -30,16 +32,17 @@ std::string ReadAll(const std::string &path)
 }
 
 // Starts a background helper that waits for the dialog, sends the key and, should the dialog
-// still be open later, cancels it and finally kills it so the test can never hang.
+// still be open 10 seconds later, cancels it and after 5 more kills it so the test can never
+// hang. The pauses before the key give the toolkit's dialog time to take input.
 void DriveDialog(const std::string &kTitle, const char *key, const std::string &first = "")
 {
     std::string cmd =
         std::string("( id=$(timeout 60 xdotool search --sync --onlyvisible --name '") + kTitle +
         "' | head -n 1); [ -n \"$id\" ] || exit 0; sleep 1; " + (first.empty() ? "" : first + "; ") +
         "xdotool mousemove --window $id 200 150; xdotool windowfocus $id 2>/dev/null; "
-        "sleep 0.5; xdotool key " + key + "; sleep 10; "
+        "sleep 0.5; xdotool key " + key + "; " + xdoshell::UntilGone(kTitle, 10) +
         "if xdotool search --onlyvisible --name '" + kTitle + "' >/dev/null 2>&1; then "
-        "xdotool key Escape; sleep 5; "
+        "xdotool key Escape; " + xdoshell::UntilGone(kTitle, 5) +
         "xdotool search --onlyvisible --name '" + kTitle + "' 2>/dev/null | "
         "while read w; do xdotool windowkill $w; done; fi ) >/dev/null 2>&1 &";
     ASSERT_EQ(system(cmd.c_str()), 0);
@@ -58,9 +61,8 @@ protected:
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         unsetenv("GTK_USE_PORTAL");
-        char tmpl[] = "/tmp/lacquer_gtkdlg_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        tmp = tmpl;
+        tmp = scratch.Path();
+        ASSERT_FALSE(tmp.empty());
         ASSERT_EQ(mkdir((tmp + "/models").c_str(), 0755), 0);
         std::ofstream(tmp + "/models/car.kmf") << "KMF1";
         std::ofstream(tmp + "/models/other.kmf") << "KMF1";
@@ -78,9 +80,8 @@ protected:
         if (tmp.empty())
             return;
         (void)chdir(oldCwd.c_str());
-        std::string cmd = "rm -rf '" + tmp + "'";
-        (void)system(cmd.c_str());
     }
+    testfs::TempDir scratch{"lacquer_gtkdlg_"};
     std::string tmp, ini, oldCwd;
 };
 

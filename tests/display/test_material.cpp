@@ -76,9 +76,6 @@ protected:
     {
         if (chdir(oldCwd.c_str()) != 0)
             ADD_FAILURE() << "chdir back";
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << cmd;
     }
     std::string dir, oldCwd;
 };

@@ -270,8 +270,6 @@ TEST_F(Renderer, ShaderFromAFileDrawsOnePassPerLayerAndCountsTriangles)
     EXPECT_EQ(renderer->GetDrawStats()->renderCalls, 3);
     for (int i = 0; i < 3; i++)
         delete s->layer[i].texture;
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 TEST_F(Renderer, OneTextureUnitFallsBackToSinglePass)
@@ -298,8 +296,6 @@ TEST_F(Renderer, OneTextureUnitFallsBackToSinglePass)
         QInfo opts(gfx.c_str());
         EXPECT_TRUE(renderer->ReadOptions(&opts, "renderer"));
     }
-    std::string rm = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(rm.c_str()), 0);
     EXPECT_TRUE(renderer->GetFlags() & DRF_SINGLE_PASS);
     EXPECT_TRUE(renderer->GetFlags() & DRF_PAINT_WIREFRAME);
     renderer->SetFlags(renderer->GetFlags() & ~(uint32_t)DRF_PAINT_WIREFRAME);
@@ -1025,9 +1021,6 @@ TEST_F(Renderer, MapTexturesKeyMagentaInBitmapsAndStubMissingFiles)
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[1], 0);
     EXPECT_EQ(px[3], 255);
-
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 } // namespace

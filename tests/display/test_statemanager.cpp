@@ -2,6 +2,7 @@
 // the state manager's tape: record, playback, step back and forward.
 #include <gtest/gtest.h>
 
+#include "support/testfs.h"
 #include "vireo/app.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -22,18 +24,15 @@
 
 namespace {
 
-std::string scratch;
-
 class ScratchDir : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         // The tape and the log land in a scratch directory.
-        char tmpl[] = "/tmp/lacquer_statemgr_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        scratch = tmpl;
-        ASSERT_EQ(chdir(tmpl), 0);
+        scratch.reset(new testfs::TempDir("lacquer_statemgr_"));
+        ASSERT_FALSE(scratch->Path().empty());
+        ASSERT_EQ(chdir(scratch->Path().c_str()), 0);
         // Each application closes its display connection; one more held for the whole run keeps
         // the server from resetting between tests.
         keepAlive = XOpenDisplay(nullptr);
@@ -43,7 +42,9 @@ public:
     {
         if (keepAlive)
             XCloseDisplay(keepAlive);
+        scratch.reset();
     }
+    std::unique_ptr<testfs::TempDir> scratch;
     Display *keepAlive = nullptr;
 };
 

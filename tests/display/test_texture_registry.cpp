@@ -44,9 +44,6 @@ protected:
     void TearDown() override
     {
         dlibSettings.textureRegistry = nullptr;
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << cmd;
     }
     std::string dir;
 };

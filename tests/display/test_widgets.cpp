@@ -1,6 +1,7 @@
 // Widgets driven through posted events on a real root window, plus one real-input smoke test.
 #include <gtest/gtest.h>
 
+#include "support/testfs.h"
 #include "vireo/app.h"
 #include "vireo/bc.h"
 #include "vireo/dialog.h"
@@ -43,9 +44,9 @@ class AppEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lacquer_widgets_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        ASSERT_EQ(chdir(tmpl), 0);
+        scratch.reset(new testfs::TempDir("lacquer_widgets_"));
+        ASSERT_FALSE(scratch->Path().empty());
+        ASSERT_EQ(chdir(scratch->Path().c_str()), 0);
         app = new QApp("widgets");
         app->SetShellRect(&shellRect);
         app->SetCreationFlags(NO_VIEW | NO_STATEMANAGER);
@@ -56,7 +57,9 @@ public:
     {
         delete app;
         app = nullptr;
+        scratch.reset();
     }
+    std::unique_ptr<testfs::TempDir> scratch;
 };
 
 ::testing::Environment *const env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);

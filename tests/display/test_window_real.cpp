@@ -2,6 +2,7 @@
 // expose fan-out per native window, and the background painter.
 #include <gtest/gtest.h>
 
+#include "support/testfs.h"
 #include "vireo/canvas.h"
 #include "vireo/event.h"
 #include "vireo/platform/platform.h"
@@ -25,6 +26,7 @@ protected:
     std::unique_ptr<QDraw> root, view;
     std::unique_ptr<QWindow> panel, button, inView;
     std::string oldCwd;
+    testfs::TempDir scratch{"lacquer_window_"};
 
     static void SetUpTestSuite() { ASSERT_TRUE(plat::OpenDisplay(nullptr)) << "needs an X display"; }
 
@@ -34,9 +36,8 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd = cwd;
-        char tmpl[] = "/tmp/lacquer_window_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        ASSERT_EQ(chdir(tmpl), 0);
+        ASSERT_FALSE(scratch.Path().empty());
+        ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
 
         QCreateEventQueue();
         wm.reset(new WindowManager);

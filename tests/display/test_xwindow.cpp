@@ -2,6 +2,7 @@
 // and a child window, Select's bookkeeping, full screen, geometry and the window read-back.
 #include <gtest/gtest.h>
 
+#include "support/testfs.h"
 #include "vireo/app.h"
 #include "vireo/event.h"
 #include "vireo/platform/platform.h"
@@ -288,9 +289,9 @@ TEST_F(XWindowTest, ScreenshotHoldsTheChildWindowsPixels)
     glFinish();
     XSync(plat::x11::g.dpy, False);
 
-    char dir[] = "/tmp/lacquer_shotXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/sshot.tga";
+    testfs::TempDir dir("lacquer_shot");
+    ASSERT_FALSE(dir.Path().empty());
+    std::string path = dir.Path() + "/sshot.tga";
     ASSERT_TRUE(root->Screenshot(path.c_str()));
     int w = 0, h = 0;
     std::vector<uint8_t> px;
@@ -307,8 +308,6 @@ TEST_F(XWindowTest, ScreenshotHoldsTheChildWindowsPixels)
     EXPECT_EQ(outside[2], 0);
     EXPECT_EQ(at(0, 0)[3], 255);
 
-    unlink(path.c_str());
-    rmdir(dir);
     delete view;
     delete root;
     delete wm;

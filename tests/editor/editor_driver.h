@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/testfs.h"
+#include "support/xdo_shell.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,15 +35,15 @@ using testfs::SaveRenamed;
 using testfs::SolidTGA;
 using testfs::WriteFile;
 
-// Polls until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()> &cond, int timeoutMs)
+// Polls every pollMs until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()> &cond, int timeoutMs, int pollMs = 100)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end)
     {
         if (cond())
             return true;
-        SleepMs(100);
+        SleepMs(pollMs);
     }
     return cond();
 }
@@ -123,7 +124,9 @@ class ScratchProgram
 {
 public:
     // tmpl: mkdtemp's pattern for the folder; settleMs: the time the program is given to answer
-    // a click or a key.
+    // a click or a key before the next input goes, 0 for none. The X server hands a program its
+    // input in order, so a test waits only for what it looks at; a program under Wine, which
+    // passes focus and input on by its own ways, is given the time.
     ScratchProgram(const char *tmpl, int settleMs) : settleMs(settleMs)
     {
         std::string t = tmpl;
@@ -137,8 +140,9 @@ public:
         Kill();
         if (dpy)
             XCloseDisplay(dpy);
+        std::error_code ec;
         if (!dir.empty() && getenv("LACQUER_KEEP_E2E") == nullptr)
-            system(("rm -rf '" + dir + "'").c_str());
+            std::filesystem::remove_all(dir, ec);
     }
 
     // Copies the committed sample folder into the scratch folder.
@@ -236,7 +240,9 @@ public:
     // xdotool with a window id in place of WIN.
     static bool Xdo(const std::string &args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
     // Answers the open-file dialog titled `title` once it shows: types the path into its
-    // location field and presses Enter; a dialog still open 10 seconds later is closed.
+    // location field and presses Enter, then waits for the dialog to go; one still open 10
+    // seconds later is closed. The half seconds pace the keys for the toolkit's location field,
+    // which opens with the first key.
     static bool ChooseInFileDialog(const std::string &title, const std::string &path)
     {
         std::string drive = "( id=$(timeout 60 xdotool search --sync --onlyvisible --name '" + title +
@@ -244,21 +250,20 @@ public:
                             "[ -n \"$id\" ] || exit 0; sleep 1; xdotool mousemove --window $id 200 150; "
                             "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; "
                             "xdotool type --delay 30 '" +
-                            path +
-                            "'; sleep 0.5; xdotool key Return; sleep 10; "
-                            "xdotool search --onlyvisible --name '" +
-                            title +
-                            "' 2>/dev/null | "
-                            "while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
+                            path + "'; sleep 0.5; xdotool key Return; " + xdoshell::UntilGone(title, 10) +
+                            "xdotool search --onlyvisible --name '" + title +
+                            "' 2>/dev/null | while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
         return system(drive.c_str()) == 0;
     }
     // Moves the pointer to a point of a window (the keyboard focus follows the pointer) and
-    // clicks there with a button.
+    // clicks there with a button. The pointer comes from a pixel beside the point, so that two
+    // clicks at one place never make a double click.
     bool Click(Window w, int x, int y, int button = 1)
     {
-        bool ok = Xdo("mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " +
+        const std::string win = "mousemove --window " + std::to_string(w) + " ";
+        bool ok = Xdo(win + std::to_string(x + 1) + " " + std::to_string(y) + " " + win + std::to_string(x) + " " +
                       std::to_string(y) + " click " + std::to_string(button));
-        SleepMs(settleMs);
+        Pause();
         return ok;
     }
 
@@ -293,7 +298,7 @@ protected:
     {
         Xdo("mousemove --window " + std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y));
         bool ok = Xdo("key " + keys);
-        SleepMs(settleMs);
+        Pause();
         return ok;
     }
     std::vector<Window> Children(Window w)
@@ -332,6 +337,11 @@ protected:
     }
 
 private:
+    void Pause()
+    {
+        if (settleMs > 0)
+            SleepMs(settleMs);
+    }
     int settleMs;
 };
 
@@ -340,7 +350,7 @@ private:
 class Editor : public ScratchProgram
 {
 public:
-    Editor() : ScratchProgram("/tmp/lacquer_e2e_XXXXXX", 300) {}
+    Editor() : ScratchProgram("/tmp/lacquer_e2e_XXXXXX", 0) {}
 
     // Starts the program and waits for its root window and 3D view.
     bool Start(int timeoutMs = 60000)
@@ -380,6 +390,27 @@ public:
     }
 
     Shot GrabView() { return Grab(view); }
+    // Waits until the view has shown `frames` new pictures; false when fewer came in time. The
+    // model turns with the clock, so each frame differs from the one before, and the program
+    // draws a frame only when it has handled every input that came before: after a key or a
+    // click, two new frames mean it was answered. The view stands still while a dialog is open
+    // and with fixed angles.
+    bool WaitFrames(int frames = 2, int timeoutMs = 20000)
+    {
+        Shot last = GrabView();
+        int seen = 0;
+        return WaitFor(
+            [&] {
+                Shot now = GrabView();
+                if (now.rgb != last.rgb)
+                {
+                    seen++;
+                    last = std::move(now);
+                }
+                return seen >= frames;
+            },
+            timeoutMs);
+    }
     // The program started and its arguments: this build's editor without any by default.
     std::string binary = LACQUER_BINARY_DIR "/editor/lacquer";
     std::vector<std::string> args;
@@ -415,9 +446,24 @@ inline double CoverageRatio(Editor &e, int frames = 4)
     {
         Shot s = e.GrabView();
         sum += (double)Coverage(s, 1) / std::max(1, Coverage(s, 2));
-        SleepMs(250);
+        e.WaitFrames(1);
     }
     return sum / frames;
+}
+
+// The dialog open inside the root window (its native windows are the view and a dialog while
+// one is open), or 0.
+inline Window OpenDialog(Editor &e)
+{
+    for (Window w : e.MappedChildren(e.shell))
+        if (w != e.view)
+            return w;
+    return 0;
+}
+// Waits for a dialog to open inside the root window, or for the open one to close.
+inline bool WaitDialog(Editor &e, bool open, int timeoutMs = 10000)
+{
+    return WaitFor([&] { return (OpenDialog(e) != 0) == open; }, timeoutMs);
 }
 
 // The settings file's window sizes as both builds must show them: the defaults without a file,

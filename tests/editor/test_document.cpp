@@ -2,6 +2,8 @@
 // saves that fail for real, loading over the render queue's shaders, and reading the file again
 // as one undoable edit.
 #include "core/document.h"
+#include "core/messages.h"
+#include "ui/statusline.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"
@@ -52,15 +54,13 @@ class DocumentTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lacquer_doc_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch.Path();
+        ASSERT_FALSE(dir.empty());
         path = dir + "/edit.shd";
         WriteFile(path, FILE_TEXT);
         std::string error;
         ASSERT_TRUE(doc.Load(path.c_str(), &queue, error)) << error;
     }
-    void TearDown() override { (void)system(("rm -rf '" + dir + "'").c_str()); }
 
     // Changes the culling of shader 0 to the given bits.
     void Cull(uint32_t bits)
@@ -71,36 +71,39 @@ protected:
     }
     uint32_t CullOf() const { return doc.GetShader(0)->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT); }
 
+    testfs::TempDir scratch{"lacquer_doc_"};
     std::string dir, path;
     DShaderRender queue;
     ShaderDocument doc;
 };
 
-// A value the loader reads as something else is told with the file and its line, as the
-// editor shows its warnings.
-std::vector<std::string> heard;
-void Hear(int, const char *text)
-{
-    heard.push_back(text);
-}
-
+// A value the loader reads as something else is told with the file and its line: the editor's
+// sink puts it into the message list at that place and into the log with the place in front.
 TEST_F(DocumentTest, ValueWarningsNameTheFileAndLine)
 {
     WriteFile(path, "shader_a\n{\n  layer0\n  {\n    map=$cubemap0\n    texgen_s=sphere\n    depthwrite=yes\n  }\n}\n");
-    heard.clear();
-    QLogSetListener(Hear);
+    EditorMessages().Clear();
+    StartStatusLine();
+    MessageDiagnostics findings;
     std::string error;
-    bool loaded = doc.Load(path.c_str(), &queue, error);
+    testing::internal::CaptureStderr();
+    bool loaded = doc.Load(path.c_str(), &queue, error, &findings);
+    const std::string log = testing::internal::GetCapturedStderr();
     QLogSetListener(nullptr);
     ASSERT_TRUE(loaded) << error;
-    // The only other message: the cube map, which needs a renderer.
-    std::string value;
-    for (const std::string &h : heard)
-        if (h.find("texgen_s") != std::string::npos)
-            value = h;
-    EXPECT_EQ(value.rfind(path + ":6: Shader ", 0), 0u) << value;
-    EXPECT_NE(value.find("/a: layer0.texgen_s=sphere: unknown word 'sphere'"), std::string::npos) << value;
-    EXPECT_EQ(heard.size(), 2u);
+    // The only other message: the cube map, which needs a renderer, on the map's line.
+    const MessageList &list = EditorMessages();
+    ASSERT_EQ(list.GetCount(), 2) << log;
+    const EditorMessage &cube = list.Get(0), &value = list.Get(1);
+    EXPECT_EQ(cube.line, 5) << cube.text;
+    EXPECT_NE(cube.text.find("could not resolve $cubemap0"), std::string::npos) << cube.text;
+    EXPECT_EQ(value.file, path);
+    EXPECT_EQ(value.line, 6);
+    EXPECT_EQ(value.level, MESSAGE_WARNING);
+    EXPECT_EQ(value.text.rfind(path + ":6: Shader ", 0), 0u) << value.text;
+    EXPECT_NE(value.text.find("/a: layer0.texgen_s=sphere: unknown word 'sphere'"), std::string::npos) << value.text;
+    EXPECT_EQ(MessageWithPlace(value), value.text) << "the place is said once";
+    EXPECT_NE(log.find("Warning: " + value.text), std::string::npos) << log;
     EXPECT_TRUE(doc.GetShader(0)->layer[0].flags & DSL_DEPTH_WRITE);
 }
 

@@ -31,11 +31,11 @@ TEST_F(DocumentEditor, ChooseSaveUndoSaveAndQuit)
 {
     // Blend function of the body's layer 0: source "Zero (0)", destination "One (1)", OK.
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
-    SleepMs(1000);
+    ASSERT_TRUE(WaitDialog(e, true));
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8));
     ASSERT_TRUE(e.Click(e.shell, 25 + 240, 280 + 80 + 26)); // the destination list, right of the source list
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 50, 280 + 340 - 50 + 20));
-    SleepMs(500);
+    ASSERT_TRUE(WaitDialog(e, false));
     e.Key("ctrl+s");
     ASSERT_TRUE(WaitFor([&] { return Shd() != original; }, 10000)) << e.Log();
     std::string saved = Shd();
@@ -55,12 +55,13 @@ TEST_F(DocumentEditor, ChooseSaveUndoSaveAndQuit)
     // the file as last saved.
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(1))); // "No blend func"
     e.Key("shift+q");
-    SleepMs(1000);
+    ASSERT_TRUE(WaitDialog(e, true)) << "the question";
     e.Xdo("key Escape");
-    SleepMs(1500);
+    ASSERT_TRUE(WaitDialog(e, false));
+    ASSERT_TRUE(e.WaitFrames()) << "the program goes on";
     ASSERT_TRUE(e.Running()) << "Esc must keep the program running";
     e.Key("shift+q");
-    SleepMs(1000);
+    ASSERT_TRUE(WaitDialog(e, true)) << "the question";
     e.Xdo("key d");
     int st = e.WaitExit(15000);
     ASSERT_NE(st, -1) << "still running";
@@ -88,8 +89,8 @@ TEST_F(DocumentEditor, FailedSaveKeepsTheChange)
                          .c_str()),
               0);
     e.Key("ctrl+s");
-    SleepMs(1500);
-    EXPECT_NE(e.Log().find("Can't save models/edit.shd"), std::string::npos) << e.Log();
+    EXPECT_TRUE(WaitFor([&] { return e.Log().find("Can't save models/edit.shd") != std::string::npos; }, 10000))
+        << e.Log();
     ASSERT_EQ(system(("rm '" + e.Path("models") + "' && mv '" + e.Path("models.away") + "' '" + e.Path("models") + "'")
                          .c_str()),
               0);
@@ -145,7 +146,8 @@ protected:
     {
         ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
         ASSERT_TRUE(e.ChooseInFileDialog("Load shader", path));
-        SleepMs(1000);
+        // With fixed angles the frame-rate line is what changes from frame to frame.
+        ASSERT_TRUE(e.WaitFrames()) << "the load answered";
         ASSERT_TRUE(e.Running()) << e.Log();
     }
 };
@@ -172,7 +174,7 @@ int Changed(const Shot &a, const Shot &b)
 TEST_F(LoadShaderEditor, StartFileByItsAbsolutePathChangesNothing)
 {
     setenv("NO_AT_BRIDGE", "1", 1);
-    SleepMs(1000);
+    ASSERT_TRUE(e.WaitFrames());
     const Shot before = e.GrabView();
     Load(e.Path("models/edit.shd"));
     EXPECT_EQ(Changed(before, e.GrabView()), 0) << e.Log();

@@ -29,7 +29,7 @@ int MinOverFrames(Editor &e, const std::function<int(const Shot &)> &measure, in
     for (int i = 0; i < frames; i++)
     {
         best = std::min(best, measure(e.GrabView()));
-        SleepMs(250);
+        e.WaitFrames(1);
     }
     return best;
 }
@@ -39,7 +39,7 @@ int MaxOverFrames(Editor &e, const std::function<int(const Shot &)> &measure, in
     for (int i = 0; i < frames; i++)
     {
         best = std::max(best, measure(e.GrabView()));
-        SleepMs(250);
+        e.WaitFrames(1);
     }
     return best;
 }
@@ -103,9 +103,10 @@ TEST(EditorSettings, UnreadableModelIsReported)
     WriteFile(e.Path("models/broken.kmf"), "KMF0 this is not a model");
     WriteFile(e.Path("lacquer.ini"), "prefs\n{\n  model=models/broken.kmf\n  size=3\n}\n");
     ASSERT_TRUE(e.Start()) << e.Log();
-    SleepMs(1500);
+    EXPECT_TRUE(WaitFor([&] { return e.Log().find("Can't load model 'models/broken.kmf'") != std::string::npos; },
+                        10000))
+        << e.Log();
     EXPECT_TRUE(e.Running());
-    EXPECT_NE(e.Log().find("Can't load model 'models/broken.kmf'"), std::string::npos) << e.Log();
     Shot s = e.GrabView();
     EXPECT_EQ(s.Count(0, 0, s.w, s.h / 2, IsRed), 0);
     e.Key("shift+q");
@@ -136,15 +137,14 @@ TEST_F(SampleEditor, SampleLoadsEveryTextureAndShowsTheModel)
 TEST_F(SampleEditor, F12WritesTheRootWindow)
 {
     e.Key("F12");
+    // Read once the file is whole.
     std::string tga;
     ASSERT_TRUE(WaitFor(
         [&] {
             tga = ReadFile(e.Path("sshot_lacquer.tga"));
-            return tga.size() > 18;
+            return ReadTga(tga).w > 0;
         },
         10000));
-    SleepMs(500);
-    tga = ReadFile(e.Path("sshot_lacquer.tga"));
     const unsigned char *b = (const unsigned char *)tga.data();
     int w = b[12] | b[13] << 8, h = b[14] | b[15] << 8, bpp = b[16];
     int sx, sy, sw, sh;
@@ -182,13 +182,13 @@ TEST_F(SampleEditor, BlendFunctionChooserChangesThePicture)
     ASSERT_GT(before, 0.85);
 
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
-    SleepMs(1000);
+    ASSERT_TRUE(WaitDialog(e, true));
     e.Xdo("key Escape");
-    SleepMs(1000);
+    ASSERT_TRUE(WaitDialog(e, false));
     EXPECT_GT(CoverageRatio(e), 0.85) << "Esc must leave the shader unchanged";
 
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
-    SleepMs(1000);
+    ASSERT_TRUE(WaitDialog(e, true));
     // Chooser at (25, 280); source list at (10, 80) in it, about 150 pixels wide (as its longest
     // entry), and the destination list right of it.
     ASSERT_TRUE(e.Click(e.shell, 25 + 10 + 40, 280 + 80 + 8));        // "Zero (0)"
@@ -207,19 +207,19 @@ TEST_F(SampleEditor, ThumbnailsAndPagingChooseTheEditedLayer)
     EXPECT_TRUE(WaitFor([&] { return FramedThumbnail(e.GrabView()) == 1; }, 10000));
     // A click between thumbnails changes nothing.
     ASSERT_TRUE(e.Click(e.view, 195, kViewH - 105));
-    SleepMs(1000);
+    ASSERT_TRUE(e.WaitFrames());
     EXPECT_EQ(FramedThumbnail(e.GrabView()), 1);
 
     e.Key("Next");
     EXPECT_TRUE(WaitFor([&] { return FramedThumbnail(e.GrabView()) == 2; }, 10000));
     e.Key("Next");
-    SleepMs(1000);
+    ASSERT_TRUE(e.WaitFrames());
     EXPECT_EQ(FramedThumbnail(e.GrabView()), 2) << "Page Down on the last layer";
     e.Key("Prior");
     e.Key("Prior");
     EXPECT_TRUE(WaitFor([&] { return FramedThumbnail(e.GrabView()) == 0; }, 10000));
     e.Key("Prior");
-    SleepMs(1000);
+    ASSERT_TRUE(e.WaitFrames());
     EXPECT_EQ(FramedThumbnail(e.GrabView()), 0) << "Page Up on layer 0";
 }
 
@@ -263,7 +263,7 @@ TEST_F(OverlayEditor, WAndNToggleOverlays)
 TEST_F(SampleEditor, ShiftQEndsWithStatusZero)
 {
     e.Key("q");
-    SleepMs(1500);
+    ASSERT_TRUE(e.WaitFrames()) << "answered";
     ASSERT_TRUE(e.Running());
     e.Key("shift+q");
     int st = e.WaitExit(15000);
@@ -317,7 +317,7 @@ TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
     // "*Load shader" sits under the view at its left.
     ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
     ASSERT_TRUE(e.ChooseInFileDialog("Load shader", target));
-    SleepMs(500);
+    ASSERT_TRUE(e.WaitFrames()) << "the load answered";
     ASSERT_TRUE(e.Running());
     e.Key("shift+q");
     int st = e.WaitExit(15000);
@@ -347,18 +347,35 @@ TEST(EditorSettings, OperationsWithoutAModelDoNothing)
         Shot s = e.GrabShell();
         return s.Count(40, 350, 500, 470, IsBackground) > 460 * 120 * 8 / 10;
     };
-    ASSERT_TRUE(viewShows());
+    // Without a model the view shows no change of its own. M switches the panel mode, whose
+    // radio marks swap: once they have swapped there and back, every input sent before was
+    // answered (a chooser, had one opened, would have taken the keys).
+    auto radios = [&] {
+        Shot s = e.GrabShell();
+        std::vector<bool> ink;
+        for (int y = 32 + 2; y < 32 + 2 + 40; y++)
+            for (int x = 16 + 512 + 10; x < 16 + 512 + 30; x++)
+                ink.push_back(s.At(x, y)[0] + s.At(x, y)[1] + s.At(x, y)[2] < 300);
+        return ink;
+    };
+    auto answered = [&] {
+        const std::vector<bool> before = radios();
+        e.Key("m");
+        const bool swapped = WaitFor([&] { return radios() != before; }, 10000);
+        e.Key("m");
+        return swapped && WaitFor([&] { return radios() == before; }, 10000);
+    };
     for (int j : {0, 1, 2})
     {
         SCOPED_TRACE(j);
         ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 75, opY(j)));
-        SleepMs(1000);
+        EXPECT_TRUE(answered());
         EXPECT_TRUE(viewShows());
     }
     e.Key("Next");
     e.Key("m");
     ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 75, opY(0))); // "Culling"
-    SleepMs(1000);
+    EXPECT_TRUE(answered());
     EXPECT_TRUE(viewShows());
     ASSERT_TRUE(e.Running());
     e.Key("shift+q");

@@ -93,6 +93,7 @@ TEST_F(DamagedShaderFile, CtrlRRestoresItOverEditsOfTheMaterialShaders)
     ExpectUsableWithTheCause();
     // An edit of the shader made from a material ("No blend func") holds reloads back.
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(1)));
+    ASSERT_TRUE(e.WaitFrames()) << "the edit is made before the file changes";
     ASSERT_TRUE(SaveRenamed(e.Path("models/edit.shd"), good));
     EXPECT_TRUE(WaitFor([&] { return LastSaid(e, "Status: ").find("changed on disk") != std::string::npos; }, 5000))
         << e.Log();

@@ -48,13 +48,14 @@ double CentroidX2(const Shot &s)
     return n ? sum / n : 0;
 }
 
-// Waits until two pictures taken a moment apart agree in column 2 (the frame in flight is done).
+// Waits until the inputs sent so far are answered and two frames in a row agree in column 2 (the
+// frame in flight is done). A still model's frames differ in the frame-rate line.
 Shot Settled(Editor &e)
 {
+    e.WaitFrames();
     Shot last = e.GrabView();
-    for (int i = 0; i < 20; i++)
+    for (int i = 0; i < 20 && e.WaitFrames(1); i++)
     {
-        SleepMs(300);
         Shot now = e.GrabView();
         if (Column2Differences(last, now) == 0)
             return now;
@@ -76,7 +77,6 @@ protected:
             Editor::Xdo("mousemove --window " + w + " " + std::to_string(x0 + (x1 - x0) * i / 8) + " " +
                         std::to_string(y0 + (y1 - y0) * i / 8));
         Editor::Xdo("mouseup " + std::to_string(button));
-        SleepMs(500);
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(ViewEditor, DragsWheelAndHomeMoveTheStillModel)
     e.Key("space");
     e.Key("Home");
     Shot home = Settled(e);
-    SleepMs(800);
+    ASSERT_TRUE(e.WaitFrames());
     EXPECT_EQ(Column2Differences(home, e.GrabView()), 0) << "space stops the turning";
 
     Drag(1, kCol + 60, 128, kCol + 180, 150);
@@ -117,8 +117,8 @@ TEST_F(ViewEditor, DragsWheelAndHomeMoveTheStillModel)
 
     e.Key("space");
     Shot a = e.GrabView();
-    SleepMs(800);
-    EXPECT_GT(Column2Differences(a, e.GrabView()), 0) << "space turns the model again";
+    EXPECT_TRUE(WaitFor([&] { return Column2Differences(a, e.GrabView()) > 0; }, 10000))
+        << "space turns the model again";
 }
 
 // W and N draw the wireframe and normals overlays over the still model and take them off again
@@ -232,7 +232,7 @@ TEST_F(PickEditor, CtrlClickPicksTheShaderUnderThePointer)
         auto ctrlClick = [&](int x, int y) {
             Editor::Xdo("mousemove --window " + std::to_string(e.view) + " " + std::to_string(x) + " " +
                         std::to_string(y) + " keydown ctrl click 1 keyup ctrl");
-            SleepMs(600);
+            ASSERT_TRUE(e.WaitFrames()) << "answered";
         };
         ctrlClick(green[0], green[1]);
         EXPECT_TRUE(WaitFor([&] { return IsGreen(Thumbnail(e.GrabView())); }, 5000));

@@ -47,19 +47,6 @@ std::vector<Box> ListsIn(const Shot &s, const Box &d)
     return out;
 }
 
-// The dialog open inside the root window (its native windows are the view and a dialog while
-// one is open), or 0.
-Window OpenDialog(Editor &e)
-{
-    for (Window w : e.MappedChildren(e.shell))
-        if (w != e.view)
-            return w;
-    return 0;
-}
-bool WaitDialog(Editor &e, bool open)
-{
-    return WaitFor([&] { return (OpenDialog(e) != 0) == open; }, 10000);
-}
 Box DialogBox(Editor &e)
 {
     Box b = {0, 0, 0, 0};
@@ -163,7 +150,6 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
     ASSERT_GT(CoverageRatio(e), 0.85);
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
-    SleepMs(1000);
     Box d = DialogBox(e);
     EXPECT_EQ(d.x, kChooser.x);
     EXPECT_EQ(d.y, kChooser.y);
@@ -175,7 +161,7 @@ TEST_F(WindowsEditor, ChooserIsDrawnAndAnsweredByTheKeyboard)
     ASSERT_TRUE(e.Click(e.shell, lists[1].x + 40, d.y + 80 + 26)); // "One (1)"
     e.Xdo("key Escape");
     ASSERT_TRUE(WaitDialog(e, false)) << "Esc closes the chooser";
-    SleepMs(500);
+    ASSERT_TRUE(e.WaitFrames());
     EXPECT_GT(CoverageRatio(e), 0.85) << "Esc must leave the shader unchanged";
 
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(0)));
@@ -198,8 +184,8 @@ TEST_F(WindowsEditor, ChooserAnsweredByKeysAndDoubleClick)
     Box d = DialogBox(e);
     ExpectChooserDrawnSoon(e, d, 2);
     e.Xdo("key --delay 150 Home Tab Home Down");
-    SleepMs(1000);
-    Shot s = e.GrabShell();
+    Shot s;
+    WaitFor([&] { return SelectedRowY(s = e.GrabShell(), d, 0) == 4 && SelectedRowY(s, d, 1) > 4; }, 10000);
     EXPECT_EQ(SelectedRowY(s, d, 0), 4) << "Zero (0), the first entry";
     const int row = SelectedRowY(s, d, 1);
     EXPECT_GT(row, 4) << "One (1), the second entry";
@@ -249,7 +235,6 @@ TEST_F(SmallRootEditor, ChooserStaysInsideTheRootWindow)
     ASSERT_EQ(rh, 480);
     ASSERT_TRUE(e.Click(e.shell, 16 + 512 + 10 + 40, OpButtonY(0)));
     ASSERT_TRUE(WaitDialog(e, true));
-    SleepMs(1000);
     Box d = DialogBox(e);
     EXPECT_EQ(d.x, 0);
     EXPECT_EQ(d.y, 480 - 340);

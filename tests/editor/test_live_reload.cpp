@@ -35,14 +35,13 @@ void PrintShowDelay(Editor &e, const std::string &file, size_t logFrom, std::chr
     const std::string key = file + "' shown "; // the program may name it by its absolute path
     std::string log;
     size_t at = std::string::npos;
-    auto end = written + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end && at == std::string::npos)
-    {
-        log = e.Log();
-        at = log.size() > logFrom ? log.find(key, logFrom) : std::string::npos;
-        if (at == std::string::npos)
-            SleepMs(2);
-    }
+    WaitFor(
+        [&] {
+            log = e.Log();
+            at = log.size() > logFrom ? log.find(key, logFrom) : std::string::npos;
+            return at != std::string::npos;
+        },
+        5000, 2);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written).count();
     if (at == std::string::npos)
     {
@@ -92,14 +91,13 @@ TEST_F(LiveReloadEditor, PicturesAndModelFollowTheFilesOnDisk)
         auto t0 = std::chrono::steady_clock::now();
         Save(e.Path("models/paint.tga"), SolidTGA(64, 64, 30, 200 - k, 40));
         PrintShowDelay(e, "models/paint.tga", logFrom, t0);
-        SleepMs(200);
     }
     ASSERT_TRUE(WaitFor([&] { return InThumbnail(e.GrabView(), IsGreen) > all * 9 / 10; }, 5000)) << e.Log();
 
     // Half-written: the green stays, and the warning comes only after the retry second.
     std::string full = SolidTGA(64, 64, 20, 40, 220);
     Save(e.Path("models/paint.tga"), full.substr(0, 100));
-    SleepMs(500);
+    ASSERT_TRUE(e.WaitFrames()) << "frames after the write, which look at the file";
     EXPECT_GT(InThumbnail(e.GrabView(), IsGreen), all * 9 / 10);
     EXPECT_EQ(e.Log().find("Can't reload map"), std::string::npos);
     EXPECT_TRUE(WaitFor([&] { return e.Log().find("Can't reload map") != std::string::npos; }, 3000)) << e.Log();
@@ -112,7 +110,7 @@ TEST_F(LiveReloadEditor, PicturesAndModelFollowTheFilesOnDisk)
     std::string model = ReadFile(e.Path("models/car.kmf"));
     ASSERT_GT(model.size(), 1000u);
     Save(e.Path("models/car.kmf"), model.substr(0, model.size() / 2));
-    SleepMs(500);
+    ASSERT_TRUE(e.WaitFrames()) << "frames after the write, which look at the file";
     EXPECT_EQ(e.Log().find("Reloaded model"), std::string::npos);
     const size_t logFrom = e.Log().size();
     auto t0 = std::chrono::steady_clock::now();
@@ -122,7 +120,7 @@ TEST_F(LiveReloadEditor, PicturesAndModelFollowTheFilesOnDisk)
         << e.Log();
     EXPECT_EQ(e.Log().find("is incomplete"), std::string::npos) << e.Log(); // retried, not warned
     // Still editing the body's first layer, still drawing the blue paint.
-    SleepMs(300);
+    ASSERT_TRUE(e.WaitFrames());
     EXPECT_GT(InThumbnail(e.GrabView(), IsBlue), all * 9 / 10);
     EXPECT_TRUE(e.Running());
 }
@@ -171,9 +169,14 @@ TEST_F(LiveReloadEditor, ShaderFileReloadsThroughTheDocumentUnlessEditsAreUnsave
     // An unsaved edit: blending off for layer 1 (Page Down, then "No blend func").
     e.Key("Next");
     ASSERT_TRUE(e.Click(e.shell, 16 + 768 + 10 + 75, 32 + 77 + 43 + 17));
+    ASSERT_TRUE(WaitFor([&] { return Title(e) == title + " *"; }, 10000)) << Title(e);
     // Changed on disk meanwhile: nothing reloads, the status line says so.
+    const size_t held = e.Log().size();
     Save(shd, original);
-    SleepMs(1500);
+    EXPECT_TRUE(WaitFor([&] { return e.Log().find("edit.shd changed on disk: ctrl+R reloads it", held) !=
+                                     std::string::npos; },
+                        10000))
+        << e.Log();
     EXPECT_GT(InThumbnail(e.GrabView(), IsGreen), all * 9 / 10);
     if (getenv("LACQUER_SHOT"))
         system(("import -window root " + std::string(getenv("LACQUER_SHOT"))).c_str());
@@ -199,8 +202,8 @@ TEST_F(LiveReloadEditor, ShaderFileReloadsThroughTheDocumentUnlessEditsAreUnsave
     ASSERT_TRUE(DReadShaderState(ReadFile(shd), "shader_body", body)) << ReadFile(shd);
     EXPECT_STREQ(body.map[0].GetText(), "green.tga");
     EXPECT_EQ(body.layer[1].flags & DSL_BLEND, 0u) << ReadFile(shd);
-    // The editor's own save is not taken for a change on disk.
-    SleepMs(1000);
+    // The editor's own save is not taken for a change on disk: frames that look at the file go by.
+    ASSERT_TRUE(e.WaitFrames(4));
     EXPECT_EQ(Title(e), title);
     EXPECT_GT(InThumbnail(e.GrabView(), IsGreen), all * 9 / 10);
     EXPECT_TRUE(e.Running());

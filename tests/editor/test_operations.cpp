@@ -101,8 +101,9 @@ class Operations : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/lacquer_ops_XXXXXX";
-        dir = mkdtemp(tmpl);
+        static testfs::TempDir scratch("lacquer_ops_"); // removed when the program ends
+        dir = scratch.Path();
+        ASSERT_FALSE(dir.empty());
         std::string cmd = "cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'";
         ASSERT_EQ(system(cmd.c_str()), 0);
         ASSERT_EQ(chdir(dir.c_str()), 0);

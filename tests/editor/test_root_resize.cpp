@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editor.h"
+#include "support/testfs.h"
 #include "view/layout.h"
 #include "ui/panels.h"
 #include "core/settings.h"
@@ -30,9 +31,9 @@ std::string Str(const QRect &r)
 
 TEST(RootResize, LayoutDependsOnTheFinalSizeOnly)
 {
-    char tmpl[] = "/tmp/lacquer_resize_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    testfs::TempDir scratch("lacquer_resize_");
+    const std::string dir = scratch.Path();
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(system(("cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'").c_str()), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     QApp *app = EditorStart();
@@ -64,5 +65,4 @@ TEST(RootResize, LayoutDependsOnTheFinalSizeOnly)
         EXPECT_EQ(editor.titleBar->GetWidth(), w - 4);
         EXPECT_EQ(editor.titleBar->GetCloseButton()->GetX() + 18, w - 2);
     }
-    system(("rm -rf '" + dir + "'").c_str());
 }

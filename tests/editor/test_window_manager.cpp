@@ -152,19 +152,21 @@ protected:
                                 std::to_string(h)));
         Settle(gotW, gotH);
     }
-    // Waits until the root window's size stays the same for a second; answers it.
+    // Waits until the root window's size is the same in two looks 400 ms apart (the window
+    // manager may size it in steps) and the editor has drawn frames at that size; answers it.
     void Settle(int &w, int &h)
     {
         int x, y, lastW = -1, lastH = -1;
-        for (int i = 0; i < 50; i++) {
-            SleepMs(400);
-            e->Geometry(e->shell, x, y, w, h);
-            if (w == lastW && h == lastH)
-                break;
-            lastW = w;
-            lastH = h;
-        }
-        SleepMs(1000); // the editor lays out and paints at its next frame
+        WaitFor(
+            [&] {
+                e->Geometry(e->shell, x, y, w, h);
+                const bool same = w == lastW && h == lastH;
+                lastW = w;
+                lastH = h;
+                return same;
+            },
+            20000, 400);
+        e->WaitFrames(); // the editor lays out and paints at its next frame
     }
     // Every button drawn whole inside the root window, where the layout for its size puts it.
     void ExpectButtonsInside(int w, int h)

@@ -27,14 +27,10 @@ class SheetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lacquer_sheet_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        if (!getenv("LACQUER_KEEP_E2E"))
-            system(("rm -rf '" + dir + "'").c_str());
+        dir = scratch.Path();
+        ASSERT_FALSE(dir.empty());
+        if (getenv("LACQUER_KEEP_E2E"))
+            scratch.Keep();
     }
     void CopySample() { ASSERT_EQ(system(("cp -r '" LACQUER_SOURCE_DIR "/sample/.' '" + dir + "/'").c_str()), 0); }
     int Sheet(const std::string &args) { return RunIn(dir, std::string("'") + kLacquer + "' --sheet " + args); }
@@ -45,6 +41,7 @@ protected:
         return stat((dir + "/" + rel).c_str(), &st) == 0;
     }
 
+    testfs::TempDir scratch{"lacquer_sheet_"};
     std::string dir;
 };
 

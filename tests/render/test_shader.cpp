@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "support/testfs.h"
 
@@ -30,13 +32,7 @@ std::string MakeTempDir()
     return d;
 }
 
-void WriteFile(const std::string &path, const std::string &text)
-{
-    FILE *f = fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    fputs(text.c_str(), f);
-    fclose(f);
-}
+using testfs::WriteFile;
 
 // A renderer registered for the special map names, a temp directory and a queue.
 class ShaderFileTest : public testing::Test
@@ -374,30 +370,83 @@ TEST(DShaderLoader, ParseRefusesOtherGroups)
     CaptureStderr();
     EXPECT_FALSE(DShaderLoader::Parse(&info, "material_x", &s, "models/"));
     std::string log = GetCapturedStderr();
-    EXPECT_NE(log.find("DShaderLoader:Parse(); shader path doesn't start with 'shader_'"), std::string::npos);
-    EXPECT_NE(log.find("  shader models/material_x ignored"), std::string::npos);
-}
-
-// The source guard puts the file and the entry's line in front of the loader's warnings.
-TEST(DShaderLoader, WarningsNameTheirSource)
-{
-    const std::string text = "shader_a\n{\n  layer0\n  {\n    map=$cubemap0\n    depthwrite=maybe\n  }\n}\n";
-    QInfo info;
-    info.ReadMemory(text.data(), text.size());
-    DShader s;
-    CaptureStderr();
-    {
-        DShaderSource source("models/edit.shd");
-        DShaderLoader::Parse(&info, "shader_a", &s, "models/", false);
-    }
-    DShader again;
-    DShaderLoader::Parse(&info, "shader_a", &again, "models/", false);
-    std::string log = GetCapturedStderr();
-    EXPECT_NE(log.find("models/edit.shd:6: Shader models/a: layer0.depthwrite=maybe: 'maybe' is not a switch"),
+    EXPECT_NE(log.find("DShaderLoader:Parse(); shader path doesn't start with 'shader_'; shader models/material_x "
+                       "ignored"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("Warning: Shader models/a: layer0.depthwrite=maybe"), std::string::npos) << log;
+}
+
+// What the loader finds, as a sink receives it.
+struct Finding
+{
+    std::string file;
+    int line;
+    DDiagnosticSeverity severity;
+    std::string text;
+};
+struct Findings : DShaderDiagnostics
+{
+    void Report(const char *file, int line, DDiagnosticSeverity severity, const char *text) override
+    {
+        all.push_back({file, line, severity, text});
+    }
+    std::vector<Finding> all;
+};
+
+// The sink gets every finding with the file and the line of its entry, including what the picture
+// reader says about a map that does not read, and nothing of it reaches the log; without a sink
+// the log gets them with the place in front when a file is named.
+TEST(DShaderLoader, FindingsGoToTheSinkWithTheirLines)
+{
+    const std::string text = "shader_a\n{\n  layer0\n  {\n    map=missing.tga\n    depthwrite=maybe\n  }\n"
+                             "  layer1\n  {\n    map=$cubemap0\n  }\n  colour=red\n}\n";
+    QInfo info;
+    info.ReadMemory(text.data(), text.size());
+    Findings sink;
+    DShaderParseOptions options;
+    options.loadTextures = false;
+    options.checkMaps = true;
+    options.file = "models/edit.shd";
+    options.diagnostics = &sink;
+    DShader s;
+    CaptureStderr();
+    ASSERT_TRUE(DShaderLoader::Parse(&info, "shader_a", &s, "models/", options));
+    EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_TRUE(s.layer[0].flags & DSL_DEPTH_WRITE);
+    struct
+    {
+        int line;
+        const char *text;
+    } want[] = {
+        {5, "Can't load map 'models//missing.tga'"},
+        {6, "Shader models/a: layer0.depthwrite=maybe: 'maybe' is not a switch"},
+        {8, "DShaderLoader: models/a has no blendfunc for layer 1; implicitly added"},
+        {12, "Shader models/a: unknown key 'colour'"},
+    };
+    ASSERT_EQ(sink.all.size(), std::size(want));
+    for (size_t i = 0; i < sink.all.size(); i++)
+    {
+        const Finding &f = sink.all[i];
+        EXPECT_EQ(f.file, "models/edit.shd");
+        EXPECT_EQ(f.line, want[i].line) << f.text;
+        EXPECT_EQ(f.severity, DDIAG_WARNING) << f.text;
+        EXPECT_EQ(f.text.rfind(want[i].text, 0), 0u) << f.text;
+    }
+
+    // Without a sink: the log, placed when the file is named.
+    for (const char *file : {"models/edit.shd", (const char *)nullptr})
+    {
+        DShaderParseOptions logged;
+        logged.loadTextures = false;
+        logged.file = file;
+        DShader again;
+        CaptureStderr();
+        DShaderLoader::Parse(&info, "shader_a", &again, "models/", logged);
+        std::string log = GetCapturedStderr();
+        std::string place = file ? std::string(file) + ":6: " : "";
+        EXPECT_NE(log.find("Warning: " + place + "Shader models/a: layer0.depthwrite=maybe"), std::string::npos)
+            << log;
+    }
 }
 
 // ---- Shaders from materials and the render queue ----

@@ -1,7 +1,7 @@
 // File-system helpers for tests and benchmarks that run on both POSIX systems and Windows: a
-// fresh temporary folder, making a folder, entering one, whole files read, written and saved
-// the way editors save, the small pictures tests write, the process id, and pointing the
-// standard error stream at a file. Each has one definition per system here, so the tests
+// fresh temporary folder (and one removed when the test ends), making a folder, entering one,
+// whole files read, written and saved the way editors save, the small pictures tests write, the
+// process id, and pointing the standard error stream at a file. Each has one definition per system here, so the tests
 // themselves stay portable.
 #ifndef TESTS_SUPPORT_TESTFS_H
 #define TESTS_SUPPORT_TESTFS_H
@@ -44,6 +44,31 @@ inline std::string MakeTempDir(const char *prefix)
     return "";
 }
 
+// A fresh temporary folder (as MakeTempDir) removed with everything in it when the object goes,
+// so that a test that ends early at a failed assertion leaves nothing behind. Keep() leaves it
+// for a look after the test.
+class TempDir
+{
+public:
+    explicit TempDir(const char *prefix = "lacquer_test_") : path(MakeTempDir(prefix)) {}
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!path.empty() && !kept)
+            std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    // The folder; empty when none could be made.
+    const std::string &Path() const { return path; }
+    void Keep() { kept = true; }
+
+private:
+    std::string path;
+    bool kept = false;
+};
+
 // Makes one folder (its parent must exist); true when it was made.
 inline bool MakeDir(const std::string &path)
 {
@@ -72,11 +97,15 @@ inline std::string ReadFile(const std::string &path)
     return s.str();
 }
 
-// Writes the bytes as the whole file; true when all were written.
+// Writes the bytes as the whole file; true when all were written. A failure is also said on the
+// standard error stream, so that a test that goes on without its file shows why it fails.
 inline bool WriteFile(const std::string &path, const std::string &data)
 {
     std::ofstream f(path, std::ios::binary);
     f << data;
+    f.close();
+    if (!f)
+        fprintf(stderr, "testfs: can't write %s\n", path.c_str());
     return (bool)f;
 }
 

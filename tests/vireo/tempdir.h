@@ -16,6 +16,9 @@
 
 #include "support/testfs.h"
 
+// The tests written on this fixture write their files with the one helper.
+using testfs::WriteFile;
+
 class TempDirTest : public testing::Test
 {
 protected:
@@ -44,14 +47,6 @@ protected:
     }
 
 public:
-    static void WriteFile(const std::string &path, const std::string &data)
-    {
-        FILE *f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
-        fclose(f);
-    }
-
     // What is left to read of an open file.
     static std::string ReadRest(FILE *f)
     {

@@ -1,5 +1,6 @@
 // Decodes pictures written by ImageMagick with our readers and compares every pixel with
 // ImageMagick's own decode of the same file. Skipped when ImageMagick is not installed.
+#include "support/testfs.h"
 #include "vireo/image.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,10 @@ protected:
     {
         if (system("convert -version > /dev/null 2>&1") != 0)
             return;
-        char tmpl[] = "/tmp/lacquer_magick_XXXXXX";
-        if (!mkdtemp(tmpl))
+        static testfs::TempDir scratch("lacquer_magick_"); // removed when the program ends
+        dir = scratch.Path();
+        if (dir.empty())
             return;
-        dir = tmpl;
         // An odd-sized picture with varied colours, and one with varying alpha too.
         std::string base = dir + "/base.png";
         std::string cmd = "convert rose: -resize " + std::to_string(W) + "x" + std::to_string(H) + "! -strip " + base;

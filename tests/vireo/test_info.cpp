@@ -724,7 +724,7 @@ TEST(InfoPaths, Helpers)
     const char *p = "HOME:bin/lacquer.ini";
     EXPECT_EQ(QTranslatePath(p), p);
     std::string tmp = testfs::MakeTempDir("lacquer_paths_");
-    TempDirTest::WriteFile(tmp + "/exists.ini", "a=1\n");
+    testfs::WriteFile(tmp + "/exists.ini", "a=1\n");
     EXPECT_TRUE(QFileExists((tmp + "/exists.ini").c_str()));
     std::error_code ec;
     std::filesystem::remove_all(tmp, ec);

@@ -136,7 +136,7 @@ TEST_F(SessionRefused, RefusedFileIsOpenedOnceItReads)
     EditSession session(&queue);
     struct Host : SessionHost
     {
-        void BeginMessagesAbout(const char *file, int (*)(), int line) override
+        void BeginMessagesAbout(const char *file, int line) override
         {
             places += std::string(file) + ":" + std::to_string(line) + " ";
         }
