@@ -22,10 +22,9 @@ namespace {
 
 DTextureRegistry *registry = nullptr;
 LiveReload *reloader = nullptr;
-QTimer clock;
 std::string watchedShaders; // the document's file being watched
 std::string watchedModel;
-int updatedMs = 0;          // when the last reloads were done, before the frame was painted
+long long updatedMs = 0;    // when the last reloads were done, before the frame was painted
 
 // A KMF file whose outer chunk is longer than the file was caught while being written.
 bool KmfIsComplete(const std::string &path)
@@ -165,15 +164,15 @@ bool ReloadShaders(const std::string &)
 // ctrl+R reloads or ctrl+S overwrites.
 void UpdateHold()
 {
-    static int lastNotice = -100000, lastPictures = 0;
+    static long long lastNotice = -100000, lastPictures = 0;
     ShaderDocument *doc = EditorDocument();
     // Another file opened as the document, or pictures mapped since: watch them too.
     if (*EditorDocumentFile() && watchedShaders != EditorDocumentFile()) {
         watchedShaders = EditorDocumentFile();
         reloader->SetShaderFile(watchedShaders.c_str(), ReloadShaders);
     }
-    if (clock.GetMilliSeconds() - lastPictures > 1000) {
-        lastPictures = clock.GetMilliSeconds();
+    if (editor.clock.NowMs() - lastPictures > 1000) {
+        lastPictures = editor.clock.NowMs();
         reloader->WatchPictures();
     }
     bool changed = doc->IsChanged();
@@ -182,10 +181,10 @@ void UpdateHold()
         if (DiskMatchesDocument())
             reloader->DropHeldChanges();
         else
-            reloader->ReloadHeld((uint32_t)clock.GetMilliSeconds());
+            reloader->ReloadHeld((uint32_t)editor.clock.NowMs());
     }
     reloader->SetHold(changed);
-    int now = clock.GetMilliSeconds();
+    const long long now = editor.clock.NowMs();
     if (changed && reloader->HasHeldChanges() && now - lastNotice > STATUS_SHOW_MS - 500) {
         lastNotice = now;
         ShowStatus((std::string(EditorDocumentFile()) +
@@ -199,7 +198,7 @@ void UpdateHold()
 void ReloadFromDisk()
 {
     if (reloader)
-        reloader->ReloadShaderFile((uint32_t)clock.GetMilliSeconds());
+        reloader->ReloadShaderFile((uint32_t)editor.clock.NowMs());
 }
 
 void InstallTextureRegistry()
@@ -212,12 +211,11 @@ void InstallTextureRegistry()
 void StartLiveReload(const char *shaderFile, const char *modelFile)
 {
     if (!reloader)
-        reloader = new LiveReload(registry);
+        reloader = new LiveReload(registry, editor.clock);
     if (!reloader->IsAvailable()) {
         QWarn("Files can't be watched here; changes on disk are not reloaded");
         return;
     }
-    clock.Start();
     watchedShaders = shaderFile ? shaderFile : "";
     watchedModel = modelFile ? modelFile : "";
     reloader->SetShaderFile(shaderFile, ReloadShaders);
@@ -232,8 +230,8 @@ void UpdateLiveReload()
         return;
     UpdateHold();
     SelectViewContext();
-    reloader->Update((uint32_t)clock.GetMilliSeconds());
-    updatedMs = clock.GetMilliSeconds();
+    reloader->Update((uint32_t)editor.clock.NowMs());
+    updatedMs = editor.clock.NowMs();
 }
 
 void LiveReloadFramePresented()
@@ -241,7 +239,7 @@ void LiveReloadFramePresented()
     if (!reloader)
         return;
     uint32_t now = 0;
-    const int painting = clock.GetMilliSeconds() - updatedMs;
+    const int painting = (int)(editor.clock.NowMs() - updatedMs);
     for (const LiveReload::Loaded &l : reloader->TakeShown(now))
         QDebug("Reload of '%s' shown %u ms after its change was seen (loading took %u ms, the frame %d ms)\n",
                l.path.c_str(), now - l.seenMs, l.loadMs, painting);

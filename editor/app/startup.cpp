@@ -100,8 +100,6 @@ static void OpenStartModel(QInfo *settings)
 void EditorInit()
 {
     QInfo *settings = EditorSettings();
-    editor.timer = new QTimer();
-    editor.timer->Start();
     StartStatusLine();
     CreatePanels();
     editor.app->SetExitProc(EditorExit);
