@@ -56,9 +56,9 @@ void Orthonormalise(float *m)
     QVCross(x, y, z);
 }
 
-} // namespace
-
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+} // namespace
 
 ViewControl::ViewControl()
 {
