@@ -2,6 +2,11 @@
 #ifndef LACQUER_EDITOR_H
 #define LACQUER_EDITOR_H
 
+#include "core/clock.h"
+#include "view/layout.h"
+#include "view/motionblur.h"
+#include "view/viewcontrol.h"
+
 #include "render/camera.h"
 #include "render/shaderrender.h"
 
@@ -10,7 +15,6 @@
 struct QEvent;
 class QApp;
 class QTitleBar;
-class QTimer;
 class QTrackball;
 class DFPS;
 class DGeode;
@@ -20,13 +24,14 @@ class Chooser;
 class EditSession;
 class EditorPanels;
 class EditorSessionHost;
+struct DDrawOptions;
 
 // The editor's process-wide objects, created by start-up and released by the exit callback.
 struct EditorObjects
 {
     QApp *app;
     QTitleBar *titleBar;
-    QTimer *timer;
+    EditorClock clock; // the one clock: frame timing, the view's turning, status line, reload
     DFPS *fps;
     DShaderRender *queue;
     DRenderer *renderer;
@@ -40,6 +45,9 @@ struct EditorObjects
     Chooser *chooser;               // how the operations ask: the chooser dialogs
     EditorPanels *panels;
     DTransform transform; // changed by dragging in the view, printed with R
+    ViewControl view;     // the view's rotation, zoom, pan, turning and drag
+    MotionBlur blur;      // the view's frames presented
+    LaidOut laidOut;      // the windows' layout as last followed
 };
 
 extern EditorObjects editor;
@@ -72,10 +80,11 @@ void EditorExit();
 void EditorIdle();
 bool EditorEvent(QEvent *event);
 void PaintView(EditSession &session);
-// Draws the render queue's geobs that are not hidden, lit and fogged as in the view, through the
-// given camera: the model turned by angles (degrees about x, y, z) about its point `centre`,
-// which is put at the origin (where the camera looks).
-void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[3]);
+// Draws the render queue as the options say, lit and fogged as in the view, through the given
+// camera: the model turned by angles (degrees about x, y, z) about its point `centre`, which is
+// put at the origin (where the camera looks).
+void DrawModelFramed(const DCamera &camera, const float angles[3], const float centre[3],
+                     const DDrawOptions &options);
 // Fixes the model's rotation in the view (degrees about x, y, z); null: it turns with time again.
 void SetModelAngles(const float *angles);
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-LiveReload::LiveReload(DTextureRegistry *reg, uint32_t retryMs) : registry(reg), retries(retryMs, 50)
+LiveReload::LiveReload(DTextureRegistry *reg, const EditorClock &clock, uint32_t retryMs)
+    : registry(reg), retries(retryMs, 50), clock(clock)
 {
-    stopwatch.Start();
 }
 
 void LiveReload::SetShaderFile(const char *path, Handler reload)
@@ -48,7 +48,7 @@ void LiveReload::Seen(const std::string &path)
 {
     // A file changed again before it loaded (caught half-written) counts from its last change.
     Forget(path);
-    seen.emplace_back(path, (uint32_t)stopwatch.GetMilliSeconds());
+    seen.emplace_back(path, (uint32_t)clock.NowMs());
 }
 
 void LiveReload::Forget(const std::string &path)
@@ -109,7 +109,7 @@ bool LiveReload::Load(const std::string &path)
 
 std::vector<LiveReload::Loaded> LiveReload::TakeShown(uint32_t &nowMs)
 {
-    nowMs = (uint32_t)stopwatch.GetMilliSeconds();
+    nowMs = (uint32_t)clock.NowMs();
     std::vector<Loaded> out;
     out.swap(loaded);
     return out;
@@ -132,12 +132,12 @@ int LiveReload::Update(uint32_t nowMs)
         return 0;
     }
     int count = retries.Run(nowMs, [this](const std::string &path) {
-        const uint32_t start = (uint32_t)stopwatch.GetMilliSeconds();
+        const uint32_t start = (uint32_t)clock.NowMs();
         const bool ok = Load(path);
         for (const std::pair<std::string, uint32_t> &s : seen)
             if (ok && s.first == path)
             {
-                loaded.push_back({path, s.second, (uint32_t)stopwatch.GetMilliSeconds() - start});
+                loaded.push_back({path, s.second, (uint32_t)clock.NowMs() - start});
                 break;
             }
         if (ok)

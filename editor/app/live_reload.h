@@ -8,7 +8,7 @@
 #ifndef LACQUER_LIVE_RELOAD_H
 #define LACQUER_LIVE_RELOAD_H
 
-#include "render/fps.h"
+#include "core/clock.h"
 #include "vireo/filewatch.h"
 #include "vireo/retry.h"
 
@@ -27,7 +27,8 @@ public:
     // Answers whether the file loaded; false leaves the last good state and is retried.
     using Handler = std::function<bool(const std::string &path)>;
 
-    explicit LiveReload(DTextureRegistry *registry, uint32_t retryMs = 1000);
+    // The clock times the reloads for the figures below (the editor's one clock).
+    LiveReload(DTextureRegistry *registry, const EditorClock &clock, uint32_t retryMs = 1000);
 
     bool IsAvailable() const { return watcher.IsAvailable(); }
     void SetShaderFile(const char *path, Handler reload);
@@ -56,7 +57,7 @@ public:
     struct Loaded
     {
         std::string path;
-        uint32_t seenMs, loadMs; // milliseconds of the reloader's own clock
+        uint32_t seenMs, loadMs; // milliseconds of the clock
     };
     // Called once a frame was presented; answers the reloads that frame shows (and forgets
     // them), with the time now on the same clock.
@@ -78,7 +79,7 @@ private:
     std::string heldShader, heldModel;
     std::vector<std::pair<std::string, uint32_t>> seen; // changes being loaded: path, first seen
     std::vector<Loaded> loaded;
-    QTimer stopwatch; // for the figures above
+    const EditorClock &clock; // for the figures above
 };
 
 // The editor's use of it (editor/reload_editor.cpp).

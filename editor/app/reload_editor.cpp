@@ -22,10 +22,9 @@ namespace {
 
 DTextureRegistry *registry = nullptr;
 LiveReload *reloader = nullptr;
-QTimer clock;
 std::string watchedShaders; // the document's file being watched
 std::string watchedModel;
-int updatedMs = 0;          // when the last reloads were done, before the frame was painted
+long long updatedMs = 0;    // when the last reloads were done, before the frame was painted
 
 // A KMF file whose outer chunk is longer than the file was caught while being written.
 bool KmfIsComplete(const std::string &path)
@@ -146,15 +145,15 @@ LiveReload::Handler ShaderReloader(EditSession &session)
 // ctrl+R reloads or ctrl+S overwrites.
 void UpdateHold(EditSession &session)
 {
-    static int lastNotice = -100000, lastPictures = 0;
+    static long long lastNotice = -100000, lastPictures = 0;
     const ShaderDocument &doc = session.Document();
     // Another file opened as the document, or pictures mapped since: watch them too.
     if (*session.File() && watchedShaders != session.File()) {
         watchedShaders = session.File();
         reloader->SetShaderFile(watchedShaders.c_str(), ShaderReloader(session));
     }
-    if (clock.GetMilliSeconds() - lastPictures > 1000) {
-        lastPictures = clock.GetMilliSeconds();
+    if (editor.clock.NowMs() - lastPictures > 1000) {
+        lastPictures = editor.clock.NowMs();
         reloader->WatchPictures();
     }
     bool changed = doc.IsChanged();
@@ -163,10 +162,10 @@ void UpdateHold(EditSession &session)
         if (DiskMatchesDocument(doc))
             reloader->DropHeldChanges();
         else
-            reloader->ReloadHeld((uint32_t)clock.GetMilliSeconds());
+            reloader->ReloadHeld((uint32_t)editor.clock.NowMs());
     }
     reloader->SetHold(changed);
-    int now = clock.GetMilliSeconds();
+    const long long now = editor.clock.NowMs();
     if (changed && reloader->HasHeldChanges() && now - lastNotice > STATUS_SHOW_MS - 500) {
         lastNotice = now;
         ShowStatus((std::string(session.File()) +
@@ -180,7 +179,7 @@ void UpdateHold(EditSession &session)
 void ReloadFromDisk()
 {
     if (reloader)
-        reloader->ReloadShaderFile((uint32_t)clock.GetMilliSeconds());
+        reloader->ReloadShaderFile((uint32_t)editor.clock.NowMs());
 }
 
 void InstallTextureRegistry()
@@ -193,12 +192,11 @@ void InstallTextureRegistry()
 void StartLiveReload(EditSession &session, const char *shaderFile, const char *modelFile)
 {
     if (!reloader)
-        reloader = new LiveReload(registry);
+        reloader = new LiveReload(registry, editor.clock);
     if (!reloader->IsAvailable()) {
         QWarn("Files can't be watched here; changes on disk are not reloaded");
         return;
     }
-    clock.Start();
     watchedShaders = shaderFile ? shaderFile : "";
     watchedModel = modelFile ? modelFile : "";
     reloader->SetShaderFile(shaderFile, ShaderReloader(session));
@@ -213,8 +211,8 @@ void UpdateLiveReload(EditSession &session)
         return;
     UpdateHold(session);
     SelectViewContext();
-    reloader->Update((uint32_t)clock.GetMilliSeconds());
-    updatedMs = clock.GetMilliSeconds();
+    reloader->Update((uint32_t)editor.clock.NowMs());
+    updatedMs = editor.clock.NowMs();
 }
 
 void LiveReloadFramePresented()
@@ -222,7 +220,7 @@ void LiveReloadFramePresented()
     if (!reloader)
         return;
     uint32_t now = 0;
-    const int painting = clock.GetMilliSeconds() - updatedMs;
+    const int painting = (int)(editor.clock.NowMs() - updatedMs);
     for (const LiveReload::Loaded &l : reloader->TakeShown(now))
         QDebug("Reload of '%s' shown %u ms after its change was seen (loading took %u ms, the frame %d ms)\n",
                l.path.c_str(), now - l.seenMs, l.loadMs, painting);

@@ -102,8 +102,6 @@ static void OpenStartModel(EditSession &session, QInfo *settings)
 void EditorInit()
 {
     QInfo *settings = EditorSettings();
-    editor.timer = new QTimer();
-    editor.timer->Start();
     StartStatusLine();
     editor.session = new EditSession();
     editor.sessionHost = new EditorSessionHost(*editor.session, editor.titleBar);

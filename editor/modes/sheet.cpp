@@ -64,37 +64,6 @@ ShaderParts FindParts(DShaderRender *queue, DShader *shader)
     return parts;
 }
 
-// Hides every geob of the queue except those drawn with `shader` (none: the original flags
-// back).
-class GeobFilter
-{
-public:
-    explicit GeobFilter(DShaderRender *queue) : queue(queue)
-    {
-        for (int i = 0; i < queue->GetItemCount(); i++) {
-            DRenderItem *item = queue->GetItem(i);
-            saved.push_back(item && item->geob ? item->geob->flags : 0);
-        }
-    }
-    ~GeobFilter() { Show(nullptr); }
-
-    void Show(DShader *shader)
-    {
-        for (int i = 0; i < queue->GetItemCount() && i < (int)saved.size(); i++) {
-            DRenderItem *item = queue->GetItem(i);
-            if (!item || !item->geob)
-                continue;
-            item->geob->flags = saved[i];
-            if (shader && item->shader != shader)
-                item->geob->flags |= DGF_HIDDEN;
-        }
-    }
-
-private:
-    DShaderRender *queue;
-    std::vector<int32_t> saved;
-};
-
 // The sheet in memory and the view it draws its cells in.
 class Sheet
 {
@@ -207,8 +176,7 @@ void DrawName(Sheet &sheet, int row, DShader *shader, const ShaderParts &parts)
     sheet.Take(l.NameX(), l.RowTop(row), l.nameW, l.cell);
 }
 
-void DrawModel(Sheet &sheet, int row, DShader *shader, const ShaderParts &parts, GeobFilter &filter,
-               const float angles[3])
+void DrawModel(Sheet &sheet, int row, DShader *shader, const ShaderParts &parts, const float angles[3])
 {
     const SheetLayout &l = sheet.layout;
     sheet.Clear(l.cell, l.cell, MODEL_BACK);
@@ -221,9 +189,12 @@ void DrawModel(Sheet &sheet, int row, DShader *shader, const ShaderParts &parts,
         camera.SetEye(0.0f, 0.0f, -frame.distance);
         camera.SetTarget(0.0f, 0.0f, 0.0f);
         camera.SetPlanes(frame.nearPlane, frame.farPlane);
-        filter.Show(shader);
-        DrawModelFramed(&camera, angles, frame.centre);
-        filter.Show(nullptr);
+        // The shader's own parts with their shaded surfaces; the view's wire and normal
+        // overlays stay off here.
+        DDrawOptions options;
+        options.only = shader;
+        options.overlays = 0;
+        DrawModelFramed(camera, angles, frame.centre, options);
     } else {
         sheet.CentredText(editor.model ? "no geob uses it" : "no model", l.cell, l.cell, 200);
     }
@@ -285,14 +256,10 @@ int EditorSheetPicture(const EditorOptions &opt)
         return Fail(error);
 
     SelectViewContext();
-    // The sheet shows the shaded surfaces; the view's wire and normal overlays stay off here.
-    const int flags = editor.renderer->GetFlags();
-    editor.renderer->SetFlags(flags & ~(DRF_PAINT_WIREFRAME | DRF_PAINT_NORMALS));
     const float *angles = opt.haveAngles ? opt.angles : DEFAULT_ANGLES;
     std::vector<uint8_t> pixels;
     try {
         Sheet sheet(view, layout);
-        GeobFilter filter(editor.queue);
         std::string title = std::string(doc->GetPath()) + ": " + Plural(doc->GetShaderCount(), "shader");
         if (editor.model)
             title += std::string(", model ") + editor.model->GetName();
@@ -303,16 +270,14 @@ int EditorSheetPicture(const EditorOptions &opt)
                 continue;
             const ShaderParts parts = FindParts(editor.queue, shader);
             DrawName(sheet, row, shader, parts);
-            DrawModel(sheet, row, shader, parts, filter, angles);
+            DrawModel(sheet, row, shader, parts, angles);
             DrawLayers(sheet, row, shader, doc->State(row));
         }
         pixels.swap(sheet.pixels);
     } catch (const std::bad_alloc &) {
-        editor.renderer->SetFlags(flags);
         return Fail("not enough memory for a sheet of " + std::to_string(layout.width) + "x" +
                     std::to_string(layout.height) + " pixels");
     }
-    editor.renderer->SetFlags(flags);
 
     std::string why;
     if (!WritePNG(opt.sheetPath.c_str(), pixels.data(), layout.width, layout.height, why)) {

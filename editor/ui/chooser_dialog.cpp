@@ -85,10 +85,10 @@ QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *titl
         lists[i]->SelectVisible(c->preselected);
     }
     okButton = new QButton(this, QRect(10, r.height - 50, 100, 40), "OK");
-    okButton->SetShortcut(13);
+    okButton->SetShortcut(QKEY_RETURN);
     okButton->SetPassKey(true);
     cancelButton = new QButton(this, QRect(r.width - 110, r.height - 50, 100, 40), "Cancel");
-    cancelButton->SetShortcut(27);
+    cancelButton->SetShortcut(QKEY_ESCAPE);
     cancelButton->SetPassKey(true);
     if (WindowManager *wm = QGetWindowManager())
         if (lists[0])
@@ -119,7 +119,7 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
     bool activated = false;
     for (int i = 0; i < columnCount && event->type == EV_NOTIFY && event->code == LISTBOX_ACTIVATED; i++)
         activated = activated || event->target == lists[i];
-    if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == 13) ||
+    if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == QKEY_RETURN) ||
         activated) {
         if (CanTakeChoices()) {
             TakeChoices();
@@ -130,7 +130,7 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
     for (int i = 0; i < columnCount; i++)
         if (numbers[i] && numbers[i]->HandleEvent(event))
             return true;
-    if (event->type == EV_KEYPRESS && event->code == 27) {
+    if (event->type == EV_KEYPRESS && event->code == QKEY_ESCAPE) {
         EndModal(2);
         return true;
     }

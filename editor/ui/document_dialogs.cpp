@@ -35,7 +35,7 @@ public:
         buttons[0] = new QButton(this, QRect(10, y, 100, 40), "Save");
         buttons[1] = new QButton(this, QRect((r.width - 100) / 2, y, 100, 40), "Discard");
         buttons[2] = new QButton(this, QRect(r.width - 110, y, 100, 40), "Cancel");
-        static const int keys[3] = {13, 0x44, 27};
+        static const int keys[3] = {QKEY_RETURN, 'D', QKEY_ESCAPE};
         for (int i = 0; i < 3; i++) {
             buttons[i]->SetShortcut(keys[i]);
             buttons[i]->SetPassKey(true);
@@ -58,10 +58,10 @@ public:
                 }
         }
         if (event->type == EV_KEYPRESS) {
-            int key = event->code & 0xffff;
-            int answer = key == 13 ? ANSWER_SAVE
-                         : (key == 0x44 || key == 0x64) ? ANSWER_DISCARD
-                         : key == 27 ? ANSWER_CANCEL
+            int key = QKeyOf(event->code);
+            int answer = key == QKEY_RETURN ? ANSWER_SAVE
+                         : (key == 'D' || key == 'd') ? ANSWER_DISCARD
+                         : key == QKEY_ESCAPE ? ANSWER_CANCEL
                                      : ANSWER_NONE;
             if (answer != ANSWER_NONE) {
                 EndModal(answer);

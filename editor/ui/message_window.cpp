@@ -83,7 +83,7 @@ public:
         label = new QLabel(this, QRect(10, 36, 0, 0), summary.c_str());
         box = new MessageListBox(this, QRect(10, 60, r.width - 20, r.height - 120), list);
         close = new QButton(this, QRect(r.width - 110, r.height - 50, 100, 40), "Close");
-        close->SetShortcut(27);
+        close->SetShortcut(QKEY_ESCAPE);
         close->SetPassKey(true);
     }
     ~MessageListDialog() override
@@ -98,7 +98,7 @@ public:
         if (!event)
             return false;
         if ((event->type == EV_NOTIFY && event->target == close) || event->type == EV_CLOSE ||
-            (event->type == EV_KEYPRESS && (event->code == 13 || event->code == 27))) {
+            (event->type == EV_KEYPRESS && (event->code == QKEY_RETURN || event->code == QKEY_ESCAPE))) {
             EndModal(1);
             return true;
         }

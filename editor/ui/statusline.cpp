@@ -1,5 +1,6 @@
 #include "statusline.h"
 
+#include "app/editor.h"
 #include "core/messages.h"
 
 #include "vireo/app.h"
@@ -7,7 +8,6 @@
 #include "vireo/font.h"
 #include "vireo/log.h"
 
-#include <chrono>
 #include <ctime>
 
 struct MessageScopeAccess
@@ -43,18 +43,12 @@ void MessageDiagnostics::Report(const char *file, int line, DDiagnosticSeverity 
 
 namespace {
 
-long long NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void Add(MessageLevel level, const char *text)
 {
     std::string file;
     int line = 0;
     MessageScopeAccess::Place(file, line);
-    EditorMessages().Add(level, text ? text : "", file, line, NowMs(), (long long)time(nullptr));
+    EditorMessages().Add(level, text ? text : "", file, line, editor.clock.NowMs(), (long long)time(nullptr));
 }
 
 void FromLog(int level, const char *message)
@@ -96,12 +90,12 @@ std::string StatusText(long long nowMs)
 
 bool StatusLineAt(int y, int height)
 {
-    return y >= height - STATUS_LINE_HEIGHT && y < height && !StatusText(NowMs()).empty();
+    return y >= height - STATUS_LINE_HEIGHT && y < height && !StatusText(editor.clock.NowMs()).empty();
 }
 
 void DrawStatusLine(QCanvas *cv, int width, int height)
 {
-    const long long now = NowMs();
+    const long long now = editor.clock.NowMs();
     const std::string t = StatusText(now);
     // On the terminal as well whenever it changes, for whoever follows the session there.
     static std::string said;

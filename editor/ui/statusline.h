@@ -23,7 +23,7 @@ void StartStatusLine();
 void ShowStatus(const char *text);
 // The session's messages.
 MessageList &EditorMessages();
-// The text shown at time now (milliseconds of the steady clock), empty when there is none.
+// The text shown at time now (milliseconds of the editor's clock), empty when there is none.
 std::string StatusText(long long nowMs);
 // Draws the line at the bottom of a view of the given size on its canvas.
 void DrawStatusLine(QCanvas *canvas, int width, int height);

@@ -85,37 +85,30 @@ void PlaceWindow(QWindow *w, const QRect &r)
         w->Size(r.width, r.height);
 }
 
-namespace {
-
-// The size last laid out (0 before the first pass) and the start-up rectangles.
-int laidW, laidH;
-QRect startRoot, startView;
-
-} // namespace
-
 void EditorFollowRootSize()
 {
+    LaidOut &laid = editor.laidOut;
     QShell *root = qapp ? qapp->GetShell() : nullptr;
     if (!root)
         return;
     QBC *view = qapp->GetView();
     const int w = root->GetWidth(), h = root->GetHeight();
-    if (laidW == 0) {
+    if (laid.width == 0) {
         // The settings' rectangles are the reference for the margins, whatever size the window
         // manager gave the root window.
-        startRoot = EditorRootRect();
-        startView = view ? view->Rect() : EditorViewRect();
+        laid.startRoot = EditorRootRect();
+        laid.startView = view ? view->Rect() : EditorViewRect();
         int minW, minH;
-        EditorMinimumRootSize(startRoot, startView, minW, minH);
+        EditorMinimumRootSize(laid.startRoot, laid.startView, minW, minH);
         if (QXWindow *x = root->GetXWindow())
             x->SetMinimumSize(minW, minH);
-    } else if (w == laidW && h == laidH) {
+    } else if (w == laid.width && h == laid.height) {
         return;
     }
-    laidW = w;
-    laidH = h;
+    laid.width = w;
+    laid.height = h;
 
-    const EditorLayout l = EditorLayoutForRootSize(startRoot, startView, w, h);
+    const EditorLayout l = EditorLayoutForRootSize(laid.startRoot, laid.startView, w, h);
     if (view) {
         PlaceWindow(view, l.view);
         if (QGroup *frame = view->GetFrame())

@@ -32,12 +32,20 @@ EditorLayout EditorLayoutForRootSize(const QRect &startRoot, const QRect &startV
 // The smallest root window that holds the view at its minimum size and every button whole.
 void EditorMinimumRootSize(const QRect &startRoot, const QRect &startView, int &width, int &height);
 
+// What the layout keeps from one pass to the next: the size last laid out (0 before the first
+// pass) and the start-up rectangles the margins come from.
+struct LaidOut
+{
+    int width = 0, height = 0;
+    QRect startRoot, startView;
+};
+
 class QWindow;
 // Moves a window to the rectangle's place, and sizes it too when the rectangle has a size.
 void PlaceWindow(QWindow *w, const QRect &r);
 
-// Lays the windows out again when the root window's size differs from the last one laid out;
-// cheap when it does not. Called on every pass of the loop and on a resize event. The first
+// Lays the windows out again when the root window's size differs from the last one laid out
+// (editor.laidOut); cheap when it does not. Called on every pass of the loop and on a resize event. The first
 // pass also tells the window manager the root window's minimum size.
 void EditorFollowRootSize();
 

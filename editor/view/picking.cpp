@@ -63,7 +63,7 @@ void DrawItemsFlat(const ChannelBits &channels)
         DGeob *geob = item ? item->geob : nullptr;
         DShader *shader = item ? item->shader : nullptr;
         // Hidden geobs are not drawn, and a sky is background rather than part of the model.
-        if (!geob || !shader || (geob->flags & 2) || (shader->flags & DSHADER_SKY) || !geob->vertices ||
+        if (!geob || !shader || (geob->flags & DGF_HIDDEN) || (shader->flags & DSHADER_SKY) || !geob->vertices ||
             !geob->indices || geob->indexCount <= 0)
             continue;
         if (shader->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT))
@@ -83,7 +83,7 @@ void DrawItemsFlat(const ChannelBits &channels)
 
 } // namespace
 
-DShader *PickSurface(int x, int y, int viewW, int viewH, const float angles[3])
+DShader *PickSurface(int x, int y, int viewW, int viewH, const ViewControl &view)
 {
     if (!editor.model || !editor.queue || viewW <= 0 || viewH <= 0)
         return nullptr;
@@ -95,9 +95,9 @@ DShader *PickSurface(int x, int y, int viewW, int viewH, const float angles[3])
 
     SelectViewContext();
     const ChannelBits channels;
-    const int savedX = editorCamera.vx, savedY = editorCamera.vy;
-    editorCamera.vx = left;
-    editorCamera.vy = viewH - editorCamera.vh;
+    DCamera camera = editorCamera;
+    camera.vx = left;
+    camera.vy = viewH - camera.vh;
 
     // Everything changed here is put back; test builds check that it is.
     DKeptState kept("picking", editor.pipe ? editor.pipe->GetTextureUnits() : 1);
@@ -128,8 +128,8 @@ DShader *PickSurface(int x, int y, int viewW, int viewH, const float angles[3])
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
-    editorCamera.InstallState(nullptr);
-    ViewApply(angles);
+    camera.InstallState(nullptr);
+    view.Apply(view.Angles());
     DrawItemsFlat(channels);
 
     GLubyte pixel[4] = {0, 0, 0, 0};
@@ -142,8 +142,6 @@ DShader *PickSurface(int x, int y, int viewW, int viewH, const float angles[3])
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
-    editorCamera.vx = savedX;
-    editorCamera.vy = savedY;
 
     const int id = channels.Decode(pixel);
     DRenderItem *item = id > 0 ? editor.queue->GetItem(id - 1) : nullptr;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-const char *const SCREENSHOT_FILE = "sshot_lacquer.tga";
+const char SCREENSHOT_FILE[] = "sshot_lacquer.tga";
 
 bool EditorScreenshot()
 {

@@ -10,15 +10,6 @@
 
 namespace {
 
-float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-int stepsSinceOrthonormal;
-float zoom = 1.0f;
-int panX, panY; // pixels
-
-bool turning = true;
-int turnedMs;    // time turned before the last start
-int turnStartMs; // the timer's reading at the last start (or reset)
-
 const float kMinZoom = 0.05f, kMaxZoom = 20.0f, kZoomStep = 0.9f;
 
 // c = a * b, column-major 4x4; c may not alias a or b.
@@ -65,19 +56,25 @@ void Orthonormalise(float *m)
     QVCross(x, y, z);
 }
 
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 } // namespace
 
-void ViewReset(int nowMs)
+ViewControl::ViewControl()
 {
-    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    memcpy(rotation, identity, sizeof rotation);
+    memcpy(rotation, kIdentity, sizeof rotation);
+}
+
+void ViewControl::Reset(long long nowMs)
+{
+    memcpy(rotation, kIdentity, sizeof rotation);
     zoom = 1.0f;
     panX = panY = 0;
     turnedMs = 0;
     turnStartMs = nowMs;
 }
 
-void ViewToggleTurning(int nowMs)
+void ViewControl::ToggleTurning(long long nowMs)
 {
     if (turning)
         turnedMs += nowMs - turnStartMs;
@@ -86,20 +83,30 @@ void ViewToggleTurning(int nowMs)
     turning = !turning;
 }
 
-bool ViewIsTurning()
+void ViewControl::TurnAngles(long long nowMs, float out[3]) const
 {
-    return turning;
+    // Whole milliseconds in an int, as the angles have always been reckoned.
+    const int t = (int)(turnedMs + (turning ? nowMs - turnStartMs : 0));
+    out[0] = t * 0.01f;
+    out[1] = t * 0.011f;
+    out[2] = t * 0.001f;
 }
 
-void ViewTurnAngles(int nowMs, float angles[3])
+void ViewControl::FixAngles(const float *fixed)
 {
-    int t = turnedMs + (turning ? nowMs - turnStartMs : 0);
-    angles[0] = t * 0.01f;
-    angles[1] = t * 0.011f;
-    angles[2] = t * 0.001f;
+    anglesFixed = fixed != nullptr;
+    if (fixed)
+        memcpy(angles, fixed, sizeof angles);
 }
 
-void ViewRotate(QTrackball *trackball, int ax, int ay, int side, int x1, int y1, int x2, int y2)
+const float *ViewControl::AnglesAt(long long nowMs)
+{
+    if (!anglesFixed)
+        TurnAngles(nowMs, angles);
+    return angles;
+}
+
+void ViewControl::Rotate(QTrackball *trackball, int ax, int ay, int side, int x1, int y1, int x2, int y2)
 {
     if (trackball)
         trackball->Drag(x1, y1, x2, y2);
@@ -122,7 +129,7 @@ void ViewRotate(QTrackball *trackball, int ax, int ay, int side, int x1, int y1,
     }
 }
 
-void ViewZoom(int steps)
+void ViewControl::Zoom(int steps)
 {
     zoom *= std::pow(kZoomStep, (float)steps);
     if (zoom < kMinZoom)
@@ -131,13 +138,13 @@ void ViewZoom(int steps)
         zoom = kMaxZoom;
 }
 
-void ViewPan(int dx, int dy)
+void ViewControl::Pan(int dx, int dy)
 {
     panX += dx;
     panY += dy;
 }
 
-void ViewApply(const float angles[3])
+void ViewControl::Apply(const float modelAngles[3]) const
 {
     float view[16], projection[16];
     GLint viewport[4];
@@ -163,7 +170,7 @@ void ViewApply(const float angles[3])
     glTranslatef(centre[0], centre[1], centre[2]);
     glMultMatrixf(rotation);
     glMultMatrixf(view);
-    ViewTurn(angles);
+    ViewTurn(modelAngles);
 }
 
 void ViewTurn(const float angles[3])
@@ -171,14 +178,4 @@ void ViewTurn(const float angles[3])
     glRotatef(angles[0], 1.0f, 0.0f, 0.0f);
     glRotatef(angles[1], 0.0f, 1.0f, 0.0f);
     glRotatef(angles[2], 0.0f, 0.0f, 1.0f);
-}
-
-const float *ViewRotation()
-{
-    return rotation;
-}
-
-float ViewZoomFactor()
-{
-    return zoom;
 }

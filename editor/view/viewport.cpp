@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "ui/statusline.h"
 #include "thumbnails.h"
+#include "motionblur.h"
 #include "viewcontrol.h"
 
 #include "render/fps.h"
@@ -33,25 +34,9 @@
 #include "vireo/gl.h"
 #include <cstdio>
 
-static float modelAngles[3];
-static bool anglesFixed = false;
-
 void SetModelAngles(const float *angles)
 {
-    anglesFixed = angles != nullptr;
-    if (angles)
-        for (int i = 0; i < 3; i++)
-            modelAngles[i] = angles[i];
-}
-// Motion blur: -2 before the first frame, -1 off, else the frames accumulated so far.
-static int blurCounter = -2;
-static int blurFrames;
-static int dragButtons;
-static int lastX, lastY;
-
-static int NowMs()
-{
-    return editor.timer ? editor.timer->GetMilliSeconds() : 0;
+    editor.view.FixAngles(angles);
 }
 
 static QWindow *ViewWindow()
@@ -105,43 +90,47 @@ static void SetLight()
 }
 
 // One draw of the render queue through the camera, the model placed by 'place' after the fog
-// and the light are set.
-template <typename Place> static void RenderQueue(DCamera *camera, Place place)
+// and the light are set, showing what the options ask for.
+template <typename Place> static void RenderQueue(DCamera &camera, Place place, const DDrawOptions &options)
 {
-    if (!editor.model || !editor.renderer || !camera)
+    if (!editor.model || !editor.renderer)
         return;
     DRenderer *r = editor.renderer;
     r->BeginFrame();
-    r->SetCamera(camera);
+    camera.InstallState(editor.pipe);
     SetFog();
     SetLight();
     place();
-    r->Render(editor.queue);
+    DDrawOptions through = options;
+    through.camera = &camera;
+    r->Render(editor.queue, through);
     r->EndFrame();
 }
 
-static void DrawModel()
+void DrawModelFramed(const DCamera &camera, const float angles[3], const float centre[3], const DDrawOptions &options)
 {
-    RenderQueue(&editorCamera, [] { ViewApply(modelAngles); });
+    DCamera framed = camera;
+    RenderQueue(
+        framed,
+        [&] {
+            ViewTurn(angles);
+            glTranslatef(-centre[0], -centre[1], -centre[2]);
+        },
+        options);
 }
 
-void DrawModelFramed(DCamera *camera, const float angles[3], const float centre[3])
+// The model in view column k (of three), as the user turned it.
+static void DrawColumn(int k, int viewW, int viewH, const DDrawOptions &options)
 {
-    RenderQueue(camera, [&] {
-        ViewTurn(angles);
-        glTranslatef(-centre[0], -centre[1], -centre[2]);
-    });
-}
-
-static void SetColumn(int k, int viewW, int viewH)
-{
-    editorCamera.vx = k * viewW / 3;
-    editorCamera.vy = viewH - editorCamera.vh;
+    DCamera column = editorCamera;
+    column.vx = k * viewW / 3;
+    column.vy = viewH - column.vh;
+    RenderQueue(column, [] { editor.view.Apply(editor.view.Angles()); }, options);
 }
 
 static void DrawStatistics(const EditSession &session, QCanvas *cv)
 {
-    editor.fps->Tick();
+    editor.fps->Tick((int)editor.clock.NowMs());
     cv->SetColor(255, 255, 255, 255);
     if (qapp && qapp->GetArialFont())
         cv->SetFont(qapp->GetArialFont());
@@ -206,75 +195,22 @@ void PaintView(EditSession &session)
         int edit = session.GetLayer();
         bool editValid = edit >= 0 && edit < count && edit < DSHADER_MAX_LAYERS;
 
-        // Column 0: the edited layer alone, drawn as a one-layer shader.
-        SetColumn(0, viewW, viewH);
+        // Column 0: the edited layer alone, drawn as a one-layer shader; column 1: the layers up
+        // to the edited one; column 2: the whole shader.
         if (editValid) {
-            DShaderLayer saved = shader->layer[0];
-            if (edit != 0)
-                shader->layer[0] = shader->layer[edit];
-            shader->layerCount = 1;
-            DrawModel();
-            shader->layer[0] = saved;
-            shader->layerCount = count;
+            DDrawOptions layers;
+            layers.ranged = shader;
+            layers.firstLayer = edit;
+            layers.endLayer = edit + 1;
+            DrawColumn(0, viewW, viewH, layers);
+            layers.firstLayer = 0;
+            DrawColumn(1, viewW, viewH, layers);
         }
-
-        // Column 1: the layers up to the edited one.
-        SetColumn(1, viewW, viewH);
-        if (editValid) {
-            shader->layerCount = edit + 1;
-            DrawModel();
-            shader->layerCount = count;
-        }
-
-        // Column 2: the whole shader.
-        SetColumn(2, viewW, viewH);
-        DrawModel();
+        DrawColumn(2, viewW, viewH, DDrawOptions());
 
         DrawThumbnails(shader, edit, viewW, viewH);
     }
     DrawOverlays(session);
-}
-
-// Presents the frame, or averages it into the accumulation buffer for motion blur; true when a
-// frame was presented.
-static bool Present()
-{
-    QWindow *win = ViewWindow();
-    QDraw *draw = win ? dynamic_cast<QDraw *>(win) : nullptr;
-    if (blurCounter == -2) {
-        QInfo *settings = EditorSettings();
-        blurFrames = settings ? settings->GetInt("graphics.motionblur", 0) : 0;
-        blurCounter = blurFrames < 2 ? -1 : 0;
-        if (blurCounter == 0) {
-            GLint accumBits = 0;
-            glGetIntegerv(GL_ACCUM_RED_BITS, &accumBits);
-            if (accumBits <= 0) {
-                QWarn("Motion blur needs an accumulation buffer; the view has none");
-                blurCounter = -1;
-            }
-        }
-        // The frame just painted is shown (or is the first of a blur) like every later one.
-    }
-    if (blurCounter == -1) {
-        if (draw)
-            draw->Swap();
-        return true;
-    }
-    if (blurCounter == 0) {
-        glAccum(GL_LOAD, 1.0f / blurFrames);
-        blurCounter = 1;
-        return false;
-    }
-    if (blurCounter < blurFrames) {
-        glAccum(GL_ACCUM, 1.0f / blurFrames);
-        blurCounter++;
-        return false;
-    }
-    glAccum(GL_RETURN, 1.0f);
-    if (draw)
-        draw->Swap();
-    blurCounter = 0;
-    return true;
 }
 
 void EditorIdle()
@@ -283,11 +219,10 @@ void EditorIdle()
     QWindow *win = ViewWindow();
     if (!win || !win->IsEnabled())
         return;
-    if (!anglesFixed)
-        ViewTurnAngles(NowMs(), modelAngles);
+    editor.view.AnglesAt(editor.clock.NowMs());
     UpdateLiveReload(*editor.session);
     PaintView(*editor.session);
-    if (Present())
+    if (editor.blur.Present(dynamic_cast<QDraw *>(win), EditorSettings()))
         LiveReloadFramePresented();
 }
 
@@ -308,7 +243,7 @@ static void PickShaderAt(EditSession &session, int x, int y)
 {
     int w, h;
     ViewSize(w, h);
-    DShader *picked = PickSurface(x, y, w, h, modelAngles);
+    DShader *picked = PickSurface(x, y, w, h, editor.view);
     if (!picked)
         return;
     session.Select(picked, 0);
@@ -318,9 +253,10 @@ static void PickShaderAt(EditSession &session, int x, int y)
 // button pans, the wheel zooms. True when the event was used up here.
 static bool ViewMouse(EditSession &session, QEvent *event, QWindow *view)
 {
+    ViewControl &vc = editor.view;
     if (event->type == EV_WHEEL) {
         if (view && event->target == view)
-            ViewZoom(event->code);
+            vc.Zoom(event->code);
         return true;
     }
     if (event->type == EV_BUTTONPRESS && view && event->target == view && event->code == 1 && qapp &&
@@ -329,15 +265,15 @@ static bool ViewMouse(EditSession &session, QEvent *event, QWindow *view)
         return true;
     }
     if (event->type == EV_MOTION) {
-        if ((dragButtons & 7) == 1) {
+        if ((vc.dragButtons & 7) == 1) {
             // The trackball square is the model column the drag is in.
             int w, h;
             ViewSize(w, h);
-            int column = w > 0 ? lastX * 3 / w : 0;
+            int column = w > 0 ? vc.lastX * 3 / w : 0;
             column = column < 0 ? 0 : column > 2 ? 2 : column;
-            ViewRotate(nullptr, column * w / 3, 0, editorCamera.vw, lastX, lastY, event->x, event->y);
-        } else if ((dragButtons & 7) == 2) {
-            ViewPan(event->x - lastX, event->y - lastY);
+            vc.Rotate(nullptr, column * w / 3, 0, editorCamera.vw, vc.lastX, vc.lastY, event->x, event->y);
+        } else if ((vc.dragButtons & 7) == 2) {
+            vc.Pan(event->x - vc.lastX, event->y - vc.lastY);
         }
     }
     return false;
@@ -348,6 +284,7 @@ bool EditorEvent(QEvent *event)
     QWindow *view = qapp ? (QWindow *)qapp->GetView() : nullptr;
     DTransform &tf = editor.transform;
     EditSession &session = *editor.session;
+    ViewControl &vc = editor.view;
     if (ViewMouse(session, event, view))
         return true;
     switch (event->type) {
@@ -361,9 +298,9 @@ bool EditorEvent(QEvent *event)
             }
         }
         if (view && event->target == view && event->code >= 1 && event->code <= 3) {
-            dragButtons |= 1 << (event->code - 1);
-            lastX = event->x;
-            lastY = event->y;
+            vc.dragButtons |= 1 << (event->code - 1);
+            vc.lastX = event->x;
+            vc.lastY = event->y;
             int layer = PickLayer(session, event);
             if (layer >= 0)
                 session.SelectLayer(layer);
@@ -371,25 +308,25 @@ bool EditorEvent(QEvent *event)
         break;
     case EV_BUTTONRELEASE:
         if (event->code >= 1 && event->code <= 3)
-            dragButtons &= ~(1 << (event->code - 1));
+            vc.dragButtons &= ~(1 << (event->code - 1));
         break;
     case EV_MOTION: {
-        int dx = event->x - lastX;
-        int dy = event->y - lastY;
-        if ((dragButtons & 1) && editor.trackball)
-            editor.trackball->Drag(lastX, lastY, event->x, event->y);
-        if ((dragButtons & 5) == 5) {
+        int dx = event->x - vc.lastX;
+        int dy = event->y - vc.lastY;
+        if ((vc.dragButtons & 1) && editor.trackball)
+            editor.trackball->Drag(vc.lastX, vc.lastY, event->x, event->y);
+        if ((vc.dragButtons & 5) == 5) {
             tf.pos[0] += (float)((dx * 400) / 720);
             tf.pos[1] -= (float)((dy * 400) / 576);
-        } else if (dragButtons & 1) {
+        } else if (vc.dragButtons & 1) {
             tf.angle[0] += dy * 0.5208333333333333f;
             tf.angle[1] += dx * 0.4166666666666667f;
-        } else if (dragButtons & 4) {
+        } else if (vc.dragButtons & 4) {
             tf.angle[2] += dy * 0.5208333333333333f;
             tf.pos[2] += dx;
         }
-        lastX = event->x;
-        lastY = event->y;
+        vc.lastX = event->x;
+        vc.lastY = event->y;
         return true;
     }
     default:
@@ -407,55 +344,55 @@ bool EditorEvent(QEvent *event)
         return false;
 
     switch (event->code) {
-    case 0x10051: // shift+Q
+    case QMOD_SHIFT | 'Q':
         if (ConfirmCloseDocument(session))
             qapp->Exit(0);
         break;
-    case 0x40053: // ctrl+S
+    case QMOD_CONTROL | 'S':
         session.Save();
         break;
-    case 0x40052: // ctrl+R
+    case QMOD_CONTROL | 'R':
         ReloadFromDisk();
         break;
-    case 0x4005A: // ctrl+Z
+    case QMOD_CONTROL | 'Z':
         session.Undo();
         break;
-    case 0x40059: // ctrl+Y
-    case 0x5005A: // ctrl+shift+Z
+    case QMOD_CONTROL | 'Y':
+    case QMOD_CONTROL | QMOD_SHIFT | 'Z':
         session.Redo();
         break;
-    case 0x52: // R
+    case 'R':
         QDebug("tf: @%f,%f,%f angle %f,%f,%f scale %f,%f,%f\n", tf.pos[0], tf.pos[1], tf.pos[2], tf.angle[0],
                tf.angle[1], tf.angle[2], tf.scale[0], tf.scale[1], tf.scale[2]);
         break;
-    case 0x4D: // M
+    case 'M':
         editor.panels->SetMode(editor.panels->GetMode() == 0 ? 1 : 0);
         break;
-    case 0x57: // W
+    case 'W':
         if (editor.renderer)
             editor.renderer->ToggleFlags(DRF_PAINT_WIREFRAME);
         break;
-    case 0x4E: // N
+    case 'N':
         if (editor.renderer)
             editor.renderer->ToggleFlags(DRF_PAINT_NORMALS);
         break;
-    case 0x4C: // L
+    case 'L':
         ShowMessageList();
         break;
-    case 0x7B: // F12
+    case QKEY_F12:
         EditorScreenshot();
         break;
-    case 0x22: // Page Down
+    case QKEY_PAGE_DOWN:
         session.SelectLayer(session.GetLayer() + 1);
         break;
-    case 0x21: // Page Up
+    case QKEY_PAGE_UP:
         session.SelectLayer(session.GetLayer() - 1);
         break;
-    case 0x20: // space
-        ViewToggleTurning(NowMs());
+    case QKEY_SPACE:
+        vc.ToggleTurning(editor.clock.NowMs());
         break;
-    case 0x24: // Home
-        ViewReset(NowMs());
+    case QKEY_HOME:
+        vc.Reset(editor.clock.NowMs());
         break;
     default:
         break;

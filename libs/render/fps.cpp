@@ -109,19 +109,23 @@ DFPS::~DFPS()
 
 void DFPS::Tick()
 {
-    if (!timer)
-        return;
+    // The timer is moved back with the window as base moves on: their sum is the time itself.
+    if (timer)
+        Tick(timer->GetMilliSeconds() + base);
+}
+
+void DFPS::Tick(int nowMs)
+{
     if (method == 1)
     {
-        int t = timer->GetMilliSeconds();
         if (averager)
-            averager->AddSample((float)(t - lastElapsed));
-        lastElapsed = t;
+            averager->AddSample((float)(nowMs - lastElapsed));
+        lastElapsed = nowMs;
     }
     else if (method == 0)
     {
         frames++;
-        lastElapsed = timer->GetMilliSeconds();
+        lastElapsed = nowMs - base;
     }
 }
 
@@ -139,9 +143,11 @@ float DFPS::GetFPS()
         if (lastElapsed == 0)
             return 0;
         float rate = (float)(int)((int64_t)frames * 100000 / lastElapsed) * 0.01f;
-        if (lastElapsed >= window && timer)
+        if (lastElapsed >= window)
         {
-            timer->AdjustBase(-window / 2);
+            base += window / 2;
+            if (timer)
+                timer->AdjustBase(-window / 2);
             frames /= 2;
         }
         return rate;

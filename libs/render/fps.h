@@ -55,8 +55,10 @@ public:
     explicit DFPS(int method = 1);
     ~DFPS();
 
-    // Once per frame, before GetFPS.
+    // Once per frame, before GetFPS: at the time of the counter's own timer, or of the caller's
+    // clock in milliseconds (the same clock at every call).
     void Tick();
+    void Tick(int nowMs);
     float GetFPS();
 
     QTimer *GetTimer() const { return timer; }
@@ -65,7 +67,8 @@ private:
     QTimer *timer;
     QAverager *averager;
     int frames;
-    int lastElapsed;
+    int lastElapsed; // milliseconds since base
+    int base = 0;    // the window method's start, moved on by half a window as it fills
     int method;
     int window;
 

@@ -68,15 +68,22 @@ DJoinRefusal DCheckJoin(const DShaderLayer &first, const DShaderLayer &layer, in
 
 void DPlanPasses(const DShader &shader, int units, bool singlePass, DPassPlan &plan)
 {
+    DPlanLayers(shader, 0, shader.layerCount, units, singlePass, plan);
+}
+
+void DPlanLayers(const DShader &shader, int first, int end, int units, bool singlePass, DPassPlan &plan)
+{
     plan.passCount = 0;
     int n = shader.layerCount;
-    if (n < 0)
-        n = 0;
     if (n > DSHADER_MAX_LAYERS)
         n = DSHADER_MAX_LAYERS;
+    if (end > n)
+        end = n;
+    if (first < 0)
+        first = 0;
     if (units < 1)
         units = 1;
-    for (int i = 0; i < n; i++)
+    for (int i = first; i < end; i++)
     {
         if (plan.passCount == 0)
         {

@@ -50,6 +50,9 @@ DJoinRefusal DCheckJoin(const DShaderLayer &first, const DShaderLayer &layer, in
 // Plans the passes of the shader's drawn layers (layer count clamped to 0..8) for the number
 // of units (below 1 counts as 1). With singlePass every layer is its own pass on unit 0.
 void DPlanPasses(const DShader &shader, int units, bool singlePass, DPassPlan &plan);
+// The same for the layers first .. end - 1 alone (clamped to the drawn layers), planned as if
+// they were the whole shader; the passes keep the layers' own indices.
+void DPlanLayers(const DShader &shader, int first, int end, int units, bool singlePass, DPassPlan &plan);
 
 // Writes the plan into pass statistics: one entry per pass with its unit count.
 void DPlanToStats(const DPassPlan &plan, DShaderStats &stats);

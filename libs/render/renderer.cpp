@@ -162,11 +162,12 @@ void DRenderer::SetCamera(DCamera *cam)
         camera->InstallState(pipe);
 }
 
-// Whether a layer of the shader generates texture coordinates (from normals).
-static bool GeneratesCoords(const DShader *shader)
+// Whether one of the shader's layers first .. end - 1 generates texture coordinates (from
+// normals).
+static bool GeneratesCoords(const DShader *shader, int first, int end)
 {
     int n = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
-    for (int i = 0; i < n; i++)
+    for (int i = first < 0 ? 0 : first; i < n && i < end; i++)
     {
         const DShaderLayer &l = shader->layer[i];
         if (l.texture && l.texture->IsCubeMap() && (l.texGen[0] | l.texGen[1] | l.texGen[2] | l.texGen[3]))
@@ -175,7 +176,7 @@ static bool GeneratesCoords(const DShader *shader)
     return false;
 }
 
-void DRenderer::Render(DShaderRender *queue)
+void DRenderer::Render(DShaderRender *queue, const DDrawOptions &options)
 {
     if (!queue)
         return;
@@ -195,17 +196,21 @@ void DRenderer::Render(DShaderRender *queue)
             continue;
         DGeob *geob = item->geob;
         DShader *shader = item->shader;
-        if (geob->flags & DGF_HIDDEN)
+        if ((geob->flags & DGF_HIDDEN) || (options.only && shader != options.only))
             continue;
-        if (shader->stats)
+        const bool ranged = shader == options.ranged;
+        const int first = ranged ? options.firstLayer : 0;
+        const int end = ranged ? options.endLayer : shader->layerCount;
+        if (shader->stats && !ranged)
             memset(shader->stats, 0, sizeof(*shader->stats));
 
-        bool sky = (shader->flags & DSHADER_SKY) && camera;
+        const DCamera *cam = options.camera ? options.camera : camera;
+        bool sky = (shader->flags & DSHADER_SKY) && cam;
         if (sky)
         {
             pipe->MatrixMode(GL_PROJECTION);
             glPushMatrix();
-            glLoadMatrixf(camera->GetSkyProjection());
+            glLoadMatrixf(cam->GetSkyProjection());
         }
 
         SetupGeob(shader, geob);
@@ -213,7 +218,7 @@ void DRenderer::Render(DShaderRender *queue)
         pipe->EnableVertexArray();
         pipe->VertexPointer(arrayBuffer, vertexSource);
         // Normals matter to lighting and to generated coordinates only.
-        if (arrays.normals && (pipe->IsEnabled(DPE_LIGHTING) || GeneratesCoords(shader)))
+        if (arrays.normals && (pipe->IsEnabled(DPE_LIGHTING) || GeneratesCoords(shader, first, end)))
         {
             pipe->EnableNormalArray();
             pipe->NormalPointer(arrayBuffer, normalSource);
@@ -226,7 +231,7 @@ void DRenderer::Render(DShaderRender *queue)
             pipe->Disable(DPC_LIGHTING);
 
         if (flags & DRF_PAINT_TRIANGLES)
-            RenderPasses(shader);
+            RenderPasses(shader, first, end);
 
         if (unlit)
             pipe->Enable(DPC_LIGHTING);
@@ -234,12 +239,13 @@ void DRenderer::Render(DShaderRender *queue)
         if (arrays.colors)
             glColor3ub(255, 255, 255);
 
-        if (flags & DRF_PAINT_WIREFRAME)
+        const uint32_t overlays = flags & options.overlays;
+        if (overlays & DRF_PAINT_WIREFRAME)
         {
             PaintWireframe();
             pipe->Check("the wireframe overlay");
         }
-        if (flags & DRF_PAINT_NORMALS)
+        if (overlays & DRF_PAINT_NORMALS)
         {
             PaintNormals();
             pipe->Check("the normals overlay");
@@ -478,14 +484,15 @@ void DRenderer::DrawElements()
     }
 }
 
-void DRenderer::RenderPasses(DShader *shader)
+void DRenderer::RenderPasses(DShader *shader, int first, int end)
 {
     bool single = (flags & DRF_SINGLE_PASS) != 0;
     int units = GetUnitCount();
     DPassPlan plan;
-    DPlanPasses(*shader, single ? 1 : units, single, plan);
-    // Single-pass drawing leaves the pass statistics alone: they describe the multi-pass plan.
-    if (!single && shader->stats)
+    DPlanLayers(*shader, first, end, single ? 1 : units, single, plan);
+    // Single-pass drawing leaves the pass statistics alone: they describe the multi-pass plan of
+    // the whole shader.
+    if (!single && shader->stats && first == 0 && end == shader->layerCount)
         DPlanToStats(plan, *shader->stats);
     if (plan.passCount == 0)
         return;

@@ -37,6 +37,26 @@ struct DDrawStats
 
 class QGLContext;
 
+// What one draw of the render queue shows (DRenderer::Render). The defaults draw every item whose
+// geob is not hidden, each shader with all its layers, the overlays the renderer's flags ask for,
+// and sky shaders through the camera SetCamera installed. A caller that draws the queue several
+// ways in a frame says so here instead of changing the shaders, geobs, flags or camera.
+struct DDrawOptions
+{
+    // Only the items drawn with this shader; none: every item.
+    const DShader *only = nullptr;
+    // Of this shader only the layers firstLayer .. endLayer - 1 are drawn, planned into passes as
+    // if they were the whole shader (its pass statistics stay those of the whole); other shaders
+    // are drawn whole.
+    const DShader *ranged = nullptr;
+    int firstLayer = 0;
+    int endLayer = 0;
+    // Which of the overlays the flags ask for are drawn (DRF_PAINT_WIREFRAME, DRF_PAINT_NORMALS).
+    uint32_t overlays = DRF_PAINT_WIREFRAME | DRF_PAINT_NORMALS;
+    // The camera of this draw, whose sky projection sky shaders use; none: SetCamera's.
+    const DCamera *camera = nullptr;
+};
+
 class DRenderer
 {
 public:
@@ -58,7 +78,7 @@ public:
 
     void BeginFrame();
     void SetCamera(DCamera *camera);
-    void Render(DShaderRender *queue);
+    void Render(DShaderRender *queue, const DDrawOptions &options = DDrawOptions());
     void EndFrame();
 
     uint32_t GetFlags() const { return flags; }
@@ -112,8 +132,9 @@ private:
     void SetupUnit(const DShaderLayer *layer);
     void SetTexCoordArray();
     void DrawElements();
-    // Plans the shader's passes (one per layer on unit 0 in single-pass mode) and draws them.
-    void RenderPasses(DShader *shader);
+    // Plans the passes of the shader's layers first .. end - 1 (one per layer on unit 0 in
+    // single-pass mode) and draws them; a plan of all the layers goes into the shader's stats.
+    void RenderPasses(DShader *shader, int first, int end);
     void PaintWireframe();
     void PaintNormals();
     void BeginOverlay();

@@ -138,8 +138,8 @@ void QApp::PrefAccumBuffer(bool on)
 
 void QApp::UpdateInputState(const QEvent &ev)
 {
-    int key = ev.code & 0xFFFF;
-    int bit = key == 16 ? QMOD_SHIFT : key == 17 ? QMOD_CONTROL : key == 18 ? QMOD_ALT : 0;
+    int key = QKeyOf(ev.code);
+    int bit = key == QKEY_SHIFT ? QMOD_SHIFT : key == QKEY_CONTROL ? QMOD_CONTROL : key == QKEY_ALT ? QMOD_ALT : 0;
     switch (ev.type) {
     case EV_KEYPRESS:
         modifiers |= bit;

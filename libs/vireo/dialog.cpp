@@ -152,7 +152,7 @@ bool QMessageDialog::ProcessEvent(QEvent *event)
     if (!event)
         return false;
     if ((event->type == EV_NOTIFY && event->target == okButton) || event->type == EV_CLOSE ||
-        (event->type == EV_KEYPRESS && (event->code == 13 || event->code == 27))) {
+        (event->type == EV_KEYPRESS && (event->code == QKEY_RETURN || event->code == QKEY_ESCAPE))) {
         EndModal(1);
         return true;
     }

@@ -35,6 +35,37 @@ enum
     EV_CLOSE = 105,
 };
 
+// Key codes of key events: the low 16 bits of QEvent::code, the modifier bits (QMOD_SHIFT,
+// QMOD_CONTROL, QMOD_ALT of vireo/app.h) above them. A letter's code is its capital ('A' for
+// a and shift+A), a digit's its character ('0' .. '9').
+enum
+{
+    QKEY_BACKSPACE = 0x08,
+    QKEY_TAB = 0x09,
+    QKEY_RETURN = 0x0D,
+    QKEY_SHIFT = 0x10, // the modifier keys themselves
+    QKEY_CONTROL = 0x11,
+    QKEY_ALT = 0x12,
+    QKEY_ESCAPE = 0x1B,
+    QKEY_SPACE = 0x20,
+    QKEY_PAGE_UP = 0x21,
+    QKEY_PAGE_DOWN = 0x22,
+    QKEY_END = 0x23,
+    QKEY_HOME = 0x24,
+    QKEY_LEFT = 0x25,
+    QKEY_UP = 0x26,
+    QKEY_RIGHT = 0x27,
+    QKEY_DOWN = 0x28,
+    QKEY_DELETE = 0x2E,
+    QKEY_F1 = 0x70, // F2 .. F12 follow
+    QKEY_F12 = 0x7B,
+};
+// The key code without its modifier bits.
+inline int QKeyOf(int code)
+{
+    return code & 0xFFFF;
+}
+
 // One event, copied by value into and out of the queue.
 struct QEvent
 {

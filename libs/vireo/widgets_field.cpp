@@ -117,12 +117,12 @@ bool QNumberField::KeyPress(int key, int x, int y)
             text[m + 1] = 0;
         }
         changed = true;
-    } else if (key == 0x08) { // Backspace
+    } else if (key == QKEY_BACKSPACE) {
         replacing = false;
         if (n > 0)
             text[n - 1] = 0;
         changed = true;
-    } else if (key == 0x2E) { // Delete
+    } else if (key == QKEY_DELETE) {
         replacing = false;
         text[0] = 0;
         changed = true;

@@ -32,16 +32,6 @@ void NotifyFrom(QWindow *from, int type, int code)
 // Letters typed within this many milliseconds of each other make one prefix.
 const uint32_t TYPE_AHEAD_MS = 1000;
 
-// Virtual-key codes of the keys a list box answers.
-enum
-{
-    KEY_PAGE_UP = 0x21,
-    KEY_PAGE_DOWN = 0x22,
-    KEY_END = 0x23,
-    KEY_HOME = 0x24,
-    KEY_UP = 0x26,
-    KEY_DOWN = 0x28,
-};
 // Modifier bits of a key code; shift alone does not change what a letter selects.
 const int KEY_SHIFT = 0x10000;
 const int KEY_MODIFIERS = 0x7FFF0000;
@@ -198,12 +188,12 @@ bool QListBox::KeyPress(int key, int x, int y)
         const int page = std::max(1, visible - 1);
         int to = -2;
         switch (code) {
-        case KEY_UP: to = sel < 0 ? 0 : std::max(0, sel - 1); break;
-        case KEY_DOWN: to = std::min(count - 1, sel + 1); break;
-        case KEY_HOME: to = 0; break;
-        case KEY_END: to = count - 1; break;
-        case KEY_PAGE_UP: to = std::max(0, sel - page); break;
-        case KEY_PAGE_DOWN: to = std::min(count - 1, std::max(0, sel) + page); break;
+        case QKEY_UP: to = sel < 0 ? 0 : std::max(0, sel - 1); break;
+        case QKEY_DOWN: to = std::min(count - 1, sel + 1); break;
+        case QKEY_HOME: to = 0; break;
+        case QKEY_END: to = count - 1; break;
+        case QKEY_PAGE_UP: to = std::max(0, sel - page); break;
+        case QKEY_PAGE_DOWN: to = std::min(count - 1, std::max(0, sel) + page); break;
         default:
             // Letters come as their capitals' codes, digits as themselves (shifted they are
             // other characters).

@@ -262,7 +262,7 @@ bool QButton::ButtonRelease(int button, int x, int y)
 
 bool QButton::KeyPress(int key, int x, int y)
 {
-    if ((key == 13 && HasFocus()) || (shortcut != 0 && key == shortcut)) {
+    if ((key == QKEY_RETURN && HasFocus()) || (shortcut != 0 && key == shortcut)) {
         ButtonPress(1, x, y);
         // The pressed look must be on screen during the pause.
         FlushFront();

@@ -1,5 +1,6 @@
 #include "vireo/window.h"
 
+#include "vireo/app.h"
 #include "vireo/canvas.h"
 #include "vireo/event.h"
 #include "vireo/log.h"
@@ -124,11 +125,11 @@ bool QWindow::KeyPress(int key, int, int)
     WindowManager *wm = QGetWindowManager();
     if (!wm || !wm->CanCycleFocus())
         return false;
-    if (key == 9) {
+    if (key == QKEY_TAB) {
         wm->FocusNext();
         return true;
     }
-    if (key == 0x10009) {
+    if (key == (QMOD_SHIFT | QKEY_TAB)) {
         wm->FocusPrev();
         return true;
     }

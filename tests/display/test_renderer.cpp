@@ -161,7 +161,7 @@ protected:
     }
 
     // One frame: lighting and fog off unless asked, no camera.
-    void Frame(bool lighting = false)
+    void Frame(bool lighting = false, const DDrawOptions &options = DDrawOptions())
     {
         if (lighting)
             glEnable(GL_LIGHTING);
@@ -170,7 +170,7 @@ protected:
         glDisable(GL_FOG);
         renderer->BeginFrame();
         gli::Reset();
-        renderer->Render(queue.get());
+        renderer->Render(queue.get(), options);
         drawCalls = gli::drawElements;
         renderer->EndFrame();
         glDisable(GL_LIGHTING);
@@ -394,6 +394,91 @@ TEST_F(Renderer, WireframeDrawsWhiteEdgesEvenWhenLit)
     EXPECT_EQ(At(px, 100, 45), 0u); // inside, away from the diagonal: nothing drawn
     EXPECT_EQ(drawCalls, 1);      // the wireframe is not counted
     EXPECT_EQ(renderer->GetDrawStats()->renderCalls, 0);
+}
+
+// One draw asks for a range of one shader's layers, one shader's items alone or no overlays,
+// and gets what changing the shader, the geobs' hidden flags or the renderer's flags gave,
+// leaving them and the whole shader's pass statistics as they were.
+TEST_F(Renderer, DrawOptionsShowLayersItemsAndOverlaysWithoutChangingThem)
+{
+    // Left: three layers adding up (three passes); right: one green layer.
+    DShader *three = ThreeLayers(true);
+    DShader *green = new DShader;
+    green->name = "green";
+    green->layerCount = 1;
+    green->layer[0].texture = Tex(0, 200, 0);
+    queue.reset(new DShaderRender);
+    DShader *shaders[2] = {three, green};
+    for (int k = 0; k < 2; k++)
+    {
+        DGeob *g = Square(geode.get());
+        for (int v = 0; v < 4; v++)
+            g->vertices[3 * v] = g->vertices[3 * v] * 0.8f + (k ? 0.5f : -0.5f);
+        geode->AddGeob(g);
+        DMaterial *m = new DMaterial;
+        m->shader = shaders[k];
+        g->materialIndex = k;
+        geode->AddMaterial(m);
+        queue->Add(shaders[k]);
+    }
+    queue->Add(geode.get());
+    const int left = W / 4, right = 3 * W / 4;
+    const int32_t geobFlags[2] = {geode->GetGeob(0)->flags, geode->GetGeob(1)->flags};
+    Frame();
+    const std::vector<uint8_t> whole = Grab();
+    ASSERT_EQ(At(whole, left, H / 2), 0xA08264u);
+    ASSERT_EQ(At(whole, right, H / 2), 0x00C800u);
+    ASSERT_EQ(three->stats->passes, 3);
+
+    auto ranged = [&](const DShader *s, int first, int end) {
+        DDrawOptions o;
+        o.ranged = s;
+        o.firstLayer = first;
+        o.endLayer = end;
+        return o;
+    };
+    auto only = [](DDrawOptions o, const DShader *s) {
+        o.only = s;
+        return o;
+    };
+    struct
+    {
+        const char *what;
+        DDrawOptions options;
+        uint32_t left, right;
+    } cases[] = {
+        {"layer 1 alone", ranged(three, 1, 2), 0x3C3C3Cu, 0x00C800u},
+        {"layers 0 and 1", ranged(three, 0, 2), 0xA06E3Cu, 0x00C800u},
+        {"layer 2 alone", ranged(three, 2, 3), 0x001428u, 0x00C800u},
+        {"no layer", ranged(three, 2, 2), 0u, 0x00C800u},
+        {"the green shader's items", only(DDrawOptions(), green), 0u, 0x00C800u},
+        {"the three layers' items, layer 0", only(ranged(three, 0, 1), three), 0x643200u, 0u},
+        {"another shader ranged", ranged(green, 0, 0), 0xA08264u, 0u},
+    };
+    for (const auto &c : cases)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Frame(false, c.options);
+        const std::vector<uint8_t> px = Grab();
+        EXPECT_EQ(At(px, left, H / 2), c.left) << c.what;
+        EXPECT_EQ(At(px, right, H / 2), c.right) << c.what;
+        EXPECT_EQ(three->layerCount, 3) << c.what;
+        EXPECT_EQ(three->stats->passes, 3) << c.what << ": the whole shader's statistics";
+        for (int k = 0; k < 2; k++)
+            EXPECT_EQ(geode->GetGeob(k)->flags, geobFlags[k]) << c.what;
+    }
+
+    // The wireframe the flags ask for, and a draw that leaves the overlays out.
+    renderer->SetFlags(renderer->GetFlags() | DRF_PAINT_WIREFRAME);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Frame();
+    EXPECT_NE(Grab(), whole) << "the wireframe is drawn";
+    DDrawOptions plain;
+    plain.overlays = 0;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Frame(false, plain);
+    EXPECT_EQ(Grab(), whole) << "no overlay";
+    EXPECT_TRUE(renderer->GetFlags() & DRF_PAINT_WIREFRAME);
 }
 
 TEST_F(Renderer, LayerWithoutTextureDrawsUntextured)

@@ -74,6 +74,25 @@ TEST(FrameCounter, WindowMethodHalvesItsHistoryAfterTheWindow)
     EXPECT_NEAR(odd.GetFPS(), 428.57f, 0.001f);
 }
 
+// Ticks at the times of the caller's clock (started with the counter) give the figures of ticks
+// on the counter's own timer, in both methods (the window method shifting its history as it fills).
+TEST(FrameCounter, CallersClockGivesTheFiguresOfItsOwnTimer)
+{
+    for (int method : {0, 1})
+    {
+        DFPS own(method), clock(method);
+        own.GetTimer()->Reset();
+        int now = 0; // the caller's clock started with the counter
+        for (int step : {10, 10, 30, 5, 80, 120, 10, 10, 250, 15, 15, 15})
+        {
+            own.GetTimer()->AdjustBase(step);
+            own.Tick();
+            clock.Tick(now += step);
+            EXPECT_FLOAT_EQ(clock.GetFPS(), own.GetFPS()) << "method " << method << " at " << now;
+        }
+    }
+}
+
 TEST(FrameCounter, UnknownMethodWarnsAndMeasuresNothing)
 {
     CaptureStderr();

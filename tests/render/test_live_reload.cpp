@@ -50,7 +50,8 @@ protected:
         }
     }
 
-    LiveReload reload{nullptr, 300};
+    EditorClock clock;
+    LiveReload reload{nullptr, clock, 300};
     std::vector<std::string> calls;
     int shaderFailures = 0;
     uint32_t now = 1000;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,6 +136,46 @@ TEST(PassPlan, PassStateComesFromTheFirstLayerAndFillsTheStatistics)
     for (int i = 0; i < plan.passCount; i++)
         layers += plan.passes[i].units;
     EXPECT_EQ(layers, DSHADER_MAX_LAYERS);
+}
+
+// A range of layers is planned as the same layers made into a shader of their own would be,
+// the passes naming the layers by their own indices; ranges past the ends are cut to the layers.
+TEST(PassPlan, LayerRangePlansAsThoseLayersAlone)
+{
+    DShader s;
+    s.layerCount = 5;
+    Blend(s.layer[1]);
+    s.layer[2].shininess = 30;
+    s.layer[3].alphaFunc = GL_GREATER;
+    s.layer[3].alphaRef = 0.25f;
+    struct Range
+    {
+        int first, end;
+    };
+    for (int units : {1, 2, 4})
+        for (bool single : {false, true})
+            for (Range r : std::vector<Range>{{0, 5}, {1, 2}, {2, 5}, {3, 4}, {0, 3}, {4, 9}, {-2, 2}, {3, 3}, {4, 1}})
+            {
+                const int first = std::max(0, r.first), end = std::min(5, r.end);
+                DShader alone;
+                alone.layerCount = std::max(0, end - first);
+                for (int i = 0; i < alone.layerCount; i++)
+                    alone.layer[i] = s.layer[first + i];
+                DPassPlan want, got;
+                DPlanPasses(alone, units, single, want);
+                DPlanLayers(s, r.first, r.end, units, single, got);
+                const std::string what = "layers " + std::to_string(r.first) + ".." + std::to_string(r.end) + ", " +
+                                         std::to_string(units) + " units" + (single ? ", single pass" : "");
+                ASSERT_EQ(got.passCount, want.passCount) << what;
+                for (int p = 0; p < want.passCount; p++)
+                {
+                    EXPECT_EQ(got.passes[p].first, want.passes[p].first + first) << what;
+                    EXPECT_EQ(got.passes[p].units, want.passes[p].units) << what;
+                    EXPECT_EQ(got.passes[p].startedBy, want.passes[p].startedBy) << what;
+                    EXPECT_EQ(got.passes[p].blend, want.passes[p].blend) << what;
+                    EXPECT_EQ(got.passes[p].shininess, want.passes[p].shininess) << what;
+                }
+            }
 }
 
 } // namespace
