@@ -40,7 +40,13 @@ extern EditorObjects editor;
 // The scene camera, with its defaults until start-up sets the viewport and planes.
 extern DCamera editorCamera;
 
-// The shader file the editor opens as its document, relative to the folder it runs in.
+struct OpenPaths;
+// What the start opens (the command line's paths, resolved), and whether the root window is fitted
+// to the screen (the editor's window; not the pictures, which keep the settings' sizes). Without
+// it the start opens what it would without paths.
+void EditorSetStartFiles(const OpenPaths &files, bool fitToWorkArea);
+// The shader file the editor opens as its document, relative to the folder it runs in; empty when
+// it opens nothing.
 const char *EditorShaderFile();
 // Start-up: the settings, the application and its windows, then EditorInit; answers the
 // application object, whose loop the caller runs.

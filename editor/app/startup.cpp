@@ -7,7 +7,10 @@
 #include "core/settings.h"
 #include "ui/statusline.h"
 #include "version.h"
+#include "core/open_paths.h"
+#include "core/userfiles.h"
 #include "core/work_folder.h"
+#include "view/window_fit.h"
 
 #include "render/fps.h"
 #include "render/geode.h"
@@ -22,6 +25,8 @@
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
+#include "vireo/platform/platform.h"
 #include "vireo/trackball.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
@@ -32,21 +37,65 @@
 EditorObjects editor;
 DCamera editorCamera;
 
-static const char *const EDIT_SHADERS = "models/edit.shd";
+// What this start opens, and whether its root window is fitted to the screen.
+static OpenPaths startFiles;
+static bool startFilesSet = false;
+static bool fitToScreen = true;
+
+void EditorSetStartFiles(const OpenPaths &files, bool fitToWorkArea)
+{
+    startFiles = files;
+    startFilesSet = true;
+    fitToScreen = fitToWorkArea;
+}
+
+// The files given, else those of a start without paths (the current folder or the sample).
+static const OpenPaths &StartFiles()
+{
+    if (!startFilesSet) {
+        std::string error;
+        if (!ResolveStartFiles({}, startFiles, error))
+            QWarn("%s", error.c_str());
+        startFilesSet = true;
+    }
+    return startFiles;
+}
 
 const char *EditorShaderFile()
 {
-    return EDIT_SHADERS;
+    return StartFiles().shaderFile.c_str();
 }
 
 // The shell and view rectangles the application keeps pointers to.
 static QRect shellRect;
 static QRect viewRect;
 
+// The user's window size and place left at the last exit (a width of 0 for none).
+static QRect RememberedWindow()
+{
+    QInfo *user = EditorUserSettings();
+    if (!user || !user->PathExists("window.width"))
+        return QRect(0, 0, 0, 0);
+    return QRect(user->GetInt("window.x", 0), user->GetInt("window.y", 0), user->GetInt("window.width", 0),
+                 user->GetInt("window.height", 0));
+}
+
+// The root window's and the view's start-up rectangles, fitted to the screen's work area.
+static void FitWindowToScreen()
+{
+    QRect work;
+    const bool bounded = fitToScreen && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
+    const StartWindow fit = FitStartWindow(EditorRootRect(), EditorViewRect(), EditorRootSizeAsked(),
+                                           fitToScreen ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
+    EditorSetStartRects(fit.root, fit.view);
+}
+
 QApp *EditorStart()
 {
-    EnterWorkFolder();
-    EditorLoadSettings();
+    const OpenPaths &files = StartFiles();
+    EnterModFolder(files);
+    EditorLoadSettings(files.settingsFile);
+    FitWindowToScreen();
     QInfo *settings = EditorSettings();
     shellRect = EditorRootRect();
     viewRect = EditorViewRect();
@@ -81,20 +130,35 @@ void SelectViewContext()
         cv->Select();
 }
 
-// The shaders and the model named in the settings, when one is.
-static void OpenStartModel(QInfo *settings)
+// Puts a file opened at the start first in the user's recent files.
+static void RecordRecentFile(const std::string &path)
 {
-    QString text;
-    settings->GetString("prefs.model", text, nullptr);
-    if (text.IsEmpty()) {
-        QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
+    QInfo *user = EditorUserSettings();
+    if (!user || path.empty())
         return;
-    }
+    RecentFiles recent;
+    recent.Read(*user);
+    recent.Add(QAbsolutePath(path.c_str()));
+    recent.Write(*user);
+}
+
+// The shader file and the model of the start, when there are.
+static void OpenStartFiles()
+{
+    const OpenPaths &files = StartFiles();
+    if (files.shaderFile.empty())
+        return; // nothing open: the view welcomes the user
+    if (files.model.empty() && *EditorSettingsFile())
+        QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
     SelectViewContext();
     InstallTextureRegistry();
-    OpenDocument(EDIT_SHADERS);
-    LoadModel(text.GetText());
-    StartLiveReload(EDIT_SHADERS, text.GetText());
+    OpenDocument(files.shaderFile.c_str());
+    RecordRecentFile(files.shaderFile);
+    if (!files.model.empty()) {
+        LoadModel(files.model.c_str());
+        RecordRecentFile(files.model);
+    }
+    StartLiveReload(files.shaderFile.c_str(), files.model.c_str());
 }
 
 void EditorInit()
@@ -131,7 +195,7 @@ void EditorInit()
 
     SetMode(1);
     editor.trackball = new QTrackball(viewRect.width, viewRect.height, 0, 0);
-    OpenStartModel(settings);
+    OpenStartFiles();
 
     // The windows' first paint comes once the panels, the title and the model are what the
     // user will see, so no panel is painted a second time before the first frame.
@@ -142,7 +206,9 @@ void EditorInit()
 
 std::string EditorStartProblem()
 {
-    if (*EditorDocument()->GetPath() && editor.model)
+    // A shader file alone has no model to draw.
+    const bool modelWanted = !StartFiles().model.empty() || *EditorSettingsFile();
+    if (*EditorDocument()->GetPath() && (editor.model || !modelWanted))
         return std::string();
     // The errors and warnings of the start, which name the file that failed and why.
     std::string why;
@@ -178,7 +244,7 @@ bool LoadModel(const char *path)
         delete model;
         return false;
     }
-    float size = EditorSettings() ? EditorSettings()->GetFloat("prefs.size", 0.0f) : 0.0f;
+    const float size = EditorModelSize();
     DBox box;
     model->GetBoundingBox(box);
     float radius = box.GetRadius();
@@ -203,6 +269,20 @@ bool LoadModel(const char *path)
     return true;
 }
 
+// Keeps the root window's size and place in the user's settings for the next start.
+static void RememberWindow()
+{
+    QInfo *user = EditorUserSettings();
+    QShell *root = qapp ? qapp->GetShell() : nullptr;
+    if (!user || !root || !fitToScreen || root->GetWidth() <= 0 || root->GetHeight() <= 0)
+        return;
+    const int values[] = {root->GetX(), root->GetY(), root->GetWidth(), root->GetHeight()};
+    const char *const keys[] = {"window.x", "window.y", "window.width", "window.height"};
+    for (int i = 0; i < 4; i++)
+        if (!user->PathExists(keys[i]) || user->GetInt(keys[i]) != values[i])
+            user->SetString(keys[i], std::to_string(values[i]).c_str());
+}
+
 void EditorExit()
 {
     DeletePanelButtons();
@@ -220,5 +300,6 @@ void EditorExit()
     editor.shader = nullptr;
     delete editor.trackball;
     editor.trackball = nullptr;
+    RememberWindow();
     EditorFreeSettings();
 }

@@ -273,7 +273,7 @@ void ChooseMap()
         const std::string folder = MapFolder(shader);
         place.startDir = folder.c_str();
         place.owner = qapp ? qapp->GetShell() : nullptr;
-        if (!QFileDlg("Map...", EditorSettings(), "loadmap", path, sizeof path, place) || !path[0])
+        if (!QFileDlg("Map...", EditorUserSettings(), "loadmap", path, sizeof path, place) || !path[0])
             return;
         map = MapWordFor(path, ShaderFolder(shader));
     }

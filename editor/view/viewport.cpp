@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "ui/statusline.h"
 #include "thumbnails.h"
+#include "welcome.h"
 #include "viewcontrol.h"
 
 #include "render/fps.h"
@@ -78,7 +79,7 @@ static void ViewSize(int &w, int &h)
 static void SetFog()
 {
     QInfo *settings = EditorSettings();
-    float s = settings ? settings->GetFloat("prefs.size", 0.0f) : 0.0f;
+    float s = EditorModelSize();
     float f = settings ? settings->GetFloat("graphics.fog", 0.0f) : 0.0f;
     DPipe *pipe = editor.pipe;
     if (f != 0.0f) {
@@ -193,6 +194,7 @@ static void DrawOverlays()
     cv->Begin3D();
     cv->End3D();
     DrawStatistics(cv);
+    DrawWelcome(cv);
     DrawStatusLine(cv, win->GetWidth(), win->GetHeight());
 }
 

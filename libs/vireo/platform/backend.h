@@ -51,6 +51,7 @@ struct Backend
     bool (*isDisplayOpen)();
     const char *(*displayName)(const char *name);
     const char *(*displayVariable)();
+    bool (*screenWorkArea)(int &x, int &y, int &width, int &height);
 
     NativeWindow *(*createNativeWindow)(const NativeWindowDesc &desc);
     bool (*nativeWindowStartsBlack)(const NativeWindow *w);
@@ -82,7 +83,7 @@ struct Backend
 #define VIREO_BACKEND_TABLE(name, offscreen)                                                       \
     {                                                                                              \
         name, offscreen, OpenDisplay, CloseDisplay, IsDisplayOpen, DisplayName, DisplayVariable,   \
-            CreateNativeWindow, NativeWindowStartsBlack, DestroyNativeWindow, NativeHandle,        \
+            ScreenWorkArea, CreateNativeWindow, NativeWindowStartsBlack, DestroyNativeWindow, NativeHandle,        \
             MoveNativeWindow, ResizeNativeWindow, SetNativeMinimumSize, MapNativeWindow,           \
             UnmapNativeWindow, FocusNativeWindow, GrabNativeWindow, NativeConfigId, CreateGLContext, \
             DestroyGLContext, MakeCurrent, HasCurrentContext, IsContextCurrent, SwapBuffers,       \
