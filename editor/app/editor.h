@@ -41,10 +41,11 @@ extern EditorObjects editor;
 extern DCamera editorCamera;
 
 struct OpenPaths;
-// What the start opens (the command line's paths, resolved), and whether the root window is fitted
-// to the screen (the editor's window; not the pictures, which keep the settings' sizes). Without
-// it the start opens what it would without paths.
-void EditorSetStartFiles(const OpenPaths &files, bool fitToWorkArea);
+// What the start opens (the command line's paths, resolved), and whether it is the user's editor:
+// its root window fitted to the screen and remembered, its files recorded as recent. Pictures keep
+// the settings' sizes and leave the user's settings alone. Without it the start opens what it
+// would without paths, as the user's editor.
+void EditorSetStartFiles(const OpenPaths &files, bool forTheUser);
 // The shader file the editor opens as its document, relative to the folder it runs in; empty when
 // it opens nothing.
 const char *EditorShaderFile();

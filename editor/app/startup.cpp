@@ -37,16 +37,17 @@
 EditorObjects editor;
 DCamera editorCamera;
 
-// What this start opens, and whether its root window is fitted to the screen.
+// What this start opens, and whether it is the user's editor (its window fitted to the screen
+// and remembered, its files recorded as recent) rather than a picture.
 static OpenPaths startFiles;
 static bool startFilesSet = false;
-static bool fitToScreen = true;
+static bool interactive = true;
 
-void EditorSetStartFiles(const OpenPaths &files, bool fitToWorkArea)
+void EditorSetStartFiles(const OpenPaths &files, bool forTheUser)
 {
     startFiles = files;
     startFilesSet = true;
-    fitToScreen = fitToWorkArea;
+    interactive = forTheUser;
 }
 
 // The files given, else those of a start without paths (the current folder or the sample).
@@ -84,9 +85,9 @@ static QRect RememberedWindow()
 static void FitWindowToScreen()
 {
     QRect work;
-    const bool bounded = fitToScreen && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
+    const bool bounded = interactive && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
     const StartWindow fit = FitStartWindow(EditorRootRect(), EditorViewRect(), EditorRootSizeAsked(),
-                                           fitToScreen ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
+                                           interactive ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
     EditorSetStartRects(fit.root, fit.view);
 }
 
@@ -134,7 +135,7 @@ void SelectViewContext()
 static void RecordRecentFile(const std::string &path)
 {
     QInfo *user = EditorUserSettings();
-    if (!user || path.empty())
+    if (!user || path.empty() || !interactive)
         return;
     RecentFiles recent;
     recent.Read(*user);
@@ -159,6 +160,9 @@ static void OpenStartFiles()
         RecordRecentFile(files.model);
     }
     StartLiveReload(files.shaderFile.c_str(), files.model.c_str());
+    // Kept at once: a session that ends without its exit callback still lists them.
+    if (QInfo *user = EditorUserSettings())
+        user->Write();
 }
 
 void EditorInit()
@@ -181,8 +185,15 @@ void EditorInit()
     editor.renderer->SetBufferObjects(settings->GetInt("graphics.vbo", 1) != 0);
     editor.renderer->SetFlags(editor.renderer->GetFlags() | DRF_PAINT_WIREFRAME);
 
-    QInfo gfx(QFileExists("gfx.ini") ? "gfx.ini" : "../gfx.ini");
-    editor.renderer->ReadOptions(&gfx, "renderer");
+    // The renderer's options beside the settings or a folder above (a model's own folder); a mod
+    // without them gets the defaults.
+    const char *gfxFile = QFileExists("gfx.ini") ? "gfx.ini" : QFileExists("../gfx.ini") ? "../gfx.ini" : nullptr;
+    if (gfxFile) {
+        QInfo gfx(gfxFile);
+        editor.renderer->ReadOptions(&gfx, "renderer");
+    } else {
+        editor.renderer->ReadOptions(nullptr, "renderer");
+    }
 
     dlibSettings.shaderRender = editor.queue;
     DSetRenderer(editor.renderer);
@@ -274,7 +285,7 @@ static void RememberWindow()
 {
     QInfo *user = EditorUserSettings();
     QShell *root = qapp ? qapp->GetShell() : nullptr;
-    if (!user || !root || !fitToScreen || root->GetWidth() <= 0 || root->GetHeight() <= 0)
+    if (!user || !root || !interactive || root->GetWidth() <= 0 || root->GetHeight() <= 0)
         return;
     const int values[] = {root->GetX(), root->GetY(), root->GetWidth(), root->GetHeight()};
     const char *const keys[] = {"window.x", "window.y", "window.width", "window.height"};

@@ -16,8 +16,8 @@ struct StartWindow
 };
 
 // root and view: the settings' rectangles, which give the layout's margins when 'asked' (the
-// settings ask for a root size); otherwise the layout of the sample (a 768x576 view in a 1000x800
-// root window) gives them. remembered: the size and place the user left the window at (a width of
+// settings ask for a root size); otherwise a 768x576 view in a 960x668 root window (room for the
+// panels) gives them. remembered: the size and place the user left the window at (a width of
 // 0 for none), used when the settings ask for no size. work: the screen's work area, frames
 // included; null where there is no screen (no bound).
 StartWindow FitStartWindow(const QRect &root, const QRect &view, bool asked, const QRect &remembered,

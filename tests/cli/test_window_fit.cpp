@@ -47,13 +47,13 @@ TEST(WindowFit, StartSizeAndPlace)
         {"sample on a large screen", true, kNone, &big, {0, 0, 1000, 800}, {16, 32, 768, 576}},
         {"no screen", true, kNone, nullptr, {0, 0, 1000, 800}, {16, 32, 768, 576}},
         // Without settings: the largest view of the sample's shape that fits with the panels.
-        {"no settings, laptop", false, kNone, &laptop, {0, 0, 904, 728}, {16, 32, 672, 504}},
-        {"no settings, large screen", false, kNone, &big, {0, 0, 1245, 983}, {16, 32, 1013, 759}},
-        {"no settings, no screen", false, kNone, nullptr, {0, 0, 1000, 800}, {16, 32, 768, 576}},
+        {"no settings, laptop", false, kNone, &laptop, {0, 0, 1040, 728}, {16, 32, 848, 636}},
+        {"no settings, large screen", false, kNone, &big, {0, 0, 1264, 896}, {16, 32, 1072, 804}},
+        {"no settings, no screen", false, kNone, nullptr, {0, 0, 960, 668}, {16, 32, 768, 576}},
         // The user's last size and place, when the settings ask for none, and only inside the screen.
-        {"remembered", false, {50, 60, 900, 600}, &laptop, {50, 60, 900, 600}, {16, 32, 668, 376}},
+        {"remembered", false, {50, 60, 900, 600}, &laptop, {50, 60, 900, 600}, {16, 32, 708, 508}},
         {"remembered, settings ask", true, {50, 60, 900, 600}, &laptop, {0, 0, 1000, 728}, {16, 32, 768, 504}},
-        {"remembered too large", false, {500, 0, 1300, 900}, &laptop, {0, 0, 1300, 728}, {16, 32, 1068, 504}},
+        {"remembered too large", false, {500, 0, 1300, 900}, &laptop, {0, 0, 1300, 728}, {16, 32, 1108, 636}},
     };
     for (const auto &c : cases) {
         const StartWindow s = FitStartWindow(kRoot, kView, c.asked, c.remembered, c.work);

@@ -439,7 +439,7 @@ struct WindowSizeCase
 };
 const WindowSizeCase kWindowSizeCases[] = {
     // Without settings: the largest view of the sample's shape that the 1280 x 1024 screen holds.
-    {nullptr, 1245, 983, 1013, 759},
+    {nullptr, 1264, 896, 1072, 804},
     {"resolution\n{\n  width=512+128\n  height=400\n}\nview\n{\n  width=300\n  height=200\n}\n", 640, 400, 300, 200},
 };
 
