@@ -46,6 +46,10 @@ struct OpenPaths;
 // the settings' sizes and leave the user's settings alone. Without it the start opens what it
 // would without paths, as the user's editor.
 void EditorSetStartFiles(const OpenPaths &files, bool forTheUser);
+// Puts a file the user opened first in the user's recent files (by its absolute path) and keeps
+// the list at once, so that a session that ends without its exit callback still lists it. Nothing
+// for a picture's start.
+void EditorRecordRecentFile(const std::string &path);
 // The shader file the editor opens as its document, relative to the folder it runs in; empty when
 // it opens nothing.
 const char *EditorShaderFile();

@@ -131,8 +131,7 @@ void SelectViewContext()
         cv->Select();
 }
 
-// Puts a file opened at the start first in the user's recent files.
-static void RecordRecentFile(const std::string &path)
+void EditorRecordRecentFile(const std::string &path)
 {
     QInfo *user = EditorUserSettings();
     if (!user || path.empty() || !interactive)
@@ -141,6 +140,7 @@ static void RecordRecentFile(const std::string &path)
     recent.Read(*user);
     recent.Add(QAbsolutePath(path.c_str()));
     recent.Write(*user);
+    user->Write();
 }
 
 // The shader file and the model of the start, when there are.
@@ -154,15 +154,12 @@ static void OpenStartFiles()
     SelectViewContext();
     InstallTextureRegistry();
     OpenDocument(files.shaderFile.c_str());
-    RecordRecentFile(files.shaderFile);
+    EditorRecordRecentFile(files.shaderFile);
     if (!files.model.empty()) {
         LoadModel(files.model.c_str());
-        RecordRecentFile(files.model);
+        EditorRecordRecentFile(files.model);
     }
     StartLiveReload(files.shaderFile.c_str(), files.model.c_str());
-    // Kept at once: a session that ends without its exit callback still lists them.
-    if (QInfo *user = EditorUserSettings())
-        user->Write();
 }
 
 void EditorInit()

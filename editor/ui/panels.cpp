@@ -526,5 +526,6 @@ void ShowLoadShaderDialog()
     // Changes of the document open now are not dropped silently.
     if (!ConfirmCloseDocument())
         return;
-    OpenDocument(path);
+    if (OpenDocument(path))
+        EditorRecordRecentFile(path);
 }

@@ -328,9 +328,10 @@ TEST_F(SampleEditor, LoadDialogRemembersInTheUsersSettings)
     EXPECT_NE(ini.find("loadshd"), std::string::npos) << ini;
     EXPECT_NE(ini.find("dir=" + e.Path("models")), std::string::npos) << ini;
     EXPECT_NE(ini.find("file=edit.shd"), std::string::npos) << ini;
-    // The files opened at the start are the first recent ones.
+    // The loaded file is the most recent, then the model and the shader file of the start.
     EXPECT_NE(ini.find("file0=" + e.Path("models/edit.shd")), std::string::npos) << ini;
     EXPECT_NE(ini.find("file1=" + e.Path("models/car.kmf")), std::string::npos) << ini;
+    EXPECT_NE(ini.find("file2=\n"), std::string::npos) << ini;
 }
 
 // Without a model there is no shader to edit: the operations open no chooser, paging and mode
