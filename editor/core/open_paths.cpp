@@ -143,9 +143,13 @@ bool ResolveOpenPaths(const std::vector<std::string> &paths, const std::string &
         for (const char *name : {"models/edit.shd", "edit.shd"})
             if (shaders.empty() && IsFile(mod + "/" + name))
                 shaders = mod + "/" + name;
-        if (IsFile(mod + "/" + SETTINGS))
+        if (IsFile(mod + "/" + SETTINGS)) {
             model = ModelOfSettings(mod);
-        else if (!shaders.empty() && IsFile(WithExtension(shaders, ".kmf")))
+            // A mod's shader file is models/edit.shd, even before it is written: the editor says
+            // it cannot be read and draws the model with shaders made from its materials.
+            if (shaders.empty())
+                shaders = mod + "/models/edit.shd";
+        } else if (!shaders.empty() && IsFile(WithExtension(shaders, ".kmf")))
             model = WithExtension(shaders, ".kmf");
     } else {
         if (shaders.empty()) {

@@ -19,9 +19,10 @@ struct OpenPaths
 
 // Resolves the paths (each absolute, or relative to 'cwd'; either separator; "." and ".."; a
 // symbolic link to a file stands for the file it names):
-// - a folder: the mod there. With a lacquer.ini its model is "prefs.model"; the shader file is
-//   models/edit.shd, else edit.shd, and without a lacquer.ini the model is the .kmf of the shader
-//   file's base name beside it. A folder with none of these opens nothing.
+// - a folder: the mod there. The shader file is models/edit.shd, else edit.shd. With a
+//   lacquer.ini the model is its "prefs.model" (and the shader file models/edit.shd when neither
+//   exists); without one the model is the .kmf of the shader file's base name beside it, and a
+//   folder with no shader file opens nothing.
 // - a model (.kmf): the .shd of the same base name beside it, else edit.shd in its folder;
 // - a shader file (.shd): the model the lacquer.ini of the nearest folder upward names, else none;
 // - a model and a shader file, in either order.

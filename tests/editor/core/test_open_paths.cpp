@@ -26,6 +26,8 @@ protected:
             Make(f, "");
         Make("mod/lacquer.ini", "prefs\n{\n  model=models/car.kmf\n  size=4\n}\n");
         fs::create_directories(root + "/empty");
+        Make("new/lacquer.ini", "prefs\n{\n  model=car.kmf\n}\n");
+        Make("new/car.kmf", "");
         std::error_code ec;
         fs::create_symlink(root + "/mod/models/paint.kmf", root + "/linked.kmf", ec);
         fs::create_directory_symlink(root + "/mod", root + "/modlink", ec);
@@ -64,6 +66,8 @@ TEST_F(OpenPathsTest, EachKindOfPathOpensItsFiles)
         // one with neither opens nothing.
         {{"imported"}, "", "imported", false, "models/edit.kmf", "models/edit.shd"},
         {{"empty"}, "", "empty", false, "", ""},
+        // A mod whose shader file is not written yet: the model with its materials' shaders.
+        {{"new"}, "", "new", true, "car.kmf", "models/edit.shd"},
         // A model: the shader file of its name, else edit.shd; the mod found upward.
         {{"mod/models/car.kmf"}, "", "mod", true, "models/car.kmf", "models/edit.shd"},
         {{"mod/models/paint.kmf"}, "", "mod", true, "models/paint.kmf", "models/paint.shd"},
