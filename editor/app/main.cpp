@@ -20,11 +20,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "lacquer: %s\n%s", cl.error.c_str(), CommandLineUsage("lacquer").c_str());
         return 2;
     }
-    // The pictures go where the command line named them, seen from the folder it ran in: the
-    // program works in the mod's folder.
-    for (std::string *out : {&cl.view.renderPath, &cl.view.sheetPath})
-        if (!out->empty())
-            *out = std::filesystem::absolute(*out).lexically_normal().string();
     OpenPaths files;
     std::string error;
     if (cl.mode == CommandLine::CHECK) {
@@ -39,6 +34,21 @@ int main(int argc, char **argv)
         if (!ResolveStartFiles(cl.files, files, error)) {
             fprintf(stderr, "lacquer: %s\n", error.c_str());
             return 2;
+        }
+        // The pictures go where the command line named them, seen from the folder it ran in,
+        // when the program works in another (the mod's).
+        std::error_code ec;
+        if (!std::filesystem::equivalent(files.modFolder, std::filesystem::current_path(ec), ec))
+            for (std::string *out : {&cl.view.renderPath, &cl.view.sheetPath})
+                if (!out->empty())
+                    *out = std::filesystem::absolute(*out).lexically_normal().string();
+        const char *picture = cl.mode == CommandLine::RENDER ? "--render" : "--sheet";
+        if (cl.mode != CommandLine::EDIT && files.shaderFile.empty()) {
+            fprintf(stderr,
+                    "lacquer: %s: no shader file 'models/edit.shd' here (give the path of a mod, a model or a shader "
+                    "file, or run it in the folder of a lacquer.ini)\n",
+                    picture);
+            return 1;
         }
         EditorSetStartFiles(files, cl.mode == CommandLine::EDIT);
         EnterModFolder(files);

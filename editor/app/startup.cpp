@@ -86,7 +86,7 @@ static void FitWindowToScreen()
 {
     QRect work;
     const bool bounded = interactive && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
-    const StartWindow fit = FitStartWindow(EditorRootRect(), EditorViewRect(), EditorRootSizeAsked(),
+    const StartWindow fit = FitStartWindow(EditorRootRect(), EditorViewRect(), EditorModHasSettings(),
                                            interactive ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
     EditorSetStartRects(fit.root, fit.view);
 }

@@ -91,9 +91,9 @@ const char *EditorSettingsFile()
     return settingsFile.c_str();
 }
 
-bool EditorRootSizeAsked()
+bool EditorModHasSettings()
 {
-    return settings && (settings->PathExists("resolution.width") || settings->PathExists("resolution.height"));
+    return !settingsFile.empty();
 }
 
 float EditorModelSize()

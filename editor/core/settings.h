@@ -32,8 +32,9 @@ QInfo *EditorSettings();
 QInfo *EditorUserSettings();
 // The mod's settings file as given to EditorLoadSettings ("" when the mod has none).
 const char *EditorSettingsFile();
-// Whether the mod's settings ask for a size of the root window (resolution.width or .height).
-bool EditorRootSizeAsked();
+// Whether the mod has a settings file, which then gives the window sizes (the keys it lacks take
+// their defaults); without one the window is sized to the screen.
+bool EditorModHasSettings();
 // The radius a model is scaled to ("prefs.size"; 4 when the mod does not say).
 float EditorModelSize();
 

@@ -15,8 +15,8 @@ struct StartWindow
     QRect view; // in the root window
 };
 
-// root and view: the settings' rectangles, which give the layout's margins when 'asked' (the
-// settings ask for a root size); otherwise a 768x576 view in a 960x668 root window (room for the
+// root and view: the settings' rectangles, which give the layout's margins when 'asked' (the mod
+// has settings, which give the sizes); otherwise a 768x576 view in a 960x668 root window (room for the
 // panels) gives them. remembered: the size and place the user left the window at (a width of
 // 0 for none), used when the settings ask for no size. work: the screen's work area, frames
 // included; null where there is no screen (no bound).

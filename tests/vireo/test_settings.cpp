@@ -37,7 +37,7 @@ TEST_F(SettingsTest, DefaultsWithoutAFile)
     EXPECT_EQ(warnings, "");
     ASSERT_NE(EditorSettings(), nullptr);
     EXPECT_STREQ(EditorSettingsFile(), "");
-    EXPECT_FALSE(EditorRootSizeAsked());
+    EXPECT_FALSE(EditorModHasSettings());
     EXPECT_EQ(EditorModelSize(), 4.0f);
     ExpectRect(EditorRootRect(), 0, 0, 640, 480);
     ExpectRect(EditorViewRect(), 16, 32, 512, 512);
@@ -49,7 +49,7 @@ TEST_F(SettingsTest, ReadsTheModsFile)
                              "view\n{\n  width=\n  height=300\n}\nprefs\n{\n  size=2.5\n}\n");
     Load();
     EXPECT_STREQ(EditorSettingsFile(), "lacquer.ini");
-    EXPECT_TRUE(EditorRootSizeAsked());
+    EXPECT_TRUE(EditorModHasSettings());
     EXPECT_EQ(EditorModelSize(), 2.5f);
     ExpectRect(EditorRootRect(), 0, 0, 640, 512);
     // An empty value is 0, not the default.
