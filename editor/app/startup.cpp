@@ -95,7 +95,8 @@ QApp *EditorStart()
 {
     const OpenPaths &files = StartFiles();
     EnterModFolder(files);
-    EditorLoadSettings(files.settingsFile);
+    // A picture's start keeps the user's settings in memory only.
+    EditorLoadSettings(files.settingsFile, interactive ? EditorUserSettingsPath() : std::string());
     FitWindowToScreen();
     QInfo *settings = EditorSettings();
     shellRect = EditorRootRect();

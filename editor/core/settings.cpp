@@ -51,14 +51,19 @@ void EditorLoadSettings(const std::string &modFile, const std::string &userFile)
     viewRect = QRect(16, 32, settings->GetInt("view.width", 512), settings->GetInt("view.height", 512));
 }
 
-void EditorLoadSettings(const std::string &modFile)
+std::string EditorUserSettingsPath()
 {
 #ifdef _WIN32
     const bool windows = true;
 #else
     const bool windows = false;
 #endif
-    EditorLoadSettings(modFile, UserSettingsFile([](const char *name) { return (const char *)getenv(name); }, windows));
+    return UserSettingsFile([](const char *name) { return (const char *)getenv(name); }, windows);
+}
+
+void EditorLoadSettings(const std::string &modFile)
+{
+    EditorLoadSettings(modFile, EditorUserSettingsPath());
 }
 
 void EditorLoadSettings()

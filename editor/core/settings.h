@@ -19,6 +19,8 @@ extern const char *const SETTINGS_FILE;
 // the root window rectangle (0, 0, resolution.width, resolution.height) and the 3D view rectangle
 // (16, 32, view.width, view.height) from the mod's. Trees loaded before are freed first.
 void EditorLoadSettings(const std::string &modFile, const std::string &userFile);
+// The user's settings file the environment names (see UserSettingsFile); empty when none does.
+std::string EditorUserSettingsPath();
 // The mod's settings file and the user's settings file the environment names.
 void EditorLoadSettings(const std::string &modFile);
 // The current folder's lacquer.ini, when it has one, and the user's settings file.
