@@ -36,6 +36,10 @@ function(lacquer_add_test_dir dir label)
       add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
     set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT 600)
+    # The programs a test starts keep the user's settings (window size, remembered folders,
+    # recent files) in a folder of the test's own, never in the user's.
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT_MODIFICATION
+                         "XDG_CONFIG_HOME=set:${CMAKE_CURRENT_BINARY_DIR}/config/${target}")
     if(short IN_LIST ARG_OWN_DISPLAY)
       # Two xvfb-run -a started together may pick the same server number.
       set_tests_properties(${target} PROPERTIES RESOURCE_LOCK own_display)

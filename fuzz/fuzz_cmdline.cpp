@@ -1,5 +1,5 @@
 // Fuzz target: any argument list (the input split at zero bytes) parses to a consistent result:
-// refused with a reason, or a mode with exactly the files and view choices it takes, each within
+// refused with a reason, or a mode with only the files and view choices it takes, each within
 // its documented range; the same every time.
 #include "core/cmdline.h"
 
@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ok)
         return 0;
     const EditorOptions &v = a.view;
-    if ((a.mode == CommandLine::CHECK) != !a.files.empty())
+    // A check needs files; the editor and the pictures may take paths; the others take none.
+    if (a.mode == CommandLine::CHECK && a.files.empty())
+        abort();
+    if ((a.mode == CommandLine::HELP || a.mode == CommandLine::VERSION) && !a.files.empty())
         abort();
     if ((a.mode == CommandLine::RENDER) != !v.renderPath.empty() || (a.mode == CommandLine::SHEET) != !v.sheetPath.empty())
         abort();

@@ -54,7 +54,18 @@ extern EditorObjects editor;
 // The scene camera, with its defaults until start-up sets the viewport and planes.
 extern DCamera editorCamera;
 
-// The shader file the editor opens as its document, relative to the folder it runs in.
+struct OpenPaths;
+// What the start opens (the command line's paths, resolved), and whether it is the user's editor:
+// its root window fitted to the screen and remembered, its files recorded as recent. Pictures keep
+// the settings' sizes and leave the user's settings alone. Without it the start opens what it
+// would without paths, as the user's editor.
+void EditorSetStartFiles(const OpenPaths &files, bool forTheUser);
+// Puts a file the user opened first in the user's recent files (by its absolute path) and keeps
+// the list at once, so that a session that ends without its exit callback still lists it. Nothing
+// for a picture's start.
+void EditorRecordRecentFile(const std::string &path);
+// The shader file the editor opens as its document, relative to the folder it runs in; empty when
+// it opens nothing.
 const char *EditorShaderFile();
 // Start-up: the settings, the application and its windows, then EditorInit; answers the
 // application object, whose loop the caller runs.

@@ -4,6 +4,7 @@
 #include "core/cmdline.h"
 #include "editor.h"
 #include "version.h"
+#include "core/open_paths.h"
 #include "core/work_folder.h"
 
 #include "vireo/app.h"
@@ -19,12 +20,39 @@ int main(int argc, char **argv)
         fprintf(stderr, "lacquer: %s\n%s", cl.error.c_str(), CommandLineUsage("lacquer").c_str());
         return 2;
     }
-    // Start-up may move into the sample's folder (started where there are no settings): the
-    // pictures go where the command line named them.
-    bool moves = !SampleToEnter().empty();
-    for (std::string *out : {&cl.view.renderPath, &cl.view.sheetPath})
-        if (moves && !out->empty())
-            *out = std::filesystem::absolute(*out).string();
+    OpenPaths files;
+    std::string error;
+    if (cl.mode == CommandLine::CHECK) {
+        // A folder or a model stands for its shader file.
+        char cwd[4096];
+        for (std::string &f : cl.files)
+            if (!plat::GetCwd(cwd, sizeof cwd) || !ShaderFileOfPath(f, cwd, f, error)) {
+                fprintf(stderr, "lacquer: %s\n", error.c_str());
+                return 2;
+            }
+    } else if (cl.mode == CommandLine::EDIT || cl.mode == CommandLine::RENDER || cl.mode == CommandLine::SHEET) {
+        if (!ResolveStartFiles(cl.files, files, error)) {
+            fprintf(stderr, "lacquer: %s\n", error.c_str());
+            return 2;
+        }
+        // The pictures go where the command line named them, seen from the folder it ran in,
+        // when the program works in another (the mod's).
+        std::error_code ec;
+        if (!std::filesystem::equivalent(files.modFolder, std::filesystem::current_path(ec), ec))
+            for (std::string *out : {&cl.view.renderPath, &cl.view.sheetPath})
+                if (!out->empty())
+                    *out = std::filesystem::absolute(*out).lexically_normal().string();
+        const char *picture = cl.mode == CommandLine::RENDER ? "--render" : "--sheet";
+        if (cl.mode != CommandLine::EDIT && files.shaderFile.empty()) {
+            fprintf(stderr,
+                    "lacquer: %s: no shader file 'models/edit.shd' here (give the path of a mod, a model or a shader "
+                    "file, or run it in the folder of a lacquer.ini)\n",
+                    picture);
+            return 1;
+        }
+        EditorSetStartFiles(files, cl.mode == CommandLine::EDIT);
+        EnterModFolder(files);
+    }
     switch (cl.mode) {
     case CommandLine::HELP:
         fputs(CommandLineUsage("lacquer").c_str(), stdout);

@@ -51,6 +51,11 @@ void EditorSessionHost::SessionChanged(const EditSession &s)
     }
 }
 
+void EditorSessionHost::SessionOpened(const char *path)
+{
+    EditorRecordRecentFile(path ? path : "");
+}
+
 void EditorSessionHost::SessionStatus(const char *text)
 {
     ShowStatus(text);

@@ -25,6 +25,7 @@ public:
     // Sets the title bar: the program's name, the document's path and " *" while it is changed.
     void SessionChanged(const EditSession &session) override;
     void SessionStatus(const char *text) override;
+    void SessionOpened(const char *path) override;
 
 private:
     EditSession &session;

@@ -9,7 +9,10 @@
 #include "core/settings.h"
 #include "ui/statusline.h"
 #include "version.h"
+#include "core/open_paths.h"
+#include "core/userfiles.h"
 #include "core/work_folder.h"
+#include "view/window_fit.h"
 
 #include "render/fps.h"
 #include "render/geode.h"
@@ -24,6 +27,8 @@
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
+#include "vireo/platform/platform.h"
 #include "vireo/trackball.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
@@ -34,21 +39,67 @@
 EditorObjects editor;
 DCamera editorCamera;
 
-static const char *const EDIT_SHADERS = "models/edit.shd";
+// What this start opens, and whether it is the user's editor (its window fitted to the screen
+// and remembered, its files recorded as recent) rather than a picture.
+static OpenPaths startFiles;
+static bool startFilesSet = false;
+static bool interactive = true;
+
+void EditorSetStartFiles(const OpenPaths &files, bool forTheUser)
+{
+    startFiles = files;
+    startFilesSet = true;
+    interactive = forTheUser;
+}
+
+// The files given, else those of a start without paths (the current folder or the sample).
+static const OpenPaths &StartFiles()
+{
+    if (!startFilesSet) {
+        std::string error;
+        if (!ResolveStartFiles({}, startFiles, error))
+            QWarn("%s", error.c_str());
+        startFilesSet = true;
+    }
+    return startFiles;
+}
 
 const char *EditorShaderFile()
 {
-    return EDIT_SHADERS;
+    return StartFiles().shaderFile.c_str();
 }
 
 // The shell and view rectangles the application keeps pointers to.
 static QRect shellRect;
 static QRect viewRect;
 
+// The user's window size and place left at the last exit (a width of 0 for none).
+static QRect RememberedWindow()
+{
+    QInfo *user = EditorUserSettings();
+    if (!user || !user->PathExists("window.width"))
+        return QRect(0, 0, 0, 0);
+    return QRect(user->GetInt("window.x", 0), user->GetInt("window.y", 0), user->GetInt("window.width", 0),
+                 user->GetInt("window.height", 0));
+}
+
+// The root window's and the view's start-up rectangles, fitted to the screen's work area.
+static void FitWindowToScreen()
+{
+    QRect work;
+    const bool bounded = interactive && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
+    const StartWindow fit = FitStartWindow(EditorRootRect(), EditorViewRect(), EditorModHasSettings(),
+                                           interactive ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
+    EditorSetStartRects(fit.root, fit.view);
+}
+
 QApp *EditorStart()
 {
-    EnterWorkFolder();
-    EditorLoadSettings();
+    const OpenPaths &files = StartFiles();
+    EnterModFolder(files);
+    // A picture's start keeps the user's settings in memory only.
+    EditorLoadSettings(files.settingsFile, interactive ? EditorUserSettingsPath() : std::string());
+    FitWindowToScreen();
     QInfo *settings = EditorSettings();
     shellRect = EditorRootRect();
     viewRect = EditorViewRect();
@@ -83,20 +134,35 @@ void SelectViewContext()
         cv->Select();
 }
 
-// The shaders and the model named in the settings, when one is.
-static void OpenStartModel(EditSession &session, QInfo *settings)
+void EditorRecordRecentFile(const std::string &path)
 {
-    QString text;
-    settings->GetString("prefs.model", text, nullptr);
-    if (text.IsEmpty()) {
-        QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
+    QInfo *user = EditorUserSettings();
+    if (!user || path.empty() || !interactive)
         return;
-    }
+    RecentFiles recent;
+    recent.Read(*user);
+    recent.Add(QAbsolutePath(path.c_str()));
+    recent.Write(*user);
+    user->Write();
+}
+
+// The shader file and the model of the start, when there are.
+static void OpenStartFiles(EditSession &session)
+{
+    const OpenPaths &files = StartFiles();
+    if (files.shaderFile.empty())
+        return; // nothing open: the view welcomes the user
+    if (files.model.empty() && *EditorSettingsFile())
+        QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
     SelectViewContext();
     InstallTextureRegistry();
-    session.Open(EDIT_SHADERS);
-    LoadModel(session, text.GetText());
-    StartLiveReload(session, EDIT_SHADERS, text.GetText());
+    session.Open(files.shaderFile.c_str());
+    EditorRecordRecentFile(files.shaderFile);
+    if (!files.model.empty()) {
+        LoadModel(session, files.model.c_str());
+        EditorRecordRecentFile(files.model);
+    }
+    StartLiveReload(session, files.shaderFile.c_str(), files.model.c_str());
 }
 
 void EditorInit()
@@ -121,8 +187,15 @@ void EditorInit()
     editor.renderer->SetBufferObjects(settings->GetInt("graphics.vbo", 1) != 0);
     editor.renderer->SetFlags(editor.renderer->GetFlags() | DRF_PAINT_WIREFRAME);
 
-    QInfo gfx(QFileExists("gfx.ini") ? "gfx.ini" : "../gfx.ini");
-    editor.renderer->ReadOptions(&gfx, "renderer");
+    // The renderer's options beside the settings or a folder above (a model's own folder); a mod
+    // without them gets the defaults.
+    const char *gfxFile = QFileExists("gfx.ini") ? "gfx.ini" : QFileExists("../gfx.ini") ? "../gfx.ini" : nullptr;
+    if (gfxFile) {
+        QInfo gfx(gfxFile);
+        editor.renderer->ReadOptions(&gfx, "renderer");
+    } else {
+        editor.renderer->ReadOptions(nullptr, "renderer");
+    }
 
     dlibSettings.shaderRender = editor.queue;
     DSetRenderer(editor.renderer);
@@ -135,7 +208,7 @@ void EditorInit()
 
     editor.panels->SetMode(1);
     editor.trackball = new QTrackball(viewRect.width, viewRect.height, 0, 0);
-    OpenStartModel(*editor.session, settings);
+    OpenStartFiles(*editor.session);
 
     // The windows' first paint comes once the panels, the title and the model are what the
     // user will see, so no panel is painted a second time before the first frame.
@@ -146,7 +219,9 @@ void EditorInit()
 
 std::string EditorStartProblem()
 {
-    if (editor.session && *editor.session->Document().GetPath() && editor.model)
+    // A shader file alone has no model to draw.
+    const bool modelWanted = !StartFiles().model.empty() || *EditorSettingsFile();
+    if (editor.session && *editor.session->Document().GetPath() && (editor.model || !modelWanted))
         return std::string();
     // The errors and warnings of the start, which name the file that failed and why.
     std::string why;
@@ -182,7 +257,7 @@ bool LoadModel(EditSession &session, const char *path)
         delete model;
         return false;
     }
-    float size = EditorSettings() ? EditorSettings()->GetFloat("prefs.size", 0.0f) : 0.0f;
+    const float size = EditorModelSize();
     DBox box;
     model->GetBoundingBox(box);
     float radius = box.GetRadius();
@@ -199,6 +274,20 @@ bool LoadModel(EditSession &session, const char *path)
     // materials (the shader file could not be read).
     session.SelectFirst();
     return true;
+}
+
+// Keeps the root window's size and place in the user's settings for the next start.
+static void RememberWindow()
+{
+    QInfo *user = EditorUserSettings();
+    QShell *root = qapp ? qapp->GetShell() : nullptr;
+    if (!user || !root || !interactive || root->GetWidth() <= 0 || root->GetHeight() <= 0)
+        return;
+    const int values[] = {root->GetX(), root->GetY(), root->GetWidth(), root->GetHeight()};
+    const char *const keys[] = {"window.x", "window.y", "window.width", "window.height"};
+    for (int i = 0; i < 4; i++)
+        if (!user->PathExists(keys[i]) || user->GetInt(keys[i]) != values[i])
+            user->SetString(keys[i], std::to_string(values[i]).c_str());
 }
 
 void EditorExit()
@@ -221,5 +310,6 @@ void EditorExit()
         editor.session->Select(nullptr, 0);
     delete editor.trackball;
     editor.trackball = nullptr;
+    RememberWindow();
     EditorFreeSettings();
 }

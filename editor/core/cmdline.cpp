@@ -95,13 +95,14 @@ bool ApplySheet(CommandLine &out, const std::string &text, std::string &)
 const unsigned VIEW_MODES = Bit(CommandLine::EDIT) | Bit(CommandLine::RENDER);
 
 const Option OPTIONS[] = {
-    {"--check", nullptr, CommandLine::CHECK, 0, "FILE.shd...",
-     "check shader files without a window: FILE:LINE: warning: MESSAGE for each problem;\n"
+    {"--check", nullptr, CommandLine::CHECK, 0, "PATH...",
+     "check shader files (or those of mod folders and models) without a window:\n"
+     "FILE:LINE: warning: MESSAGE for each problem;\n"
      "exit status 0 without warnings, 1 with warnings, 2 for an unreadable file",
      nullptr},
-    {"--render", "OUT.png", CommandLine::RENDER, 0, nullptr, "draw the 3D view once into a PNG file, without a window",
+    {"--render", "OUT.png", CommandLine::RENDER, 0, "[PATH...]", "draw the 3D view once into a PNG file, without a window",
      ApplyRender},
-    {"--sheet", "OUT.png", CommandLine::SHEET, 0, nullptr,
+    {"--sheet", "OUT.png", CommandLine::SHEET, 0, "[PATH...]",
      "draw a contact sheet into a PNG file: one row per shader of the\n"
      "shader file with its name, its layers and the model's parts that use it",
      ApplySheet},
@@ -120,6 +121,15 @@ const Option *Find(const std::string &name)
         if (name == o.name)
             return &o;
     return nullptr;
+}
+
+// The paths the editor itself takes (no option chooses it).
+const char *const EDIT_FILES = "[PATH...]";
+
+// The files a mode takes in the usage text; null when it takes none. Optional ones are in "[]".
+const char *ModeFiles(const Option *mode)
+{
+    return mode ? mode->files : EDIT_FILES;
 }
 
 const Option *ModeOption(CommandLine::Mode mode)
@@ -198,10 +208,10 @@ bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
         if (!(o->goesWith & Bit(out.mode)))
             return Refuse(out, std::string(o->name) + " does not go with " + (chosen ? chosen->name : "the editor"));
     const Option *mode = ModeOption(out.mode);
-    const char *files = mode ? mode->files : nullptr;
+    const char *files = ModeFiles(mode);
     if (!files && !out.files.empty())
         return Refuse(out, "unexpected argument '" + out.files[0] + "'");
-    if (files && out.files.empty())
+    if (files && files[0] != '[' && out.files.empty())
         return Refuse(out, std::string(mode->name) + " needs " + files);
     return true;
 }
@@ -217,9 +227,9 @@ std::string CommandLineUsage(const char *program)
             text += std::string(" ") + mode->name;
             if (mode->valueName)
                 text += std::string(" ") + mode->valueName;
-            if (mode->files)
-                text += std::string(" ") + mode->files;
         }
+        if (const char *files = ModeFiles(ModeOption(m)))
+            text += std::string(" ") + files;
         for (const Option &o : OPTIONS)
             if (o.goesWith & Bit(m))
                 text += std::string(" [") + o.name + " " + o.valueName + "]";
@@ -234,7 +244,24 @@ std::string CommandLineUsage(const char *program)
             line += *h == '\n' ? "\n" + std::string(column, ' ') : std::string(1, *h);
         text += line + "\n";
     }
-    text += "environment:\n"
+    text += "paths:\n"
+            "  PATH is a mod folder, a model (.kmf), a shader file (.shd), or a model and a shader\n"
+            "  file, from the current folder or absolute; the program then works in the mod's folder.\n"
+            "  A mod folder: the model its lacquer.ini names (prefs.model) and models/edit.shd.\n"
+            "  A model alone: the .shd of the same name beside it, else edit.shd in its folder.\n"
+            "  A shader file alone: the model the lacquer.ini of the folder around it names (looked\n"
+            "  for upward), else none. No PATH: the current folder when it holds a lacquer.ini,\n"
+            "  else the sample that comes with the program. Map names are read from the shader\n"
+            "  file's folder. A path that does not exist: exit status 2.\n"
+            "settings:\n"
+            "  The mod's lacquer.ini (model, size, window and view sizes, fog) is read, never\n"
+            "  written. Window size and place, remembered folders and recent files are the user's,\n"
+#ifdef _WIN32
+            "  in %APPDATA%\\Lacquer\\lacquer.ini.\n"
+#else
+            "  in $XDG_CONFIG_HOME/lacquer/lacquer.ini (else ~/.config/lacquer/lacquer.ini).\n"
+#endif
+            "environment:\n"
             "  LACQUER_PLATFORM   x11 or egl (Linux): the only way to draw that is tried; without it\n"
             "                     --render and --sheet draw on the X display when one opens, else\n"
             "                     off the screen\n";

@@ -250,6 +250,8 @@ bool EditSession::Open(const char *path)
     shader = document.GetShader(0);
     layer = 0;
     WarnUnusedShaders();
+    for (SessionListener *l : listeners)
+        l->SessionOpened(path);
     Changed();
     return true;
 }

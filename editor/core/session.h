@@ -52,6 +52,8 @@ public:
     virtual void SessionChanged(const EditSession &session) = 0;
     // Something done, for the status line ("Saved models/edit.shd").
     virtual void SessionStatus(const char * /*text*/) {}
+    // A file became the document (the recent files).
+    virtual void SessionOpened(const char * /*path*/) {}
 };
 
 class EditSession

@@ -3,6 +3,8 @@
 // wherever it is put (no build paths are compiled in).
 #include "work_folder.h"
 
+#include "open_paths.h"
+
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/platform/platform.h"
@@ -75,11 +77,11 @@ std::string SampleToEnter()
     return FindSampleFolder(exe);
 }
 
-void EnterWorkFolder()
+std::string SampleWorkFolder()
 {
     std::string sample = SampleToEnter();
     if (sample.empty())
-        return;
+        return sample;
     std::string folder = sample;
     if (!CanWriteIn(sample)) {
         folder = UserSampleFolder();
@@ -93,8 +95,31 @@ void EnterWorkFolder()
         if (folder.empty() || !HasSettings(folder))
             folder = sample; // read-only, but the model and its shaders still show
     }
-    if (!plat::ChDir(folder.c_str()))
-        QWarn("Can't enter the sample folder '%s'", folder.c_str());
-    else
-        QDebug("Working in the sample folder '%s'\n", folder.c_str());
+    return folder;
+}
+
+bool ResolveStartFiles(const std::vector<std::string> &paths, OpenPaths &out, std::string &error)
+{
+    char cwd[4096];
+    if (!plat::GetCwd(cwd, sizeof cwd)) {
+        error = "can't read the current folder";
+        return false;
+    }
+    std::vector<std::string> given = paths;
+    if (given.empty()) {
+        std::string sample = SampleWorkFolder();
+        if (!sample.empty())
+            given.push_back(sample);
+    }
+    return ResolveOpenPaths(given, cwd, out, error);
+}
+
+bool EnterModFolder(const OpenPaths &files)
+{
+    if (files.modFolder.empty() || plat::ChDir(files.modFolder.c_str())) {
+        QDebug("Working in the folder '%s'\n", files.modFolder.c_str());
+        return true;
+    }
+    QWarn("Can't enter the folder '%s'", files.modFolder.c_str());
+    return false;
 }

@@ -4,6 +4,7 @@
 #define LACQUER_WORK_FOLDER_H
 
 #include <string>
+#include <vector>
 
 // The sample folder that belongs to the program at exePath: "sample" beside it (the unpacked
 // Windows folder) or "../share/lacquer/sample" (an installed or unpacked tree), whichever holds
@@ -15,13 +16,21 @@ std::string FindSampleFolder(const std::string &exePath);
 // none is known.
 std::string UserSampleFolder();
 
-// The program's sample folder when the current folder has no lacquer.ini, which start-up then
-// moves into; empty when it stays where it is.
+// The program's sample folder when the current folder has no lacquer.ini; empty when the
+// current folder has its settings or no sample is found.
 std::string SampleToEnter();
 
-// With no lacquer.ini in the current folder, moves into the program's sample (into the user's
-// copy of it when the sample itself is read-only, making the copy the first time). Changes
-// nothing when the current folder has its settings or no sample is found.
-void EnterWorkFolder();
+// The folder to work on the program's sample in: the sample itself, or the user's copy of it
+// when the sample is read-only (made the first time). Empty when there is no sample to enter.
+std::string SampleWorkFolder();
+
+struct OpenPaths;
+// What a start opens for the command line's paths, relative to the current folder: without paths
+// the current folder when it has a lacquer.ini, else the program's sample (see SampleWorkFolder),
+// else nothing. False with error set as for ResolveOpenPaths.
+bool ResolveStartFiles(const std::vector<std::string> &paths, OpenPaths &out, std::string &error);
+
+// Makes the mod folder the current one; false, with a warning, when it cannot be entered.
+bool EnterModFolder(const OpenPaths &files);
 
 #endif

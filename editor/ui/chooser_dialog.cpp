@@ -199,7 +199,7 @@ bool DialogChooser::ChooseFile(const char *title, const char *key, const char *s
     QFileDlgPlace place;
     place.startDir = startDir;
     place.owner = qapp ? qapp->GetShell() : nullptr;
-    if (!QFileDlg(title, EditorSettings(), key, chosen, sizeof chosen, place))
+    if (!QFileDlg(title, EditorUserSettings(), key, chosen, sizeof chosen, place))
         return false;
     path = chosen;
     return true;

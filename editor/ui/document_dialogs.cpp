@@ -110,7 +110,7 @@ void ShowLoadShaderDialog(EditSession &session)
     QFileDlgPlace place;
     place.startDir = folder.c_str();
     place.owner = qapp ? qapp->GetShell() : nullptr;
-    if (!QFileDlg("Load shader...", EditorSettings(), "loadshd", path, sizeof path, place))
+    if (!QFileDlg("Load shader...", EditorUserSettings(), "loadshd", path, sizeof path, place))
         return;
     // Changes of the document open now are not dropped silently.
     if (!ConfirmCloseDocument(session))

@@ -13,6 +13,7 @@
 #include "ui/statusline.h"
 #include "thumbnails.h"
 #include "motionblur.h"
+#include "welcome.h"
 #include "viewcontrol.h"
 
 #include "render/fps.h"
@@ -56,7 +57,7 @@ static void ViewSize(int &w, int &h)
 static void SetFog()
 {
     QInfo *settings = EditorSettings();
-    float s = settings ? settings->GetFloat("prefs.size", 0.0f) : 0.0f;
+    float s = EditorModelSize();
     float f = settings ? settings->GetFloat("graphics.fog", 0.0f) : 0.0f;
     DPipe *pipe = editor.pipe;
     if (f != 0.0f) {
@@ -175,6 +176,7 @@ static void DrawOverlays(const EditSession &session)
     cv->Begin3D();
     cv->End3D();
     DrawStatistics(session, cv);
+    DrawWelcome(cv);
     DrawStatusLine(cv, win->GetWidth(), win->GetHeight());
 }
 

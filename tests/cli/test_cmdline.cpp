@@ -35,14 +35,17 @@ TEST(CommandLine, ModesFilesAndRefusals)
         {{"--version", "--layer", "1"}, false, CommandLine::EDIT, {}, "--layer does not go with --version"},
         {{"--angles", "0,90,0", "--sheet", "a.png"}, true, CommandLine::SHEET, {}, ""},
         {{"--layer=1", "--shader", "body"}, true, CommandLine::EDIT, {}, ""},
-        {{"--check"}, false, CommandLine::CHECK, {}, "--check needs FILE.shd..."},
+        {{"--check"}, false, CommandLine::CHECK, {}, "--check needs PATH..."},
         {{"--chek", "a.shd"}, false, CommandLine::EDIT, {}, "unknown option '--chek'"},
         {{"--bogus=1"}, false, CommandLine::EDIT, {}, "unknown option '--bogus'"},
         {{"--check=a.shd"}, false, CommandLine::EDIT, {}, "--check takes no value"},
-        {{"a.shd"}, false, CommandLine::EDIT, {}, "unexpected argument 'a.shd'"},
-        {{"--render", "a.png", "model.kmf"}, false, CommandLine::EDIT, {}, "unexpected argument 'model.kmf'"},
+        // The editor and the pictures take the paths of what they open (checked when they start).
+        {{"a.shd"}, true, CommandLine::EDIT, {"a.shd"}, ""},
+        {{"car.kmf", "--layer", "1", "a.shd"}, true, CommandLine::EDIT, {"car.kmf", "a.shd"}, ""},
+        {{"--render", "a.png", "model.kmf"}, true, CommandLine::RENDER, {"model.kmf"}, ""},
+        {{"mods/car", "--sheet", "a.png"}, true, CommandLine::SHEET, {"mods/car"}, ""},
         {{"-x"}, false, CommandLine::EDIT, {}, "unknown option '-x'"},
-        {{""}, false, CommandLine::EDIT, {}, "unexpected argument ''"},
+        {{""}, true, CommandLine::EDIT, {""}, ""},
         {{"--render"}, false, CommandLine::EDIT, {}, "--render needs a value (OUT.png)"},
         {{"--render="}, false, CommandLine::EDIT, {}, "--render needs a value (OUT.png)"},
         {{"--sheet"}, false, CommandLine::EDIT, {}, "--sheet needs a value (OUT.png)"},
@@ -107,10 +110,12 @@ TEST(CommandLine, ViewChoicesAsSeparateArgumentsOrAfterEquals)
 TEST(CommandLine, UsageHasASynopsisPerModeAndEveryOption)
 {
     std::string usage = CommandLineUsage("lacquer");
-    for (const char *line : {"usage: lacquer [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
-                             "       lacquer --check FILE.shd...\n",
-                             "       lacquer --render OUT.png [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
-                             "       lacquer --sheet OUT.png [--angles RX,RY,RZ]\n",
+    for (const char *line : {"usage: lacquer [PATH...] [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
+                             "       lacquer --check PATH...\n",
+                             "       lacquer --render OUT.png [PATH...] [--angles RX,RY,RZ] [--layer N] [--shader NAME]\n",
+                             "       lacquer --sheet OUT.png [PATH...] [--angles RX,RY,RZ]\n",
+                             "A model alone: the .shd of the same name beside it, else edit.shd",
+                             "settings:\n  The mod's lacquer.ini (model, size, window and view sizes, fog) is read, never\n",
                              "  --sheet OUT.png    draw a contact sheet",
                              "\n                     shader file with its name",
                              "environment:\n  LACQUER_PLATFORM   x11 or egl"})

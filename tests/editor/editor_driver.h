@@ -145,6 +145,12 @@ public:
             std::filesystem::remove_all(dir, ec);
     }
 
+    // The user's settings file of the program (see configHome).
+    std::string UserSettingsPath() const
+    {
+        return (configHome.empty() ? dir + "/.config" : configHome) + "/lacquer/lacquer.ini";
+    }
+
     // Copies the committed sample folder into the scratch folder.
     bool CopySample()
     {
@@ -268,6 +274,9 @@ public:
     }
 
     std::string dir;
+    // The program's per-user settings folder (XDG_CONFIG_HOME): the scratch folder's own unless
+    // a test shares one between programs.
+    std::string configHome;
     Display *dpy = nullptr;
     Window shell = 0; // the program's root window
     pid_t pid = -1;
@@ -285,6 +294,7 @@ protected:
         {
             if (chdir(dir.c_str()) != 0)
                 _exit(127);
+            setenv("XDG_CONFIG_HOME", (configHome.empty() ? dir + "/.config" : configHome).c_str(), 1);
             FILE *out = freopen("editor_output.txt", "w", stdout);
             if (out)
                 dup2(fileno(stdout), 2);
@@ -474,7 +484,8 @@ struct WindowSizeCase
     int shellW, shellH, viewW, viewH;
 };
 const WindowSizeCase kWindowSizeCases[] = {
-    {nullptr, 640, 480, 512, 512},
+    // Without settings: the largest view of the sample's shape that the 1280 x 1024 screen holds.
+    {nullptr, 1264, 896, 1072, 804},
     {"resolution\n{\n  width=512+128\n  height=400\n}\nview\n{\n  width=300\n  height=200\n}\n", 640, 400, 300, 200},
 };
 

@@ -308,11 +308,12 @@ TEST_F(SampleEditor, MSwitchesThePanelMode)
     EXPECT_EQ(radio(global, 1), radio(layer, 0));
 }
 
-// The load dialog remembers the chosen file in the settings; the file is rewritten at exit
-// with the remembered keys, its comments kept.
-TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
+// The load dialog remembers the chosen folder and file in the user's settings, written at once;
+// the mod's lacquer.ini is left as it was, byte for byte.
+TEST_F(SampleEditor, LoadDialogRemembersInTheUsersSettings)
 {
     setenv("NO_AT_BRIDGE", "1", 1);
+    const std::string modSettings = ReadFile(e.Path("lacquer.ini"));
     const std::string target = e.Path("models/edit.shd");
     // "*Load shader" sits under the view at its left.
     ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17));
@@ -322,13 +323,15 @@ TEST_F(SampleEditor, LoadDialogRewritesSettingsAtExit)
     e.Key("shift+q");
     int st = e.WaitExit(15000);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
-    std::string ini = ReadFile(e.Path("lacquer.ini"));
-    EXPECT_NE(ini.find("; Lacquer settings for the sample car."), std::string::npos) << ini;
-    EXPECT_NE(ini.find("qfiledlg"), std::string::npos) << ini;
+    EXPECT_EQ(ReadFile(e.Path("lacquer.ini")), modSettings);
+    std::string ini = ReadFile(e.UserSettingsPath());
     EXPECT_NE(ini.find("loadshd"), std::string::npos) << ini;
     EXPECT_NE(ini.find("dir=" + e.Path("models")), std::string::npos) << ini;
     EXPECT_NE(ini.find("file=edit.shd"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("model=models/car.kmf"), std::string::npos) << ini;
+    // The loaded file is the most recent, then the model and the shader file of the start.
+    EXPECT_NE(ini.find("file0=" + e.Path("models/edit.shd")), std::string::npos) << ini;
+    EXPECT_NE(ini.find("file1=" + e.Path("models/car.kmf")), std::string::npos) << ini;
+    EXPECT_NE(ini.find("file2=\n"), std::string::npos) << ini;
 }
 
 // Without a model there is no shader to edit: the operations open no chooser, paging and mode

@@ -168,10 +168,11 @@ protected:
             20000, 400);
         e->WaitFrames(); // the editor lays out and paints at its next frame
     }
-    // Every button drawn whole inside the root window, where the layout for its size puts it.
-    void ExpectButtonsInside(int w, int h)
+    // Every button drawn whole inside the root window, where the layout for its size puts it
+    // (with the margins of the settings' root and view).
+    void ExpectButtonsInside(int w, int h, const QRect &root = kRoot, const QRect &view = kStartView)
     {
-        const EditorLayout l = EditorLayoutForRootSize(kRoot, kStartView, w, h);
+        const EditorLayout l = EditorLayoutForRootSize(root, view, w, h);
         Shot s;
         auto drawn = [&](const Shot &shot) {
             for (const QRect &r : l.operations)
@@ -272,4 +273,45 @@ TEST_F(UnderWindowManager, MinimumSizeIsHintedAndEveryButtonStaysInside)
     EXPECT_EQ(h, h0);
     ExpectButtonsInside(w, h);
     EXPECT_GT(PanelLike(e->GrabShell(), fresh), 0.999) << "restored as at the start";
+}
+
+// The sample as it is asks for 800 pixels of height, more than the 768-pixel screen holds: the
+// root window is made to fit the screen, frame and title bar included, its view and buttons laid
+// out as for a window the user shrank to that size.
+TEST_F(UnderWindowManager, RootWindowLargerThanTheScreenIsFittedToIt)
+{
+    e->Key("shift+q");
+    e->WaitExit(10000);
+    e.reset(new Editor);
+    ASSERT_TRUE(e->CopySample());
+    ASSERT_TRUE(e->Start()) << e->Log();
+    int w, h;
+    Settle(w, h);
+    EXPECT_EQ(w, 1000);
+    EXPECT_LT(h, 768);
+    // The window manager's frame (the top-level window holding the root window) on the screen.
+    Window frame = e->shell, rootWin = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(e->dpy, frame, &rootWin, &parent, &kids, &n) && parent != rootWin) {
+        if (kids)
+            XFree(kids);
+        kids = nullptr;
+        frame = parent;
+    }
+    if (kids)
+        XFree(kids);
+    int fx, fy, fw, fh;
+    ASSERT_TRUE(e->Geometry(frame, fx, fy, fw, fh));
+    EXPECT_NE(frame, e->shell) << "no frame: openbox did not manage the window";
+    EXPECT_GE(fx, 0);
+    EXPECT_GE(fy, 0) << "the title bar is above the screen";
+    EXPECT_LE(fx + fw, 1366);
+    EXPECT_LE(fy + fh, 768);
+    const QRect sampleRoot(0, 0, 1000, 800), sampleView(16, 32, 768, 576);
+    int vx, vy, vw, vh;
+    ASSERT_TRUE(e->Geometry(e->view, vx, vy, vw, vh));
+    const QRect expected = EditorViewForRootSize(sampleRoot, sampleView, w, h);
+    EXPECT_EQ(vw, expected.width);
+    EXPECT_EQ(vh, expected.height);
+    ExpectButtonsInside(w, h, sampleRoot, sampleView);
 }

@@ -34,42 +34,50 @@ protected:
 TEST_F(SettingsTest, DefaultsWithoutAFile)
 {
     Load();
-    EXPECT_NE(warnings.find("QInfo: can't open 'HOME:bin/lacquer.ini'"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings, "");
     ASSERT_NE(EditorSettings(), nullptr);
-    EXPECT_STREQ(EditorSettings()->GetFileName(), "HOME:bin/lacquer.ini");
+    EXPECT_STREQ(EditorSettingsFile(), "");
+    EXPECT_FALSE(EditorModHasSettings());
+    EXPECT_EQ(EditorModelSize(), 4.0f);
     ExpectRect(EditorRootRect(), 0, 0, 640, 480);
     ExpectRect(EditorViewRect(), 16, 32, 512, 512);
 }
 
-TEST_F(SettingsTest, ReadsTheLocalFileFirst)
+TEST_F(SettingsTest, ReadsTheModsFile)
 {
-#ifndef _WIN32
-    // A colon can't be part of a folder name on Windows, so the fallback can only be made here.
-    ASSERT_TRUE(testfs::MakeDir("HOME:bin"));
-    WriteFile("HOME:bin/lacquer.ini", "resolution\n{\n  width=100\n}\n");
-    // The fallback name is opened as written, relative to the current directory.
-    Load();
-    EXPECT_EQ(warnings, "");
-    EXPECT_EQ(EditorRootRect().width, 100);
-#endif
-
     WriteFile("lacquer.ini", "resolution\n{\n  width=512+128\n  height=$200\n}\n"
-                             "view\n{\n  width=\n  height=300\n}\n");
+                             "view\n{\n  width=\n  height=300\n}\nprefs\n{\n  size=2.5\n}\n");
     Load();
-    EXPECT_STREQ(EditorSettings()->GetFileName(), "lacquer.ini");
+    EXPECT_STREQ(EditorSettingsFile(), "lacquer.ini");
+    EXPECT_TRUE(EditorModHasSettings());
+    EXPECT_EQ(EditorModelSize(), 2.5f);
     ExpectRect(EditorRootRect(), 0, 0, 640, 512);
     // An empty value is 0, not the default.
     ExpectRect(EditorViewRect(), 16, 32, 0, 300);
 }
 
-TEST_F(SettingsTest, ChangedSettingsAreWrittenAtTheEnd)
+// The mod's file belongs to the mod (and its version control): changed keys are never written
+// into it. The user's file is made with its folders, and written when changed.
+TEST_F(SettingsTest, OnlyTheUsersFileIsWritten)
 {
-    WriteFile("lacquer.ini", "prefs\n{\n  model=a.kmf\n}\n");
-    Load();
+    const std::string mod = "prefs\n{\n  model=a.kmf\n}\n";
+    WriteFile("lacquer.ini", mod);
+    const std::string user = dir + "/config/lacquer/lacquer.ini";
+    EditorLoadSettings("lacquer.ini", user);
+    EXPECT_EQ(ReadFile(user), ""); // made at once: the file dialog saves into it
     EXPECT_TRUE(EditorSettings()->SetString("prefs.model", "b.kmf"));
+    EXPECT_TRUE(EditorSettings()->SetString("qfiledlg.loadshd.dir", "/home/me/somewhere"));
+    EXPECT_TRUE(EditorUserSettings()->SetString("window.width", "900"));
     EditorFreeSettings();
     EXPECT_EQ(EditorSettings(), nullptr);
-    EXPECT_EQ(ReadFile("lacquer.ini"), "prefs\n{\n  model=b.kmf\n}\n");
+    EXPECT_EQ(EditorUserSettings(), nullptr);
+    EXPECT_EQ(ReadFile("lacquer.ini"), mod);
+    EXPECT_EQ(ReadFile(user), "window\n{\n  width=900\n}\n");
+
+    // Read back the next time.
+    EditorLoadSettings("", user);
+    EXPECT_EQ(EditorUserSettings()->GetInt("window.width"), 900);
+    EXPECT_STREQ(EditorSettingsFile(), "");
 }
 
 } // namespace

@@ -123,6 +123,7 @@ void CloseDisplay() { B().closeDisplay(); }
 bool IsDisplayOpen() { return B().isDisplayOpen(); }
 const char *DisplayName(const char *name) { return B().displayName(name); }
 const char *DisplayVariable() { return B().displayVariable(); }
+bool ScreenWorkArea(int &x, int &y, int &width, int &height) { return B().screenWorkArea(x, y, width, height); }
 
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &desc) { return B().createNativeWindow(desc); }
 bool NativeWindowStartsBlack(const NativeWindow *w) { return B().nativeWindowStartsBlack(w); }

@@ -51,6 +51,7 @@ struct Backend
     bool (*isDisplayOpen)();
     const char *(*displayName)(const char *name);
     const char *(*displayVariable)();
+    bool (*screenWorkArea)(int &x, int &y, int &width, int &height);
 
     NativeWindow *(*createNativeWindow)(const NativeWindowDesc &desc);
     bool (*nativeWindowStartsBlack)(const NativeWindow *w);
@@ -83,9 +84,10 @@ struct Backend
 #define VIREO_BACKEND_TABLE(name, offscreen)                                                       \
     {                                                                                              \
         name, offscreen, OpenDisplay, CloseDisplay, IsDisplayOpen, DisplayName, DisplayVariable,   \
-            CreateNativeWindow, NativeWindowStartsBlack, DestroyNativeWindow, NativeHandle,        \
-            MoveNativeWindow, ResizeNativeWindow, SetNativeMinimumSize, SetNativeTitle,            \
-            MapNativeWindow, UnmapNativeWindow, FocusNativeWindow, GrabNativeWindow, NativeConfigId, CreateGLContext, \
+            ScreenWorkArea, CreateNativeWindow, NativeWindowStartsBlack, DestroyNativeWindow,      \
+            NativeHandle, MoveNativeWindow, ResizeNativeWindow, SetNativeMinimumSize,              \
+            SetNativeTitle, MapNativeWindow, UnmapNativeWindow, FocusNativeWindow,                 \
+            GrabNativeWindow, NativeConfigId, CreateGLContext,                                     \
             DestroyGLContext, MakeCurrent, HasCurrentContext, IsContextCurrent, SwapBuffers,       \
             GetProcAddress, PumpEvents, RunOpenFileDialog                                          \
     }

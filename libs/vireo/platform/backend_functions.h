@@ -7,6 +7,7 @@ void CloseDisplay();
 bool IsDisplayOpen();
 const char *DisplayName(const char *name);
 const char *DisplayVariable();
+bool ScreenWorkArea(int &x, int &y, int &width, int &height);
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &desc);
 bool NativeWindowStartsBlack(const NativeWindow *w);
 void DestroyNativeWindow(NativeWindow *w);

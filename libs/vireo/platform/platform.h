@@ -103,6 +103,9 @@ const char *DisplayName(const char *name);
 // The environment variable that names the display ("DISPLAY"), or null for a backend that
 // needs none (for messages about a display that cannot be opened).
 const char *DisplayVariable();
+// The part of the screen that top-level windows may cover, frames included (without the panels
+// and docks of the desktop), in screen coordinates. False where the backend has no screen.
+bool ScreenWorkArea(int &x, int &y, int &width, int &height);
 
 // ---- Native windows ----
 

@@ -103,6 +103,11 @@ const char *DisplayVariable()
     return nullptr;
 }
 
+bool ScreenWorkArea(int &, int &, int &, int &)
+{
+    return false; // no screen: windows of any size
+}
+
 bool OpenDisplay(const char *)
 {
     if (g.dpy != EGL_NO_DISPLAY)

@@ -168,6 +168,19 @@ const char *DisplayVariable()
     return nullptr;
 }
 
+bool ScreenWorkArea(int &x, int &y, int &width, int &height)
+{
+    // The primary monitor without the task bar and the desktop's tool bars.
+    RECT r;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0) || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    x = r.left;
+    y = r.top;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    return true;
+}
+
 NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
 {
     if (!RegisterWindowClass())

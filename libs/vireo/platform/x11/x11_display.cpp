@@ -5,6 +5,7 @@
 #include "vireo/log.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,45 @@ WindowRec *FindLive(::Window win)
 const char *DisplayVariable()
 {
     return "DISPLAY";
+}
+
+bool ScreenWorkArea(int &x, int &y, int &width, int &height)
+{
+    if (!g.dpy)
+        return false;
+    x = y = 0;
+    width = DisplayWidth(g.dpy, g.screen);
+    height = DisplayHeight(g.dpy, g.screen);
+    // A window manager that keeps panels or docks says what is left of the screen in
+    // _NET_WORKAREA: one rectangle per desktop, the current desktop's counts.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    long desktop = 0;
+    if (XGetWindowProperty(g.dpy, g.root, XInternAtom(g.dpy, "_NET_CURRENT_DESKTOP", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        desktop = ((const long *)data)[0];
+    if (data)
+        XFree(data);
+    data = nullptr;
+    if (XGetWindowProperty(g.dpy, g.root, XInternAtom(g.dpy, "_NET_WORKAREA", False), 0, 1024, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+        if (desktop < 0 || (unsigned long)desktop >= count / 4)
+            desktop = 0;
+        const long *r = (const long *)data + desktop * 4;
+        if (r[2] > 0 && r[3] > 0) {
+            x = (int)r[0];
+            y = (int)r[1];
+            width = (int)r[2];
+            height = (int)r[3];
+        }
+    }
+    if (data)
+        XFree(data);
+    return width > 0 && height > 0;
 }
 
 const char *DisplayName(const char *name)

@@ -1,0 +1,38 @@
+#include "welcome.h"
+
+#include "app/editor.h"
+#include "core/settings.h"
+#include "core/userfiles.h"
+#include "core/welcome.h"
+#include "core/session.h"
+
+#include "core/document.h"
+#include "vireo/app.h"
+#include "vireo/canvas.h"
+#include "vireo/info.h"
+
+#include <filesystem>
+
+void DrawWelcome(QCanvas *cv)
+{
+    if (!cv || editor.model || (editor.session && *editor.session->Document().GetPath()))
+        return;
+    RecentFiles recent;
+    if (const QInfo *user = EditorUserSettings())
+        recent.Read(*user);
+    const std::vector<WelcomeLine> lines = WelcomeText(recent.Files(), [](const std::string &path) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::path(path), ec);
+    });
+    if (qapp && qapp->GetArialFont())
+        cv->SetFont(qapp->GetArialFont());
+    int y = 70;
+    for (const WelcomeLine &line : lines) {
+        if (line.dim)
+            cv->SetColor(150, 150, 170, 255);
+        else
+            cv->SetColor(255, 255, 255, 255);
+        cv->Text(line.text.c_str(), 20, y);
+        y += 22;
+    }
+}
