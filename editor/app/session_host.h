@@ -5,6 +5,7 @@
 #define LACQUER_SESSION_HOST_H
 
 #include "core/session.h"
+#include "ui/statusline.h"
 
 #include <memory>
 

@@ -102,15 +102,6 @@ bool Painted(const Shot &s)
     return false;
 }
 
-// The open dialog inside the root window, or 0.
-Window OpenDialog(Editor &e)
-{
-    for (Window w : e.MappedChildren(e.shell))
-        if (w != e.view)
-            return w;
-    return 0;
-}
-
 // Windows of the program may go between a query and the next look at them.
 int IgnoreXErrors(Display *, XErrorEvent *)
 {

@@ -131,7 +131,7 @@ using SessionRefused = TempDirTest;
 TEST_F(SessionRefused, RefusedFileIsOpenedOnceItReads)
 {
     // The options group left open hides the shader group after it.
-    TempDirTest::WriteFile("edit.shd", "options\n{\n  x=1\nshader_body\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n");
+    testfs::WriteFile("edit.shd", "options\n{\n  x=1\nshader_body\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n");
     DShaderRender queue;
     EditSession session(&queue);
     struct Host : SessionHost
@@ -152,7 +152,7 @@ TEST_F(SessionRefused, RefusedFileIsOpenedOnceItReads)
     EXPECT_STREQ(session.File(), "edit.shd");
     EXPECT_STREQ(session.Document().GetPath(), "");
     EXPECT_NE(host.places.find("edit.shd:1"), std::string::npos) << "the unclosed group's line: " << host.places;
-    TempDirTest::WriteFile("edit.shd", "shader_body\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n");
+    testfs::WriteFile("edit.shd", "shader_body\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n");
     ASSERT_TRUE(session.Reload());
     EXPECT_STREQ(session.Document().GetPath(), "edit.shd");
     EXPECT_EQ(session.GetShader(), queue.FindShader("body"));
