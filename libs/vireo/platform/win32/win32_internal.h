@@ -18,6 +18,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 // <windows.h> makes this a macro for its own function; the name belongs to the platform
 // interface here.
 #undef GetCharWidth

@@ -275,6 +275,8 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         return nullptr;
     }
     AddLiveWindow(w);
+    // Every window takes dropped files, so that a drop reaches the window under the pointer.
+    DragAcceptFiles(w->hwnd, TRUE);
 
     ShowWindow(w->hwnd, SW_SHOW);
     BringWindowToTop(w->hwnd);
