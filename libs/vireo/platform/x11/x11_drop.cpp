@@ -117,24 +117,21 @@ bool OffersUriList(const XClientMessageEvent &m)
 // The deepest of our windows under a point of the screen, with the point in its coordinates.
 WindowRec *WindowAt(::Window top, int rootX, int rootY, int &x, int &y)
 {
-    WindowRec *found = FindLive(top);
+    WindowRec *found = nullptr;
     ::Window from = g.root, into = top, child = 0;
     int fx = rootX, fy = rootY;
     while (into) {
-        if (!XTranslateCoordinates(g.dpy, from, into, fx, fy, &x, &y, &child))
+        int tx = 0, ty = 0;
+        if (!XTranslateCoordinates(g.dpy, from, into, fx, fy, &tx, &ty, &child))
             break;
         WindowRec *rec = FindLive(into);
         if (!rec)
             break;
         found = rec;
+        x = fx = tx;
+        y = fy = ty;
         from = into;
-        fx = x;
-        fy = y;
         into = child;
-    }
-    if (found && found->win != from) {
-        // The point in the last window found (the loop stopped at a window of another program).
-        XTranslateCoordinates(g.dpy, g.root, found->win, rootX, rootY, &x, &y, &child);
     }
     return found;
 }
