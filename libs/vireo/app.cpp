@@ -30,7 +30,10 @@ QApp::QApp(const char *name, const char *displayName)
     appName = QStrDup(name ? name : "");
     QLogSetAppName(appName);
     if (!plat::OpenDisplay(displayName)) {
-        QError("Can't open X11 display (%s)", plat::DisplayName(displayName));
+        if (plat::DisplayVariable())
+            QError("Can't open X11 display (%s)", plat::DisplayName(displayName));
+        else
+            QError("Can't open the display");
         exit(0);
     }
     display = new QDisplay;

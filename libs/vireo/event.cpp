@@ -26,10 +26,40 @@ WindowManager *currentManager = nullptr;
 
 bool RoutedUpwards(int type)
 {
-    return (type >= EV_KEYPRESS && type <= EV_MOTION) || type == EV_DOUBLECLICK || type == EV_NOTIFY;
+    return (type >= EV_KEYPRESS && type <= EV_MOTION) || type == EV_DOUBLECLICK || type == EV_NOTIFY ||
+           type == EV_DROP;
 }
 
+// The paths of the last drops, by number (a drop's number modulo the count is its place).
+const int kKeptDrops = 8;
+struct KeptDrop
+{
+    int number = 0;
+    std::vector<std::string> paths;
+};
+KeptDrop keptDrops[kKeptDrops];
+int lastDrop = 0;
+
 } // namespace
+
+int QStoreDrop(const std::vector<std::string> &paths)
+{
+    // Numbers start at 1 and stay positive, so a code of 0 names no drop.
+    lastDrop = lastDrop == INT32_MAX ? 1 : lastDrop + 1;
+    KeptDrop &k = keptDrops[lastDrop % kKeptDrops];
+    k.number = lastDrop;
+    k.paths = paths;
+    return lastDrop;
+}
+
+const std::vector<std::string> &QDroppedFiles(const QEvent *ev)
+{
+    static const std::vector<std::string> none;
+    if (!ev || ev->type != EV_DROP || ev->code <= 0)
+        return none;
+    const KeptDrop &k = keptDrops[ev->code % kKeptDrops];
+    return k.number == ev->code ? k.paths : none;
+}
 
 void QCreateEventQueue()
 {

@@ -9,6 +9,8 @@
 #include "vireo/object.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QWindow;
 class QColor;
@@ -33,6 +35,7 @@ enum
     EV_FOCUSOUT = 103,
     EV_VALUE = 104,
     EV_CLOSE = 105,
+    EV_DROP = 106,   // files dropped: x, y where (relative to the target); QDroppedFiles has them
 };
 
 // Key codes of key events: the low 16 bits of QEvent::code, the modifier bits (QMOD_SHIFT,
@@ -103,6 +106,12 @@ void QPumpMessages();
 bool QEventsPending();
 // Waits (pumping) until an event is queued, then copies the oldest out and removes it.
 void QNextEvent(QEvent *event);
+
+// Keeps the paths of a drop for its EV_DROP event; the number goes into the event's code. The
+// last few drops are kept.
+int QStoreDrop(const std::vector<std::string> &paths);
+// The paths of the drop an EV_DROP event tells of; empty when it is no longer kept.
+const std::vector<std::string> &QDroppedFiles(const QEvent *event);
 
 // Bit of the window event mask: the window sees every key press before the normal routing.
 const int EVM_KEYHOOK = 8;

@@ -106,11 +106,17 @@ bool QWindow::ProcessEvent(QEvent *ev)
     case EV_RESIZE: return Resize(ev->width, ev->height);
     case EV_FOCUSIN: return FocusIn();
     case EV_FOCUSOUT: return FocusOut();
+    case EV_DROP: return Drop(ev->x, ev->y, QDroppedFiles(ev));
     default: return false;
     }
 }
 
 bool QWindow::ButtonPress(int, int, int)
+{
+    return false;
+}
+
+bool QWindow::Drop(int, int, const std::vector<std::string> &)
 {
     return false;
 }

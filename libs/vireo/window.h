@@ -7,6 +7,8 @@
 #include "vireo/object.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct QEvent;
 class QXWindow;
@@ -53,6 +55,8 @@ public:
     virtual bool FocusOut();
     virtual bool Enter();
     virtual bool Leave();
+    // Files dropped on the window at (x, y); travels up to the parents until one takes it.
+    virtual bool Drop(int x, int y, const std::vector<std::string> &paths);
 
     // Preferences, only before Create.
     void MakeRealX();

@@ -24,6 +24,15 @@ WindowManager *Manager()
     return QGetWindowManager();
 }
 
+// Makes the event's point the target's own: a real window's client coordinates already are.
+void AimAt(QEvent &ev, QWindow *target)
+{
+    if (target && !target->IsRealX()) {
+        ev.x -= target->GetX();
+        ev.y -= target->GetY();
+    }
+}
+
 void PostInput(const plat::NativeMsg &m, int type)
 {
     QEvent ev;
@@ -50,11 +59,7 @@ void PostInput(const plat::NativeMsg &m, int type)
             target = wm->GetGrab();
             if (!target)
                 target = wm->FindWindowAt(m.window, ev.x, ev.y);
-            // A real window's client coordinates already are its own.
-            if (target && !target->IsRealX()) {
-                ev.x -= target->GetX();
-                ev.y -= target->GetY();
-            }
+            AimAt(ev, target);
         }
     }
     ev.target = target;
@@ -129,6 +134,25 @@ void QWndProc(const plat::NativeMsg &m)
         ev.width = m.width;
         ev.height = m.height;
         ev.target = win;
+        QPostEvent(&ev);
+        break;
+    }
+    case plat::NMSG_DROP: {
+        // For the window under the drop point (no grab: the pointer belongs to the other
+        // program while it drags).
+        if (!m.paths || m.paths->empty())
+            break;
+        QEvent ev;
+        memset(&ev, 0, sizeof ev);
+        ev.type = EV_DROP;
+        ev.x = ev.rootX = m.x;
+        ev.y = ev.rootY = m.y;
+        ev.code = QStoreDrop(*m.paths);
+        WindowManager *wm = Manager();
+        if (wm) {
+            ev.target = wm->FindWindowAt(m.window, m.x, m.y);
+            AimAt(ev, ev.target);
+        }
         QPostEvent(&ev);
         break;
     }

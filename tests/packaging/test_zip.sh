@@ -47,11 +47,23 @@ printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n' >quad.obj
 out=$(wine "C:\\$top\\lacquer-import.exe" quad.obj quad.kmf 2>&1 | tr -d '\r')
 if [ -s quad.kmf ] && [ -s quad.shd ]; then ok "lacquer-import.exe: $(head -1 <<<"$out")"; else fail "lacquer-import.exe: $out"; fi
 
+# The editor without a display: Wine's desktop, started by the first program of the session
+# (here --version, the importer and this run), has no display driver and refuses every window.
+# The editor says so once and ends, instead of failing at each window and running on unseen.
+out=$(DISPLAY= timeout 30 wine "C:\\$top\\lacquer.exe" 2>&1 | tr -d '\r')
+if grep -q "this desktop refuses windows" <<<"$out" && ! grep -q "can't create the native window" <<<"$out"; then
+  ok "lacquer.exe without a display: $(grep -m1 "refuses windows" <<<"$out")"
+else
+  fail "lacquer.exe without a display: $(head -3 <<<"$out")"
+fi
+# That desktop lives while any program of the session does, and a program started on the test's
+# display would share it: the session ends before the editor is started on Xvfb.
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
+
 # The editor started from the work folder (no lacquer.ini there): it opens the sample beside it,
 # where its F12 screenshot goes. The screenshot's view area must show the model.
 shot=$app/sample/sshot_lacquer.tga
-# Wine's services are started on this display first: a fresh prefix's first window created
-# while they are still starting is refused.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   wineserver -p
   wine wineboot </dev/null >/dev/null 2>&1
@@ -75,10 +87,6 @@ if [ -s "$shot" ]; then
   sd=$(convert "$shot" -crop 768x576+16+32 -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
   awk -v s="$sd" 'BEGIN { exit !(s > 0.05) }' && ok "editor on the sample from another folder (view deviation $sd)" ||
     fail "the editor's view is blank (deviation $sd)"
-elif grep -q "can't create the native window" editor.log 2>/dev/null; then
-  # Known, open: in a prefix made moments before, lacquer.exe's first window is refused (the
-  # same program in a prefix that has run once starts normally). Reported, not yet failed.
-  echo "KNOWN PROBLEM: lacquer.exe could not create its window in the fresh prefix: $(grep -m2 "can't create" editor.log)"
 else
   fail "no screenshot from the editor started in $work: $(cat xvfb.log editor.log 2>/dev/null | tail -5)"
 fi

@@ -146,6 +146,30 @@ TEST(WineEditor, FileChooserOpensAndCancels)
     EXPECT_EQ(iniAfter.find("qfiledlg"), std::string::npos) << iniAfter;
 }
 
+namespace {
+
+bool IsGreen(const unsigned char *p) { return p[1] > p[0] + 80 && p[1] > p[2] + 80; }
+
+// Green pixels of the three model columns (not the thumbnails under them): the edited layer
+// alone, the layers up to it, the whole shader.
+int GreenOnModel(const Shot &s) { return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kCol, IsGreen); }
+
+// The program's screenshot once the view shows its clear colour (the first frames take a while
+// under Wine on a busy machine); empty when none came within a minute.
+Shot ViewShown(WineEditor &e)
+{
+    Shot s;
+    bool shown = WaitFor(
+        [&] {
+            s = e.Screenshot();
+            return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
+        },
+        60000);
+    return shown ? s : Shot();
+}
+
+} // namespace
+
 // A path as the Windows dialog gives it (a drive letter and backslashes): *Load shader of a file
 // beside the model whose shader_body paints the body green takes over the body.
 TEST(WineEditor, LoadWithAWindowsPath)
@@ -159,25 +183,52 @@ TEST(WineEditor, LoadWithAWindowsPath)
     ASSERT_TRUE(WriteFile(e.Path("models/other.shd"), "shader_body\n{\n\tlayer0\n\t{\n\t\tmap=green.tga\n\t}\n}\n"));
     e.args = {"--angles", "20,30,0"};
     ASSERT_TRUE(e.Start()) << e.Log();
-    auto green = [](const unsigned char *p) { return p[1] > p[0] + 80 && p[1] > p[2] + 80; };
-    // Green pixels of the three model columns (not the thumbnails under them).
-    auto greenModel = [&](const Shot &s) { return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kCol, green); };
-    Shot s;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            s = e.Screenshot();
-            return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
-        },
-        60000))
-        << e.Log();
-    const int greenBefore = greenModel(s);
+    Shot s = ViewShown(e);
+    ASSERT_GT(s.w, 0) << e.Log();
+    const int greenBefore = GreenOnModel(s);
 
     ASSERT_TRUE(e.Click(e.shell, kViewX - 2 + 65, kViewY + kViewH + 10 + 17)); // "*Load shader"
     ASSERT_TRUE(e.ChooseInDialog("Load shader", e.WindowsPath("models/other.shd"))) << e.Log();
-    EXPECT_TRUE(WaitFor([&] { return greenModel(s = e.Screenshot()) > greenBefore + 2000; }, 20000))
-        << "green pixels on the model: " << greenModel(s) << "\n"
+    EXPECT_TRUE(WaitFor([&] { return GreenOnModel(s = e.Screenshot()) > greenBefore + 2000; }, 20000))
+        << "green pixels on the model: " << GreenOnModel(s) << "\n"
         << e.Log();
 
+    e.Key("shift+q");
+    EXPECT_TRUE(ExitedWithZero(e.WaitExit(20000))) << e.Log();
+}
+
+// Map... -> Browse... from the chooser's keys (End selects "Browse...", the last entry; Enter is
+// OK), the common dialog answered with a path as it gives them (a drive letter, backslashes):
+// the map is stored by its path from the shader file's folder, and the edited layer shows the
+// chosen picture.
+TEST(WineEditor, BrowseWithAWindowsPath)
+{
+    if (!HaveWineTools())
+        GTEST_SKIP() << "wine or xdotool missing";
+    WineEditor e;
+    ASSERT_NE(e.dpy, nullptr);
+    ASSERT_TRUE(e.CopySample());
+    ASSERT_TRUE(WriteFile(e.Path("images/green.tga"), SolidTGA(4, 4, 0, 255, 0)));
+    e.args = {"--angles", "20,30,0"};
+    ASSERT_TRUE(e.Start()) << e.Log();
+    Shot s = ViewShown(e);
+    ASSERT_GT(s.w, 0) << e.Log();
+    const int greenBefore = GreenOnModel(s);
+
+    ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(3))); // "Map..."
+    SleepMs(1000);
+    ASSERT_TRUE(e.Key("End"));
+    ASSERT_TRUE(e.Key("Return"));
+    ASSERT_TRUE(e.ChooseInDialog("Map...", e.WindowsPath("images/green.tga"))) << e.Log();
+    EXPECT_TRUE(WaitFor([&] { return GreenOnModel(s = e.Screenshot()) > greenBefore + 2000; }, 20000))
+        << "green pixels on the model: " << GreenOnModel(s) << "\n"
+        << e.Log();
+
+    e.Key("ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(e.Path("models/edit.shd")).find("map=../images/green.tga\n") !=
+                                     std::string::npos; },
+                        15000))
+        << ReadFile(e.Path("models/edit.shd")) << e.Log();
     e.Key("shift+q");
     EXPECT_TRUE(ExitedWithZero(e.WaitExit(20000))) << e.Log();
 }

@@ -178,6 +178,7 @@ enum
     NMSG_CLOSE = 7,      // the user asked to close a top-level window
     NMSG_RESIZE = 8,     // width, height: the size the window was given from outside
     NMSG_WHEEL = 9,      // code: +1 one step away from the user, -1 towards; x, y: the pointer
+    NMSG_DROP = 10,      // files dropped on the window: paths; x, y: where
 };
 
 // One converted native message: x and y in the client area of the native window.
@@ -189,6 +190,7 @@ struct NativeMsg
     int width = 0, height = 0;
     int code = 0;
     uint32_t time = 0;    // milliseconds, from the native event's time stamp
+    const std::vector<std::string> *paths = nullptr; // NMSG_DROP: the files, local paths
 };
 
 // Converts every pending native event and hands each message to QWndProc (vireo/wndproc.h),

@@ -8,6 +8,8 @@
 #include "vireo/wndproc.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace plat {
 namespace win32 {
@@ -34,6 +36,33 @@ int HeldModifiers()
 bool AnyButtonHeld(WPARAM wParam)
 {
     return (wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) != 0;
+}
+
+// Files dropped on a window: their paths and the drop point in its client area go to the
+// window procedure; the drop's memory is given back.
+void DeliverDrop(HWND hwnd, HDROP drop)
+{
+    std::vector<std::string> paths;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string path(length, '\0');
+        if (length && DragQueryFileA(drop, i, &path[0], length + 1) == length)
+            paths.push_back(path);
+    }
+    POINT at = {0, 0};
+    DragQueryPoint(drop, &at);
+    DragFinish(drop);
+    if (paths.empty())
+        return;
+    NativeMsg out;
+    out.kind = NMSG_DROP;
+    out.window = (uintptr_t)hwnd;
+    out.x = at.x;
+    out.y = at.y;
+    out.time = (uint32_t)GetMessageTime();
+    out.paths = &paths;
+    QWndProc(out);
 }
 
 } // namespace
@@ -91,6 +120,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CREATE:
     case WM_DESTROY:
+        return 0;
+    case WM_DROPFILES:
+        DeliverDrop(hwnd, (HDROP)wParam);
         return 0;
     case WM_ERASEBKGND:
         // GL paints every pixel; erasing first would only flicker.

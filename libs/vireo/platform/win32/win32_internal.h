@@ -18,6 +18,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 // <windows.h> makes this a macro for its own function; the name belongs to the platform
 // interface here.
 #undef GetCharWidth
@@ -64,6 +65,7 @@ struct DisplayState
     bool classTried = false;      // the window class was registered (or that failed)
     bool classReady = false;
     bool displayOpen = false;
+    bool desktopRefused = false;  // the desktop refused the first window: no display to open
     bool messagesHandled = false; // since front-buffer children were last shown
     int childrenThroughTop = -1;  // PresentChildrenThroughTop's answer; -1: not asked yet
 };
@@ -103,6 +105,9 @@ void NoteMessagesHandled();
 
 // The system's text for an error code (GetLastError), without the trailing line break.
 void ErrorText(DWORD code, char *buf, size_t size);
+// The reason the last failed call gave (GetLastError, to be cleared before the call), or words
+// saying that it gave none.
+void CallFailedText(char *buf, size_t size);
 
 // The backend's side of platform.h, in its table.
 #include "vireo/platform/backend_functions.h"

@@ -46,6 +46,15 @@ void ErrorText(DWORD code, char *buf, size_t size)
         snprintf(buf, size, "error %lu", (unsigned long)code);
 }
 
+void CallFailedText(char *buf, size_t size)
+{
+    DWORD code = GetLastError();
+    if (code == ERROR_SUCCESS)
+        snprintf(buf, size, "the system gave no reason");
+    else
+        ErrorText(code, buf, size);
+}
+
 namespace {
 
 // Registers the window class once per process; a failed registration is not retried.
@@ -133,10 +142,44 @@ bool SetupPixelFormat(WindowRec *w, bool accum)
 
 } // namespace
 
-// There is no display connection on Windows: the desktop is always there. The calls keep the
-// shared contract (open, closed, a name for messages).
+namespace {
+
+// Whether this desktop lets the process make windows at all: a hidden window is made and
+// destroyed. A desktop without a display driver refuses every window without a reason (under
+// Wine: a desktop first started by a program run without an X display, which every program of
+// that Wine session then shares); one clear message here replaces a failure of every window.
+bool DesktopTakesWindows()
+{
+    SetLastError(ERROR_SUCCESS);
+    HWND probe = CreateWindowExA(0, kClassName, "Vireo", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (probe) {
+        DestroyWindow(probe);
+        return true;
+    }
+    char text[256];
+    CallFailedText(text, sizeof text);
+    QError("QXWindow: this desktop refuses windows (%s); under Wine, its session was started "
+           "without an X display: end it (wineserver -k) and start again",
+           text);
+    return false;
+}
+
+} // namespace
+
+// There is no display connection on Windows: the desktop is always there, if it takes windows.
+// The calls keep the shared contract (open, closed, a name for messages).
 bool OpenDisplay(const char *)
 {
+    if (g.displayOpen)
+        return true;
+    // The desktop does not change while the process runs: its refusal is reported once.
+    if (g.desktopRefused || !RegisterWindowClass())
+        return false;
+    if (!DesktopTakesWindows()) {
+        g.desktopRefused = true;
+        return false;
+    }
     g.displayOpen = true;
     return true;
 }
@@ -224,11 +267,13 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
     }
 
+    // A failure need not set the error code: a stale one would name another call's problem.
+    SetLastError(ERROR_SUCCESS);
     w->hwnd = CreateWindowExA(exStyle, kClassName, "Vireo", style, x, y, r.right - r.left, r.bottom - r.top,
                               parentHwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!w->hwnd) {
         char text[256];
-        ErrorText(GetLastError(), text, sizeof text);
+        CallFailedText(text, sizeof text);
         QError("QXWindow: can't create the native window (%s)", text);
         RestoreMode(w);
         delete w;
@@ -244,6 +289,8 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         return nullptr;
     }
     AddLiveWindow(w);
+    // Every window takes dropped files, so that a drop reaches the window under the pointer.
+    DragAcceptFiles(w->hwnd, TRUE);
 
     ShowWindow(w->hwnd, SW_SHOW);
     BringWindowToTop(w->hwnd);

@@ -223,6 +223,8 @@ void PumpEvents()
     while (XPending(g.dpy)) {
         XEvent ev;
         XNextEvent(g.dpy, &ev);
+        if (HandleDropEvent(ev))
+            continue;
         NativeMsg msg;
         if (ConvertXEvent(ev, msg))
             QWndProc(msg);

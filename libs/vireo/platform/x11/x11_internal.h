@@ -69,6 +69,13 @@ void RestoreMode(WindowRec *w);
 // The native window record with the X window id, or null.
 WindowRec *FindLive(::Window win);
 
+// Tells other programs that files may be dropped on a top-level window (XdndAware).
+void AcceptDrops(::Window win);
+// Takes part in a drop that another program makes on one of the windows: answers its messages,
+// fetches the list of files and hands it to the window procedure. False for events that are no
+// part of a drop.
+bool HandleDropEvent(const XEvent &ev);
+
 // The library the file dialog loads its toolkit from the first time it opens
 // ("libgtk-3.so.0"); tests name one that is missing to see the dialog refuse. No effect once a
 // dialog has opened.

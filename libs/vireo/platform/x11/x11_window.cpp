@@ -171,6 +171,7 @@ NativeWindow *CreateNativeWindow(const NativeWindowDesc &d)
         XChangeProperty(g.dpy, w->win, g.netWmName, g.utf8String, 8, PropModeReplace,
                         (const unsigned char *)"Vireo", 5);
         XSetWMProtocols(g.dpy, w->win, &g.wmDeleteWindow, 1);
+        AcceptDrops(w->win);
         XSizeHints *sh = XAllocSizeHints();
         if (sh) {
             sh->flags = USPosition | USSize;
