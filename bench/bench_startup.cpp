@@ -217,7 +217,7 @@ void FrameRate(const std::string &sampleDir, double seconds)
     if (chdir(sampleDir.c_str()) != 0)
         return;
     QApp *app = EditorStart();
-    const QRect &viewRect = EditorViewRect();
+    const QRect &viewRect = editor.settings.ViewRect();
     int frames = 0;
     Clock::time_point t0 = Clock::now();
     while (Ms(t0, Clock::now()) < seconds * 1000)
@@ -265,9 +265,13 @@ int main(int argc, char **argv)
         return 1;
     // The window sizes the editor takes from the sample's settings; the reference opens its
     // window at the editor's size.
-    EditorLoadSettings();
-    QRect root = EditorRootRect(), view = EditorViewRect();
-    EditorFreeSettings();
+    QRect root, view;
+    {
+        EditorSettingsFiles settings;
+        settings.Load(SETTINGS_FILE, std::string());
+        root = settings.RootRect();
+        view = settings.ViewRect();
+    }
     std::string self = bench::SelfDir();
     std::vector<std::string> editorCmd = {self + "/../editor/lacquer"};
     std::vector<std::string> glxCmd = {self + "/bench_glx_clear", std::to_string(root.width), std::to_string(root.height)};

@@ -3,6 +3,11 @@
 #define LACQUER_EDITOR_H
 
 #include "core/clock.h"
+#include "core/open_paths.h"
+#include "core/settings.h"
+#include "live_reload.h"
+#include "open_car.h"
+#include "ui/statusline.h"
 #include "view/layout.h"
 #include "view/motionblur.h"
 #include "view/viewcontrol.h"
@@ -26,7 +31,20 @@ class EditorPanels;
 class EditorSessionHost;
 struct DDrawOptions;
 
-// The editor's process-wide objects, created by start-up and released by the exit callback.
+// What start-up opens and for whom: the command line's paths resolved, and whether this is the
+// user's editor (its root window fitted to the screen and remembered, its files recorded as
+// recent) rather than a picture.
+struct EditorStartFiles
+{
+    OpenPaths files;
+    bool set = false; // false: what a start without paths opens, resolved when first asked
+    bool interactive = true;
+    // The shell and view rectangles the application keeps pointers to.
+    QRect shellRect, viewRect;
+};
+
+// The editor's one application object: everything the program keeps between calls, created by
+// start-up and released by the exit callback. Nothing else of the editor keeps state of its own.
 struct EditorObjects
 {
     QApp *app;
@@ -48,11 +66,15 @@ struct EditorObjects
     ViewControl view;     // the view's rotation, zoom, pan, turning and drag
     MotionBlur blur;      // the view's frames presented
     LaidOut laidOut;      // the windows' layout as last followed
+    DCamera camera;       // the scene camera, with its defaults until start-up sets the viewport
+    EditorSettingsFiles settings; // the mod's and the user's settings, the start-up rectangles
+    EditorStartFiles start;
+    EditorReload reload;   // the watched files and what their changes do
+    StatusLine status;     // the session's messages and the line that shows them
+    EditorImported imported; // the conversion the document came from, until it is saved
 };
 
 extern EditorObjects editor;
-// The scene camera, with its defaults until start-up sets the viewport and planes.
-extern DCamera editorCamera;
 
 struct OpenPaths;
 // What the start opens (the command line's paths, resolved), and whether it is the user's editor:

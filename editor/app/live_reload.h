@@ -82,7 +82,17 @@ private:
     const EditorClock &clock; // for the figures above
 };
 
-// The editor's use of it (editor/reload_editor.cpp).
+// The editor's use of it (editor/reload_editor.cpp), kept in the editor's application object.
+struct EditorReload
+{
+    DTextureRegistry *registry = nullptr; // the owner of the shaders' map textures
+    LiveReload *reloader = nullptr;
+    std::string watchedShaders; // the document's file being watched
+    std::string watchedModel;
+    long long updatedMs = 0; // when the last reloads were done, before the frame was painted
+    long long lastNotice = -100000, lastPictures = 0; // the held-changes notice, the picture scan
+};
+
 // Gives shader map textures their owner; before the first shader file is loaded.
 void InstallTextureRegistry();
 // Starts watching the shader file, the model and the pictures loaded so far.

@@ -20,12 +20,6 @@
 
 namespace {
 
-DTextureRegistry *registry = nullptr;
-LiveReload *reloader = nullptr;
-std::string watchedShaders; // the document's file being watched
-std::string watchedModel;
-long long updatedMs = 0;    // when the last reloads were done, before the frame was painted
-
 // A KMF file whose outer chunk is longer than the file was caught while being written.
 bool KmfIsComplete(const std::string &path)
 {
@@ -111,11 +105,11 @@ bool OpenRefusedShaders(EditSession &session)
         return true;
     if (!session.Reload())
         return false;
-    if (!watchedModel.empty())
-        ReloadModel(session, watchedModel);
+    if (!editor.reload.watchedModel.empty())
+        ReloadModel(session, editor.reload.watchedModel);
     ShowStatus((std::string("Loaded ") + session.Document().GetPath()).c_str());
-    if (reloader)
-        reloader->WatchPictures();
+    if (editor.reload.reloader)
+        editor.reload.reloader->WatchPictures();
     return true;
 }
 
@@ -130,8 +124,8 @@ bool ReloadShaders(EditSession &session)
         return true;
     if (!session.Reload())
         return false;
-    if (reloader)
-        reloader->WatchPictures(); // the file may map new pictures
+    if (editor.reload.reloader)
+        editor.reload.reloader->WatchPictures(); // the file may map new pictures
     return true;
 }
 
@@ -145,7 +139,9 @@ LiveReload::Handler ShaderReloader(EditSession &session)
 // ctrl+R reloads or ctrl+S overwrites.
 void UpdateHold(EditSession &session)
 {
-    static long long lastNotice = -100000, lastPictures = 0;
+    long long &lastNotice = editor.reload.lastNotice, &lastPictures = editor.reload.lastPictures;
+    LiveReload *reloader = editor.reload.reloader;
+    std::string &watchedShaders = editor.reload.watchedShaders;
     const ShaderDocument &doc = session.Document();
     // Another file opened as the document, or pictures mapped since: watch them too.
     if (*session.File() && watchedShaders != session.File()) {
@@ -178,27 +174,30 @@ void UpdateHold(EditSession &session)
 
 void ReloadFromDisk()
 {
+    LiveReload *reloader = editor.reload.reloader;
     if (reloader)
         reloader->ReloadShaderFile((uint32_t)editor.clock.NowMs());
 }
 
 void InstallTextureRegistry()
 {
-    if (!registry)
-        registry = new DTextureRegistry();
-    dlibSettings.textureRegistry = registry;
+    if (!editor.reload.registry)
+        editor.reload.registry = new DTextureRegistry();
+    dlibSettings.textureRegistry = editor.reload.registry;
 }
 
 void StartLiveReload(EditSession &session, const char *shaderFile, const char *modelFile)
 {
-    if (!reloader)
-        reloader = new LiveReload(registry, editor.clock);
+    EditorReload &r = editor.reload;
+    if (!r.reloader)
+        r.reloader = new LiveReload(r.registry, editor.clock);
+    LiveReload *reloader = r.reloader;
     if (!reloader->IsAvailable()) {
         QWarn("Files can't be watched here; changes on disk are not reloaded");
         return;
     }
-    watchedShaders = shaderFile ? shaderFile : "";
-    watchedModel = modelFile ? modelFile : "";
+    r.watchedShaders = shaderFile ? shaderFile : "";
+    r.watchedModel = modelFile ? modelFile : "";
     reloader->SetShaderFile(shaderFile, ShaderReloader(session));
     if (modelFile && modelFile[0])
         reloader->SetModelFile(modelFile, [&session](const std::string &path) { return ReloadModel(session, path); });
@@ -207,35 +206,38 @@ void StartLiveReload(EditSession &session, const char *shaderFile, const char *m
 
 void UpdateLiveReload(EditSession &session)
 {
-    if (!reloader)
+    if (!editor.reload.reloader)
         return;
     UpdateHold(session);
     SelectViewContext();
-    reloader->Update((uint32_t)editor.clock.NowMs());
-    updatedMs = editor.clock.NowMs();
+    editor.reload.reloader->Update((uint32_t)editor.clock.NowMs());
+    editor.reload.updatedMs = editor.clock.NowMs();
 }
 
 void LiveReloadFramePresented()
 {
-    if (!reloader)
+    if (!editor.reload.reloader)
         return;
     uint32_t now = 0;
-    const int painting = (int)(editor.clock.NowMs() - updatedMs);
-    for (const LiveReload::Loaded &l : reloader->TakeShown(now))
+    const int painting = (int)(editor.clock.NowMs() - editor.reload.updatedMs);
+    for (const LiveReload::Loaded &l : editor.reload.reloader->TakeShown(now))
         QDebug("Reload of '%s' shown %u ms after its change was seen (loading took %u ms, the frame %d ms)\n",
                l.path.c_str(), now - l.seenMs, l.loadMs, painting);
 }
 
 void StopLiveReload()
 {
-    delete reloader;
-    reloader = nullptr;
+    EditorReload &r = editor.reload;
+    delete r.reloader;
+    r.reloader = nullptr;
     dlibSettings.textureRegistry = nullptr;
-    delete registry;
-    registry = nullptr;
+    delete r.registry;
+    r.registry = nullptr;
+    r.watchedShaders.clear();
+    r.watchedModel.clear();
 }
 
 LiveReload *EditorLiveReload()
 {
-    return reloader;
+    return editor.reload.reloader;
 }

@@ -1,6 +1,7 @@
 #include "session_host.h"
 
 #include "editor.h"
+#include "open_car.h"
 #include "ui/statusline.h"
 #include "version.h"
 
@@ -43,7 +44,7 @@ void EditorSessionHost::SessionChanged(const EditSession &s)
     const ShaderDocument &doc = s.Document();
     std::string t = LacquerTitle();
     if (*doc.GetPath())
-        t += std::string(" - ") + doc.GetPath() + (doc.IsChanged() ? " *" : "");
+        t += " - " + EditorDocumentName() + (doc.IsChanged() ? " *" : "");
     if (t != titleBar->GetTitle()) {
         QDebug("Title: %s\n", t.c_str());
         titleBar->SetTitle(t.c_str());
@@ -53,7 +54,9 @@ void EditorSessionHost::SessionChanged(const EditSession &s)
 
 void EditorSessionHost::SessionOpened(const char *path)
 {
-    EditorRecordRecentFile(path ? path : "");
+    // A conversion's files are the editor's own, not the user's.
+    if (editor.imported.source.empty())
+        EditorRecordRecentFile(path ? path : "");
 }
 
 void EditorSessionHost::SessionStatus(const char *text)

@@ -1,6 +1,8 @@
 // Start-up from the settings to the running loop, model loading, and the exit callback.
 #include "editor.h"
+#include "commands.h"
 #include "live_reload.h"
+#include "open_car.h"
 #include "session_host.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -37,31 +39,25 @@
 #include <cstdio>
 
 EditorObjects editor;
-DCamera editorCamera;
-
-// What this start opens, and whether it is the user's editor (its window fitted to the screen
-// and remembered, its files recorded as recent) rather than a picture.
-static OpenPaths startFiles;
-static bool startFilesSet = false;
-static bool interactive = true;
 
 void EditorSetStartFiles(const OpenPaths &files, bool forTheUser)
 {
-    startFiles = files;
-    startFilesSet = true;
-    interactive = forTheUser;
+    editor.start.files = files;
+    editor.start.set = true;
+    editor.start.interactive = forTheUser;
 }
 
 // The files given, else those of a start without paths (the current folder or the sample).
 static const OpenPaths &StartFiles()
 {
-    if (!startFilesSet) {
+    EditorStartFiles &start = editor.start;
+    if (!start.set) {
         std::string error;
-        if (!ResolveStartFiles({}, startFiles, error))
+        if (!ResolveStartFiles({}, start.files, error))
             QWarn("%s", error.c_str());
-        startFilesSet = true;
+        start.set = true;
     }
-    return startFiles;
+    return start.files;
 }
 
 const char *EditorShaderFile()
@@ -69,14 +65,10 @@ const char *EditorShaderFile()
     return StartFiles().shaderFile.c_str();
 }
 
-// The shell and view rectangles the application keeps pointers to.
-static QRect shellRect;
-static QRect viewRect;
-
 // The user's window size and place left at the last exit (a width of 0 for none).
 static QRect RememberedWindow()
 {
-    QInfo *user = EditorUserSettings();
+    QInfo *user = editor.settings.User();
     if (!user || !user->PathExists("window.width"))
         return QRect(0, 0, 0, 0);
     return QRect(user->GetInt("window.x", 0), user->GetInt("window.y", 0), user->GetInt("window.width", 0),
@@ -87,10 +79,12 @@ static QRect RememberedWindow()
 static void FitWindowToScreen()
 {
     QRect work;
+    const bool interactive = editor.start.interactive;
+    EditorSettingsFiles &settings = editor.settings;
     const bool bounded = interactive && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
-    const StartWindow fit = FitStartWindow(EditorRootRect(), EditorViewRect(), EditorModHasSettings(),
+    const StartWindow fit = FitStartWindow(settings.RootRect(), settings.ViewRect(), settings.ModHasSettings(),
                                            interactive ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
-    EditorSetStartRects(fit.root, fit.view);
+    settings.SetStartRects(fit.root, fit.view);
 }
 
 QApp *EditorStart()
@@ -98,11 +92,12 @@ QApp *EditorStart()
     const OpenPaths &files = StartFiles();
     EnterModFolder(files);
     // A picture's start keeps the user's settings in memory only.
-    EditorLoadSettings(files.settingsFile, interactive ? EditorUserSettingsPath() : std::string());
+    editor.settings.Load(files.settingsFile, editor.start.interactive ? EditorUserSettingsPath() : std::string());
     FitWindowToScreen();
-    QInfo *settings = EditorSettings();
-    shellRect = EditorRootRect();
-    viewRect = EditorViewRect();
+    QInfo *settings = editor.settings.Mod();
+    QRect &shellRect = editor.start.shellRect, &viewRect = editor.start.viewRect;
+    shellRect = editor.settings.RootRect();
+    viewRect = editor.settings.ViewRect();
 
     QApp *app = new QApp("modeler");
     editor.app = app;
@@ -136,8 +131,8 @@ void SelectViewContext()
 
 void EditorRecordRecentFile(const std::string &path)
 {
-    QInfo *user = EditorUserSettings();
-    if (!user || path.empty() || !interactive)
+    QInfo *user = editor.settings.User();
+    if (!user || path.empty() || !editor.start.interactive)
         return;
     RecentFiles recent;
     recent.Read(*user);
@@ -146,33 +141,21 @@ void EditorRecordRecentFile(const std::string &path)
     user->Write();
 }
 
-// The shader file and the model of the start, when there are.
-static void OpenStartFiles(EditSession &session)
-{
-    const OpenPaths &files = StartFiles();
-    if (files.shaderFile.empty())
-        return; // nothing open: the view welcomes the user
-    if (files.model.empty() && *EditorSettingsFile())
-        QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
-    SelectViewContext();
-    InstallTextureRegistry();
-    session.Open(files.shaderFile.c_str());
-    EditorRecordRecentFile(files.shaderFile);
-    if (!files.model.empty()) {
-        LoadModel(session, files.model.c_str());
-        EditorRecordRecentFile(files.model);
-    }
-    StartLiveReload(session, files.shaderFile.c_str(), files.model.c_str());
-}
-
 void EditorInit()
 {
-    QInfo *settings = EditorSettings();
+    QInfo *settings = editor.settings.Mod();
     StartStatusLine();
     editor.session = new EditSession();
     editor.sessionHost = new EditorSessionHost(*editor.session, editor.titleBar);
     editor.chooser = new DialogChooser();
-    editor.panels = new EditorPanels(editor.app->GetShell(), *editor.session, *editor.chooser);
+    const DocumentButton documentButtons[PANEL_DOCUMENT_BUTTONS] = {
+        {"*Load shader", EditorLoadShader},
+        {"Save shader", [] { EditorSave(); }},
+        {"Open...", EditorOpenDialog},
+        {"Recent...", EditorOpenRecent},
+        {"Save as...", [] { EditorSaveAs(); }},
+    };
+    editor.panels = new EditorPanels(editor.app->GetShell(), *editor.session, *editor.chooser, documentButtons);
     editor.app->SetExitProc(EditorExit);
 
     SelectViewContext();
@@ -200,15 +183,16 @@ void EditorInit()
     dlibSettings.shaderRender = editor.queue;
     DSetRenderer(editor.renderer);
 
+    const QRect &viewRect = editor.start.viewRect;
     int side = viewRect.width / 3;
-    editorCamera.vw = side;
-    editorCamera.vh = side;
-    editorCamera.SetPlanes(0.1f, 1000.0f);
-    editorCamera.eye[2] = -10.0f;
+    editor.camera.vw = side;
+    editor.camera.vh = side;
+    editor.camera.SetPlanes(0.1f, 1000.0f);
+    editor.camera.eye[2] = -10.0f;
 
     editor.panels->SetMode(1);
     editor.trackball = new QTrackball(viewRect.width, viewRect.height, 0, 0);
-    OpenStartFiles(*editor.session);
+    EditorOpenFiles(StartFiles());
 
     // The windows' first paint comes once the panels, the title and the model are what the
     // user will see, so no panel is painted a second time before the first frame.
@@ -220,7 +204,7 @@ void EditorInit()
 std::string EditorStartProblem()
 {
     // A shader file alone has no model to draw.
-    const bool modelWanted = !StartFiles().model.empty() || *EditorSettingsFile();
+    const bool modelWanted = !StartFiles().model.empty() || editor.settings.ModHasSettings();
     if (editor.session && *editor.session->Document().GetPath() && (editor.model || !modelWanted))
         return std::string();
     // The errors and warnings of the start, which name the file that failed and why.
@@ -257,7 +241,7 @@ bool LoadModel(EditSession &session, const char *path)
         delete model;
         return false;
     }
-    const float size = EditorModelSize();
+    const float size = editor.settings.ModelSize();
     DBox box;
     model->GetBoundingBox(box);
     float radius = box.GetRadius();
@@ -279,9 +263,9 @@ bool LoadModel(EditSession &session, const char *path)
 // Keeps the root window's size and place in the user's settings for the next start.
 static void RememberWindow()
 {
-    QInfo *user = EditorUserSettings();
+    QInfo *user = editor.settings.User();
     QShell *root = qapp ? qapp->GetShell() : nullptr;
-    if (!user || !root || !interactive || root->GetWidth() <= 0 || root->GetHeight() <= 0)
+    if (!user || !root || !editor.start.interactive || root->GetWidth() <= 0 || root->GetHeight() <= 0)
         return;
     const int values[] = {root->GetX(), root->GetY(), root->GetWidth(), root->GetHeight()};
     const char *const keys[] = {"window.x", "window.y", "window.width", "window.height"};
@@ -294,22 +278,16 @@ void EditorExit()
 {
     delete editor.panels;
     editor.panels = nullptr;
-    StopLiveReload();
-    // The edited shader belongs to the render queue's list: take it out before deleting it so
-    // nothing frees it twice.
-    DShader *edited = editor.session ? editor.session->GetShader() : nullptr;
-    if (edited && editor.queue && editor.queue->Detach(edited)) {
-        for (int i = 0; i < editor.queue->GetItemCount(); i++) {
-            DRenderItem *item = editor.queue->GetItem(i);
-            if (item && item->shader == edited)
-                item->shader = nullptr;
-        }
-        delete edited;
-    }
+    // The document may go (the question about unsaved changes came first): the car, its watched
+    // files, its textures and a conversion's folder go with it.
+    EditorCloseCar();
+    dlibSettings.shaderRender = nullptr;
+    delete editor.queue;
+    editor.queue = nullptr;
     if (editor.session)
-        editor.session->Select(nullptr, 0);
+        editor.session->SetQueue(nullptr);
     delete editor.trackball;
     editor.trackball = nullptr;
     RememberWindow();
-    EditorFreeSettings();
+    editor.settings.Free();
 }

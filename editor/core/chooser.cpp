@@ -9,12 +9,13 @@
 
 ChooserColumn::ChooserColumn() : title("<column>"), count(0), preselected(0), chosen(-1), number(nullptr) {}
 
-bool ChooserColumn::Add(const char *label, const char *key)
+bool ChooserColumn::Add(const char *label, const char *key, bool dimmed)
 {
     if (count >= CHOOSER_MAX_ENTRIES)
         return false;
     labels[count] = label;
     keys[count] = key;
+    dim[count] = dimmed;
     count++;
     return true;
 }

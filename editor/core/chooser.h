@@ -29,8 +29,9 @@ struct ChooserNumber
 struct ChooserColumn
 {
     ChooserColumn();
-    // Appends an entry; false when the column is full.
-    bool Add(const char *label, const char *key);
+    // Appends an entry, shown greyed when dim (it can still be chosen); false when the column is
+    // full.
+    bool Add(const char *label, const char *key, bool dim = false);
     // The chosen entry, or -1 when there is none.
     int Chosen() const { return chosen >= 0 && chosen < count ? chosen : -1; }
 
@@ -38,6 +39,7 @@ struct ChooserColumn
     int count;
     const char *labels[CHOOSER_MAX_ENTRIES];
     const char *keys[CHOOSER_MAX_ENTRIES];
+    bool dim[CHOOSER_MAX_ENTRIES];
     int preselected;
     int chosen; // written on OK; -1 when nothing was selected
     // A number column (FillNumberColumn): the list holds common values, a slider and the value

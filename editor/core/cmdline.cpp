@@ -11,7 +11,7 @@
 
 namespace {
 
-unsigned Bit(CommandLine::Mode mode)
+constexpr unsigned Bit(CommandLine::Mode mode)
 {
     return 1u << mode;
 }
@@ -92,9 +92,9 @@ bool ApplySheet(CommandLine &out, const std::string &text, std::string &)
     return true;
 }
 
-const unsigned VIEW_MODES = Bit(CommandLine::EDIT) | Bit(CommandLine::RENDER);
+constexpr unsigned VIEW_MODES = Bit(CommandLine::EDIT) | Bit(CommandLine::RENDER);
 
-const Option OPTIONS[] = {
+constexpr Option OPTIONS[] = {
     {"--check", nullptr, CommandLine::CHECK, 0, "PATH...",
      "check shader files (or those of mod folders and models) without a window:\n"
      "FILE:LINE: warning: MESSAGE for each problem;\n"

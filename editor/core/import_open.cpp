@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +113,93 @@ bool ImportForEditing(const std::string &importer, const std::string &source, co
     out.model = model.string();
     out.shader = (folder / (stem + ".shd")).string();
     out.report = run.output;
+    return true;
+}
+
+namespace {
+
+// Whether two files hold the same bytes.
+bool SameContents(const fs::path &a, const fs::path &b)
+{
+    std::error_code ec;
+    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec)
+        return false;
+    FILE *fa = fopen(a.string().c_str(), "rb"), *fb = fopen(b.string().c_str(), "rb");
+    bool same = fa && fb;
+    char ba[4096], bb[4096];
+    while (same) {
+        size_t na = fread(ba, 1, sizeof ba, fa), nb = fread(bb, 1, sizeof bb, fb);
+        same = na == nb && memcmp(ba, bb, na) == 0;
+        if (na == 0)
+            break;
+    }
+    if (fa)
+        fclose(fa);
+    if (fb)
+        fclose(fb);
+    return same;
+}
+
+} // namespace
+
+bool PlaceImported(const std::string &folder, const std::string &model, const std::string &modelPath,
+                   std::string &shaderPath, std::string &error)
+{
+    std::error_code ec;
+    const fs::path from(folder), target(modelPath);
+    const fs::path to = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path fromModel(model), fromShader = fs::path(model).replace_extension(".shd");
+    const fs::path toShader = fs::path(target).replace_extension(".shd");
+    if (!fs::is_directory(from, ec) || !fs::is_regular_file(fromModel, ec)) {
+        error = "the converted model is gone from " + folder;
+        return false;
+    }
+    if (!fs::is_directory(to, ec)) {
+        error = "no such folder: " + to.string();
+        return false;
+    }
+    // What goes where: the model and its shader file under their new names, the rest as it is.
+    std::vector<std::pair<fs::path, fs::path>> copies;
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        const fs::path src = it->path();
+        fs::path dst = to / src.lexically_relative(from);
+        if (fs::equivalent(src, fromModel, ec))
+            dst = target;
+        else if (fs::exists(fromShader, ec) && fs::equivalent(src, fromShader, ec))
+            dst = toShader;
+        copies.push_back({src, dst});
+    }
+    if (ec) {
+        error = "can't read " + folder + ": " + ec.message();
+        return false;
+    }
+    std::string clashes;
+    for (const auto &c : copies)
+        if (c.second != target && fs::exists(c.second, ec) && !SameContents(c.first, c.second))
+            clashes += (clashes.empty() ? "" : ", ") + c.second.filename().string();
+    if (!clashes.empty()) {
+        error = "the folder holds other files of the same names (" + clashes + "); choose another folder";
+        return false;
+    }
+    // The model last: a failure before it leaves a model the user had there as it was.
+    std::stable_partition(copies.begin(), copies.end(), [&](const auto &c) { return c.second != target; });
+    std::vector<fs::path> written;
+    for (const auto &c : copies) {
+        if (fs::exists(c.second, ec) && c.second != target)
+            continue; // the same picture is there already
+        fs::create_directories(c.second.parent_path(), ec);
+        fs::copy_file(c.first, c.second, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "can't write " + c.second.string() + ": " + ec.message();
+            for (const fs::path &w : written)
+                fs::remove(w, ec);
+            return false;
+        }
+        written.push_back(c.second);
+    }
+    shaderPath = toShader.string();
     return true;
 }
 

@@ -27,6 +27,16 @@ struct ImportedForEditing
 bool ImportForEditing(const std::string &importer, const std::string &source, const std::string &workRoot,
                       ImportedForEditing &out, std::string &error);
 
+// Writes a converted model where the user saves it: every file of the conversion's folder goes
+// into the folder of `modelPath`, under the same relative name, but the model itself, which
+// becomes `modelPath`, and its shader file, which becomes the .shd of the same base name beside
+// it (answered in `shaderPath`). Files already there with other contents than the ones to write
+// (other than the model, whose replacing the save dialog confirmed) are not overwritten: nothing
+// is written then and error names them. False with the reason otherwise too; what was written
+// before a failure is removed again.
+bool PlaceImported(const std::string &folder, const std::string &model, const std::string &modelPath,
+                   std::string &shaderPath, std::string &error);
+
 // The title of a document converted from `source`: "<name>.obj (imported, not saved)".
 std::string ImportedTitle(const std::string &source);
 

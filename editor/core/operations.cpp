@@ -13,6 +13,7 @@
 #include "vireo/log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -375,6 +376,28 @@ void ChooseMap(EditSession &s, Chooser &chooser)
     after.map[s.GetLayer()] = map.c_str();
     layer->texture = s.MapTexture(*layer, map);
     s.Commit(after, "Map");
+}
+
+bool IsPictureFile(const std::string &path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return (char)std::tolower(ch); });
+    for (const char *e : {".tga", ".jpg", ".jpe", ".jpeg", ".png", ".bmp", ".psd", ".rgb", ".mip"})
+        if (ext == e)
+            return true;
+    return false;
+}
+
+bool SetLayerMap(EditSession &s, int layer, const std::string &path)
+{
+    DShaderState after;
+    DShaderLayer *edited;
+    if (path.empty() || !s.SelectLayer(layer) || !LayerState(s, after, edited))
+        return false;
+    const std::string map = MapWordFor(path.c_str(), s.Folder());
+    after.map[layer] = map.c_str();
+    edited->texture = s.MapTexture(*edited, map);
+    return s.Commit(after, "Map");
 }
 
 void ChooseFiltering(EditSession &s, Chooser &chooser)

@@ -5,6 +5,8 @@
 #ifndef LACQUER_OPERATIONS_H
 #define LACQUER_OPERATIONS_H
 
+#include <string>
+
 class Chooser;
 class EditSession;
 
@@ -45,5 +47,12 @@ void ChooseAlphaTest(EditSession &s, Chooser &c);
 void ChooseTexgen(EditSession &s, Chooser &c);
 void ChooseTextureScale(EditSession &s, Chooser &c);
 void ChooseMaterial(EditSession &s, Chooser &c);
+
+// Whether a file is a picture the image readers take, by its name's extension (any case).
+bool IsPictureFile(const std::string &path);
+// A picture file given for a layer (dropped on its thumbnail): the layer becomes the edited one
+// and maps the file, named from the shader file's folder as Browse names it, as one step. False
+// (nothing changes) when the edited shader has no such layer.
+bool SetLayerMap(EditSession &s, int layer, const std::string &path);
 
 #endif

@@ -196,12 +196,40 @@ bool EditSession::Save()
     }
     std::string error;
     const bool ok = document.Save(error);
+    saveError = error;
     if (ok)
         Status(std::string("Saved ") + document.GetPath());
     else
         QError("Can't save %s: %s", document.GetPath(), error.c_str());
     Changed();
     return ok;
+}
+
+bool EditSession::SaveAs(const char *path)
+{
+    if (!*document.GetPath() || !path || !*path)
+        return false;
+    std::string error;
+    if (!document.SaveAs(path, error)) {
+        saveError = error;
+        QError("Can't save %s: %s", path, error.c_str());
+        return false;
+    }
+    saveError.clear();
+    Status(std::string("Saved ") + document.GetPath());
+    for (SessionListener *l : listeners)
+        l->SessionOpened(document.GetPath());
+    Changed();
+    return true;
+}
+
+void EditSession::Close()
+{
+    document = ShaderDocument();
+    refusedPath.clear();
+    shader = nullptr;
+    layer = 0;
+    Changed();
 }
 
 // A file none of whose shaders a part of the model uses changes nothing on screen: say why.

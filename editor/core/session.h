@@ -98,6 +98,14 @@ public:
     bool Redo();
     // Saves the document; a failure is logged and keeps the edits.
     bool Save();
+    // Why the last Save or SaveAs failed ("models/edit.shd is read-only"), or "".
+    const std::string &SaveError() const { return saveError; }
+    // Saves the document under a new name (see ShaderDocument::SaveAs), which it then is; the
+    // listeners hear of it as of a file opened. A failure is logged and changes nothing.
+    bool SaveAs(const char *path);
+    // No document and nothing selected any more, before another file is opened in its place or
+    // the queue its shaders live in goes. The shaders stay in the queue.
+    void Close();
     // Makes the file the document (see ShaderDocument::Load); the edited shader becomes its
     // first, at layer 0. On failure nothing changes and the reason is logged; when no document
     // is open yet the file is kept as the one to open once it reads (File).
@@ -136,6 +144,7 @@ private:
     DShader *shader;
     int layer;
     std::string refusedPath; // a file refused while no document was open
+    std::string saveError;
 };
 
 #endif

@@ -12,15 +12,11 @@
 
 const char *const SETTINGS_FILE = "lacquer.ini";
 
-static QInfo *settings = nullptr;
-static QInfo *userSettings = nullptr;
-static std::string settingsFile;
-static QRect rootRect(0, 0, 640, 480);
-static QRect viewRect(16, 32, 512, 512);
+namespace {
 
 // The user's settings tree on its file; the file is made (empty) when missing, so that the file
 // dialog, which saves what it remembers at once, has a place to write to.
-static QInfo *OpenUserSettings(const std::string &file)
+QInfo *OpenUserSettings(const std::string &file)
 {
     if (file.empty())
         return new QInfo();
@@ -36,19 +32,33 @@ static QInfo *OpenUserSettings(const std::string &file)
     return new QInfo(file.c_str());
 }
 
-void EditorLoadSettings(const std::string &modFile, const std::string &userFile)
+} // namespace
+
+QInfo *EditorSettingsFiles::ReadMod(const std::string &file)
 {
-    EditorFreeSettings();
-    // The mod's file is read into a tree without a file, which is never written.
-    settings = new QInfo();
-    settingsFile = modFile;
+    QInfo *tree = new QInfo();
     std::string text;
-    if (!modFile.empty() && !QReadFile(modFile.c_str(), text))
-        QWarn("Can't read the settings '%s'", modFile.c_str());
-    settings->ReadMemory(text.data(), text.size());
-    userSettings = OpenUserSettings(userFile);
-    rootRect = QRect(0, 0, settings->GetInt("resolution.width", 640), settings->GetInt("resolution.height", 480));
-    viewRect = QRect(16, 32, settings->GetInt("view.width", 512), settings->GetInt("view.height", 512));
+    if (!file.empty() && !QReadFile(file.c_str(), text))
+        QWarn("Can't read the settings '%s'", file.c_str());
+    tree->ReadMemory(text.data(), text.size());
+    return tree;
+}
+
+void EditorSettingsFiles::Load(const std::string &modPath, const std::string &userFile)
+{
+    Free();
+    mod = ReadMod(modPath);
+    modFile = modPath;
+    user = OpenUserSettings(userFile);
+    rootRect = QRect(0, 0, mod->GetInt("resolution.width", 640), mod->GetInt("resolution.height", 480));
+    viewRect = QRect(16, 32, mod->GetInt("view.width", 512), mod->GetInt("view.height", 512));
+}
+
+void EditorSettingsFiles::LoadMod(const std::string &modPath)
+{
+    delete mod;
+    mod = ReadMod(modPath);
+    modFile = modPath;
 }
 
 std::string EditorUserSettingsPath()
@@ -61,68 +71,23 @@ std::string EditorUserSettingsPath()
     return UserSettingsFile([](const char *name) { return (const char *)getenv(name); }, windows);
 }
 
-void EditorLoadSettings(const std::string &modFile)
+void EditorSettingsFiles::Free()
 {
-    EditorLoadSettings(modFile, EditorUserSettingsPath());
-}
-
-void EditorLoadSettings()
-{
-    EditorLoadSettings(QFileExists(SETTINGS_FILE) ? SETTINGS_FILE : "");
-}
-
-void EditorFreeSettings()
-{
-    delete settings;
-    settings = nullptr;
+    delete mod;
+    mod = nullptr;
     // Written through its file's atomic save when changed.
-    delete userSettings;
-    userSettings = nullptr;
-    settingsFile.clear();
+    delete user;
+    user = nullptr;
+    modFile.clear();
 }
 
-QInfo *EditorSettings()
+float EditorSettingsFiles::ModelSize() const
 {
-    return settings;
+    return mod ? mod->GetFloat("prefs.size", 4.0f) : 4.0f;
 }
 
-QInfo *EditorUserSettings()
-{
-    return userSettings;
-}
-
-const char *EditorSettingsFile()
-{
-    return settingsFile.c_str();
-}
-
-bool EditorModHasSettings()
-{
-    return !settingsFile.empty();
-}
-
-float EditorModelSize()
-{
-    return settings ? settings->GetFloat("prefs.size", 4.0f) : 4.0f;
-}
-
-const QRect &EditorRootRect()
-{
-    return rootRect;
-}
-
-const QRect &EditorViewRect()
-{
-    return viewRect;
-}
-
-void EditorSetStartRects(const QRect &root, const QRect &view)
+void EditorSettingsFiles::SetStartRects(const QRect &root, const QRect &view)
 {
     rootRect = root;
     viewRect = view;
-}
-
-void EditorSetViewRect(const QRect &r)
-{
-    viewRect = r;
 }

@@ -42,7 +42,7 @@ bool Finite(const std::vector<float> &points)
 
 SheetFrame FramePoints(const std::vector<float> &points, const float angles[3], float fovDegrees, float fill)
 {
-    static const std::vector<float> unitSphere = {-1, -1, -1, 1, 1, 1, -1, 1, 1, 1, -1, -1};
+    const std::vector<float> unitSphere = {-1, -1, -1, 1, 1, 1, -1, 1, 1, 1, -1, -1};
     const std::vector<float> &pts = points.size() >= 3 && Finite(points) ? points : unitSphere;
     const size_t count = pts.size() / 3;
     double m[3][3];

@@ -52,7 +52,7 @@ std::string FindSampleFolder(const std::string &exePath)
     return std::string();
 }
 
-std::string UserSampleFolder()
+std::string UserDataFolder()
 {
     fs::path base;
 #ifdef _WIN32
@@ -66,7 +66,13 @@ std::string UserSampleFolder()
 #endif
     if (base.empty())
         return std::string();
-    return (base / "lacquer" / "sample").string();
+    return (base / "lacquer").string();
+}
+
+std::string UserSampleFolder()
+{
+    const std::string data = UserDataFolder();
+    return data.empty() ? data : (fs::path(data) / "sample").string();
 }
 
 std::string SampleToEnter()

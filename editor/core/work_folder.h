@@ -11,6 +11,10 @@
 // a lacquer.ini; empty when neither does.
 std::string FindSampleFolder(const std::string &exePath);
 
+// The user's data folder of the program: $XDG_DATA_HOME or ~/.local/share, %LOCALAPPDATA% on
+// Windows, + "/lacquer"; empty when none is known.
+std::string UserDataFolder();
+
 // Where a sample that cannot be written to is copied to be worked on: the user's data folder
 // ($XDG_DATA_HOME or ~/.local/share, %LOCALAPPDATA% on Windows) + "/lacquer/sample"; empty when
 // none is known.

@@ -1,5 +1,6 @@
 #include "chooser_dialog.h"
 
+#include "app/editor.h"
 #include "chooser_number.h"
 #include "core/settings.h"
 
@@ -13,7 +14,7 @@
 #include <algorithm>
 
 // The chooser dialogs' place on the root window, wider when their columns need it.
-static const QRect CHOOSER_RECT(25, 280, 950, 340);
+static constexpr QRect CHOOSER_RECT(25, 280, 950, 340);
 // A column's least width, the space between columns and the dialog's side margins.
 static const int CHOOSER_LIST_W = 110, CHOOSER_COLUMN_GAP = 4, CHOOSER_MARGIN = 10;
 
@@ -81,7 +82,8 @@ QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *titl
         lists[i] = new QListBox(this, QRect(x, 80, widths[i], 200));
         lists[i]->ClearSelection();
         for (int e = 0; e < c->count; e++)
-            lists[i]->AddString(c->labels[e]);
+            if (lists[i]->AddString(c->labels[e]) && c->dim[e])
+                lists[i]->SetItemDimmed(lists[i]->GetCount() - 1, true);
         lists[i]->SelectVisible(c->preselected);
     }
     okButton = new QButton(this, QRect(10, r.height - 50, 100, 40), "OK");
@@ -199,7 +201,7 @@ bool DialogChooser::ChooseFile(const char *title, const char *key, const char *s
     QFileDlgPlace place;
     place.startDir = startDir;
     place.owner = qapp ? qapp->GetShell() : nullptr;
-    if (!QFileDlg(title, EditorUserSettings(), key, chosen, sizeof chosen, place))
+    if (!QFileDlg(title, editor.settings.User(), key, chosen, sizeof chosen, place))
         return false;
     path = chosen;
     return true;

@@ -1,15 +1,32 @@
-// The dialogs about the document as a whole: loading another shader file, and the question
-// about unsaved changes before the document goes.
+// The dialogs about the document as a whole: the questions about unsaved changes and about a
+// failed save, and the file dialogs for opening a car, loading a shader file and saving under
+// another name.
 #ifndef LACQUER_DOCUMENT_DIALOGS_H
 #define LACQUER_DOCUMENT_DIALOGS_H
 
-class EditSession;
+#include <string>
 
-// "*Load shader": the file dialog (in the document's folder until one is remembered), the
-// question about unsaved changes, then the chosen file opened as the document.
-void ShowLoadShaderDialog(EditSession &session);
-// Asks "Save changes to <file>?" when the document is changed, before the program ends or
-// another file is opened. True when the document may go: nothing to save, saved, or discarded.
-bool ConfirmCloseDocument(EditSession &session);
+enum SaveChangesAnswer
+{
+    SAVE_CHANGES,
+    DISCARD_CHANGES,
+    KEEP_DOCUMENT, // cancelled: the document stays
+};
+
+// "Save changes to <name>?": Save (Enter), Discard (D) or Cancel (Esc), centred on the root
+// window. Without a root window: Discard.
+SaveChangesAnswer AskSaveChanges(const std::string &name);
+// After a save failed: "<reason>. Save it under another name?", Save as... (Enter) or Cancel
+// (Esc). True for Save as....
+bool AskSaveElsewhere(const std::string &reason);
+
+// Open...: a model or a shader file ("Models (*.kmf, *.obj, *.gltf, ...)", "Shader files
+// (*.shd)", "All files"), the dialog in `folder` (the document's) until one is remembered.
+bool ChooseFileToOpen(const std::string &folder, std::string &path);
+// "*Load shader": a shader file, in `folder` until one is remembered.
+bool ChooseShaderFileToLoad(const std::string &folder, std::string &path);
+// Save as...: a new name for the shader file, or for the model of a conversion (`model`),
+// offering `suggested` in `folder`; replacing a file is confirmed by the dialog.
+bool ChooseFileToSave(bool model, const std::string &folder, const std::string &suggested, std::string &path);
 
 #endif

@@ -1,6 +1,6 @@
 #include "panels.h"
 
-#include "document_dialogs.h"
+#include "app/editor.h"
 #include "core/operations.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -14,16 +14,18 @@
 // Radio buttons of one group share this value.
 static const int RADIO_GROUP = 1000;
 
-EditorPanels::EditorPanels(QShell *root, EditSession &s, Chooser &c)
+EditorPanels::EditorPanels(QShell *root, EditSession &s, Chooser &c,
+                           const DocumentButton (&documentButtons)[PANEL_DOCUMENT_BUTTONS])
     : session(s), chooser(&c), mode(0), shaderButtons(), radios(), caption(nullptr), opButtons()
 {
+    for (int i = 0; i < PANEL_DOCUMENT_BUTTONS; i++)
+        documentRuns[i] = documentButtons[i].run;
     if (!root)
         return;
-    const EditorLayout l =
-        EditorLayoutForRootSize(EditorRootRect(), EditorViewRect(), root->GetWidth(), root->GetHeight());
-    static const char *const shaderLabels[2] = {"*Load shader", "Save shader"};
-    for (int i = 0; i < 2; i++)
-        shaderButtons[i] = new QButton(root, l.shaderButtons[i], shaderLabels[i]);
+    const EditorLayout l = EditorLayoutForRootSize(editor.settings.RootRect(), editor.settings.ViewRect(),
+                                                   root->GetWidth(), root->GetHeight());
+    for (int i = 0; i < PANEL_DOCUMENT_BUTTONS; i++)
+        shaderButtons[i] = new QButton(root, l.shaderButtons[i], documentButtons[i].label);
     static const char *const radioLabels[2] = {"Global", "Layer"};
     for (int i = 0; i < 2; i++)
         radios[i] = new QRadio(root, l.radios[i], radioLabels[i], (void *)(intptr_t)RADIO_GROUP);
@@ -49,10 +51,10 @@ EditorPanels::~EditorPanels()
 
 void EditorPanels::Place(const EditorLayout &l)
 {
-    for (int i = 0; i < 2; i++) {
+    for (int i = 0; i < PANEL_DOCUMENT_BUTTONS; i++)
         PlaceWindow(shaderButtons[i], l.shaderButtons[i]);
+    for (int i = 0; i < 2; i++)
         PlaceWindow(radios[i], QRect(l.radios[i].x, l.radios[i].y, 0, 0));
-    }
     PlaceWindow(caption, l.caption);
     for (int j = 0; j < PANEL_OPERATIONS; j++)
         PlaceWindow(opButtons[j], l.operations[j]);
@@ -61,6 +63,11 @@ void EditorPanels::Place(const EditorLayout &l)
 QButton *EditorPanels::GetOperationButton(int j) const
 {
     return (j >= 0 && j < PANEL_OPERATIONS) ? opButtons[j] : nullptr;
+}
+
+QButton *EditorPanels::GetDocumentButton(int i) const
+{
+    return (i >= 0 && i < PANEL_DOCUMENT_BUTTONS) ? shaderButtons[i] : nullptr;
 }
 
 void EditorPanels::SetMode(int n)
@@ -100,13 +107,12 @@ bool EditorPanels::Notify(QWindow *source)
 {
     if (!source)
         return false;
-    if (source == shaderButtons[0]) {
-        ShowLoadShaderDialog(session);
-        return true;
-    }
-    if (source == shaderButtons[1]) {
-        session.Save();
-        return true;
+    for (int i = 0; i < PANEL_DOCUMENT_BUTTONS; i++) {
+        if (source == shaderButtons[i]) {
+            if (documentRuns[i])
+                documentRuns[i]();
+            return true;
+        }
     }
     for (int i = 0; i < 2; i++) {
         if (source == radios[i]) {

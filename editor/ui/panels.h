@@ -5,6 +5,8 @@
 
 #include "view/layout.h"
 
+#include <functional>
+
 class Chooser;
 class EditSession;
 class QButton;
@@ -13,13 +15,22 @@ class QRadio;
 class QShell;
 class QWindow;
 
+// A button about the document under the view: its label and what it does.
+struct DocumentButton
+{
+    const char *label;
+    std::function<void()> run;
+};
+
 class EditorPanels
 {
 public:
     // Builds the panels on the root window as the layout for its size places them; "Global" is
     // selected, the operation buttons read "--op--" until the first SetMode. The operations ask
-    // through the chooser.
-    EditorPanels(QShell *root, EditSession &session, Chooser &chooser);
+    // through the chooser; the document's buttons run what the program gives them (in the
+    // layout's order: *Load shader, Save shader, Open..., Recent..., Save as...).
+    EditorPanels(QShell *root, EditSession &session, Chooser &chooser,
+                 const DocumentButton (&documentButtons)[PANEL_DOCUMENT_BUTTONS]);
     ~EditorPanels();
 
     // Moves the panels' windows to their places in a layout.
@@ -31,6 +42,7 @@ public:
     bool Notify(QWindow *source);
     // The operation buttons, for tests and the event callback.
     QButton *GetOperationButton(int j) const;
+    QButton *GetDocumentButton(int i) const;
     // The operations ask through this chooser from now on (tests answer with a script).
     void SetChooser(Chooser &c) { chooser = &c; }
 
@@ -43,7 +55,8 @@ private:
     EditSession &session;
     Chooser *chooser;
     int mode;
-    QButton *shaderButtons[2];
+    QButton *shaderButtons[PANEL_DOCUMENT_BUTTONS];
+    std::function<void()> documentRuns[PANEL_DOCUMENT_BUTTONS];
     QRadio *radios[2];
     QLabel *caption;
     QButton *opButtons[PANEL_OPERATIONS];

@@ -10,29 +10,24 @@
 
 #include <ctime>
 
-struct MessageScopeAccess
+// The file and line the innermost scope gives a message coming now.
+void PlaceMessage(std::string &file, int &line)
 {
-    static MessageFileScope *innermost;
-    // The file and line the innermost scope gives a message coming now.
-    static void Place(std::string &file, int &line)
-    {
-        if (const MessageFileScope *scope = innermost) {
-            file = scope->file;
-            line = scope->line;
-        }
+    if (const MessageFileScope *scope = editor.status.innermost) {
+        file = scope->file;
+        line = scope->line;
     }
-};
-MessageFileScope *MessageScopeAccess::innermost = nullptr;
+}
 
 MessageFileScope::MessageFileScope(const char *f, int line)
-    : file(f ? f : ""), line(line), outer(MessageScopeAccess::innermost)
+    : file(f ? f : ""), line(line), outer(editor.status.innermost)
 {
-    MessageScopeAccess::innermost = this;
+    editor.status.innermost = this;
 }
 
 MessageFileScope::~MessageFileScope()
 {
-    MessageScopeAccess::innermost = outer;
+    editor.status.innermost = outer;
 }
 
 void MessageDiagnostics::Report(const char *file, int line, DDiagnosticSeverity severity, const char *text)
@@ -47,7 +42,7 @@ void Add(MessageLevel level, const char *text)
 {
     std::string file;
     int line = 0;
-    MessageScopeAccess::Place(file, line);
+    PlaceMessage(file, line);
     EditorMessages().Add(level, text ? text : "", file, line, editor.clock.NowMs(), (long long)time(nullptr));
 }
 
@@ -60,8 +55,7 @@ void FromLog(int level, const char *message)
 
 MessageList &EditorMessages()
 {
-    static MessageList list;
-    return list;
+    return editor.status.list;
 }
 
 void StartStatusLine()
@@ -98,7 +92,7 @@ void DrawStatusLine(QCanvas *cv, int width, int height)
     const long long now = editor.clock.NowMs();
     const std::string t = StatusText(now);
     // On the terminal as well whenever it changes, for whoever follows the session there.
-    static std::string said;
+    std::string &said = editor.status.said;
     if (t != said) {
         said = t;
         QDebug("Status: %s\n", t.c_str());

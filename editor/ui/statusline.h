@@ -5,12 +5,21 @@
 #ifndef LACQUER_STATUSLINE_H
 #define LACQUER_STATUSLINE_H
 
+#include "core/messages.h"
 #include "render/shader.h"
 
 #include <string>
 
-class MessageList;
+class MessageFileScope;
 class QCanvas;
+
+// The status line's state, kept in the editor's application object.
+struct StatusLine
+{
+    MessageList list;                    // the session's messages
+    std::string said;                    // the text last shown, as the terminal was told it
+    MessageFileScope *innermost = nullptr; // the file the log's messages are about now
+};
 
 // The height of the line at the bottom of the view.
 const int STATUS_LINE_HEIGHT = 22;
@@ -44,7 +53,7 @@ private:
     std::string file;
     int line;
     MessageFileScope *outer;
-    friend struct MessageScopeAccess;
+    friend void PlaceMessage(std::string &file, int &line);
 };
 
 // Where the editor has the shader loader's findings go: to the log with "<file>:<line>: " in

@@ -20,8 +20,9 @@ const int PANEL_GAP = 10, PANEL_W = 150, PANEL_OPS_TOP = 77;
 // Operation buttons are OP_PITCH pixels apart where the root window is high enough, down to
 // OP_MIN_PITCH; each is 8 pixels lower than the pitch.
 const int OP_PITCH = 43, OP_MIN_PITCH = 28, OP_SPACE = 8;
-// The shader buttons under the view.
-const int SHADER_GAP = 10, SHADER_W = 130, SHADER_H = 35, SHADER_PITCH = 138;
+// The document's buttons under the view: SHADER_PITCH pixels apart where the view is wide
+// enough, down to SHADER_MIN_PITCH; each is 8 pixels narrower than the pitch.
+const int SHADER_GAP = 10, SHADER_H = 35, SHADER_PITCH = 138, SHADER_MIN_PITCH = 112, SHADER_SPACE = 8;
 // What is kept free between the outermost buttons and the root window's edges.
 const int EDGE = 6;
 
@@ -30,6 +31,13 @@ int OperationPitch(int top, int height)
 {
     const int fit = (height - EDGE - top + OP_SPACE) / PANEL_OPERATIONS;
     return std::max(OP_MIN_PITCH, std::min(OP_PITCH, fit));
+}
+
+// The pitch of the document's buttons in a row under a view `width` pixels wide.
+int DocumentPitch(int width)
+{
+    const int fit = (width + 4 + SHADER_SPACE) / PANEL_DOCUMENT_BUTTONS;
+    return std::max(SHADER_MIN_PITCH, std::min(SHADER_PITCH, fit));
 }
 
 } // namespace
@@ -49,8 +57,10 @@ EditorLayout EditorLayoutForRootSize(const QRect &startRoot, const QRect &startV
     EditorLayout l;
     const QRect v = EditorViewForRootSize(startRoot, startView, width, height);
     l.view = v;
-    for (int i = 0; i < 2; i++)
-        l.shaderButtons[i] = QRect(v.x - 2 + SHADER_PITCH * i, v.y + v.height + SHADER_GAP, SHADER_W, SHADER_H);
+    const int docPitch = DocumentPitch(v.width);
+    for (int i = 0; i < PANEL_DOCUMENT_BUTTONS; i++)
+        l.shaderButtons[i] =
+            QRect(v.x - 2 + docPitch * i, v.y + v.height + SHADER_GAP, docPitch - SHADER_SPACE, SHADER_H);
     const int px = v.x + v.width + PANEL_GAP;
     for (int i = 0; i < 2; i++)
         l.radios[i] = QRect(px, v.y + 2 + 20 * i, PANEL_W, 20);
@@ -67,8 +77,8 @@ void EditorMinimumRootSize(const QRect &startRoot, const QRect &startView, int &
 {
     const int right = std::max(startRoot.width - (startView.x + startView.width), PANEL_GAP + PANEL_W + EDGE);
     const int bottom = std::max(startRoot.height - (startView.y + startView.height), SHADER_GAP + SHADER_H + EDGE);
-    // The view is wide enough that the panel right of it clears the shader buttons under it.
-    const int shaderRight = startView.x - 2 + SHADER_PITCH + SHADER_W;
+    // The view is wide enough that the panel right of it clears the buttons under it.
+    const int shaderRight = startView.x - 2 + SHADER_MIN_PITCH * PANEL_DOCUMENT_BUTTONS - SHADER_SPACE;
     const int view = std::max(EDITOR_MIN_VIEW, shaderRight + EDGE - PANEL_GAP - startView.x);
     width = startView.x + view + right;
     height = std::max(startView.y + EDITOR_MIN_VIEW + bottom,
@@ -96,8 +106,8 @@ void EditorFollowRootSize()
     if (laid.width == 0) {
         // The settings' rectangles are the reference for the margins, whatever size the window
         // manager gave the root window.
-        laid.startRoot = EditorRootRect();
-        laid.startView = view ? view->Rect() : EditorViewRect();
+        laid.startRoot = editor.settings.RootRect();
+        laid.startView = view ? view->Rect() : editor.settings.ViewRect();
         int minW, minH;
         EditorMinimumRootSize(laid.startRoot, laid.startView, minW, minH);
         if (QXWindow *x = root->GetXWindow())
@@ -114,8 +124,8 @@ void EditorFollowRootSize()
         if (QGroup *frame = view->GetFrame())
             PlaceWindow(frame, QRect(l.view.x - 2, l.view.y - 2, l.view.width + 4, l.view.height + 4));
     }
-    EditorSetViewRect(l.view);
-    editorCamera.vw = editorCamera.vh = l.view.width / 3;
+    editor.settings.SetViewRect(l.view);
+    editor.camera.vw = editor.camera.vh = l.view.width / 3;
     // The trackball spans the new view and keeps the rotation it holds.
     if (editor.trackball)
         editor.trackball->area.SetSize(l.view.width, l.view.height);

@@ -3,7 +3,8 @@
 // again looks as it did, and as a fresh start at that size: the 3D view keeps its margins to
 // the root window's edges (never smaller than EDITOR_MIN_VIEW pixels a side), the panel of
 // operation buttons stands right of it (its buttons closer together when the root window is
-// low), the shader buttons under it, and the title bar spans the root window.
+// low), the document's buttons under it (narrower under a narrow view), and the title bar spans
+// the root window.
 #ifndef LACQUER_LAYOUT_H
 #define LACQUER_LAYOUT_H
 
@@ -11,13 +12,16 @@
 
 const int EDITOR_MIN_VIEW = 64;
 const int PANEL_OPERATIONS = 12;
+// The buttons about the document under the view: *Load shader, Save shader, Open..., Recent...,
+// Save as....
+const int PANEL_DOCUMENT_BUTTONS = 5;
 
 // The rectangles of the editor's windows in root window coordinates. The radio buttons and the
 // caption size themselves: only their positions count.
 struct EditorLayout
 {
     QRect view;
-    QRect shaderButtons[2];
+    QRect shaderButtons[PANEL_DOCUMENT_BUTTONS];
     QRect radios[2];
     QRect caption;
     QRect operations[PANEL_OPERATIONS];

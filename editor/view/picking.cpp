@@ -87,15 +87,15 @@ DShader *PickSurface(int x, int y, int viewW, int viewH, const ViewControl &view
 {
     if (!editor.model || !editor.queue || viewW <= 0 || viewH <= 0)
         return nullptr;
-    const int side = editorCamera.vw;
+    const int side = editor.camera.vw;
     const int column = x * 3 / viewW;
     const int left = column * viewW / 3;
-    if (x < 0 || column > 2 || x >= left + side || y < 0 || y >= editorCamera.vh || y >= viewH)
+    if (x < 0 || column > 2 || x >= left + side || y < 0 || y >= editor.camera.vh || y >= viewH)
         return nullptr;
 
     SelectViewContext();
     const ChannelBits channels;
-    DCamera camera = editorCamera;
+    DCamera camera = editor.camera;
     camera.vx = left;
     camera.vy = viewH - camera.vh;
 

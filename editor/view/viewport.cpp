@@ -4,7 +4,7 @@
 #include "layout.h"
 #include "app/live_reload.h"
 #include "ui/message_window.h"
-#include "ui/document_dialogs.h"
+#include "app/commands.h"
 #include "ui/panels.h"
 #include "picking.h"
 #include "screenshot.h"
@@ -56,8 +56,8 @@ static void ViewSize(int &w, int &h)
 
 static void SetFog()
 {
-    QInfo *settings = EditorSettings();
-    float s = EditorModelSize();
+    QInfo *settings = editor.settings.Mod();
+    float s = editor.settings.ModelSize();
     float f = settings ? settings->GetFloat("graphics.fog", 0.0f) : 0.0f;
     DPipe *pipe = editor.pipe;
     if (f != 0.0f) {
@@ -123,7 +123,7 @@ void DrawModelFramed(const DCamera &camera, const float angles[3], const float c
 // The model in view column k (of three), as the user turned it.
 static void DrawColumn(int k, int viewW, int viewH, const DDrawOptions &options)
 {
-    DCamera column = editorCamera;
+    DCamera column = editor.camera;
     column.vx = k * viewW / 3;
     column.vy = viewH - column.vh;
     RenderQueue(column, [] { editor.view.Apply(editor.view.Angles()); }, options);
@@ -224,7 +224,7 @@ void EditorIdle()
     editor.view.AnglesAt(editor.clock.NowMs());
     UpdateLiveReload(*editor.session);
     PaintView(*editor.session);
-    if (editor.blur.Present(dynamic_cast<QDraw *>(win), EditorSettings()))
+    if (editor.blur.Present(dynamic_cast<QDraw *>(win), editor.settings.Mod()))
         LiveReloadFramePresented();
 }
 
@@ -273,7 +273,7 @@ static bool ViewMouse(EditSession &session, QEvent *event, QWindow *view)
             ViewSize(w, h);
             int column = w > 0 ? vc.lastX * 3 / w : 0;
             column = column < 0 ? 0 : column > 2 ? 2 : column;
-            vc.Rotate(nullptr, column * w / 3, 0, editorCamera.vw, vc.lastX, vc.lastY, event->x, event->y);
+            vc.Rotate(nullptr, column * w / 3, 0, editor.camera.vw, vc.lastX, vc.lastY, event->x, event->y);
         } else if ((vc.dragButtons & 7) == 2) {
             vc.Pan(event->x - vc.lastX, event->y - vc.lastY);
         }
@@ -338,8 +338,13 @@ bool EditorEvent(QEvent *event)
         editor.panels->Notify(event->target);
     // Closing the root window asks about unsaved changes first.
     if (event->type == EV_CLOSE && qapp && event->target == (QWindow *)qapp->GetShell()) {
-        if (ConfirmCloseDocument(session))
-            qapp->Exit(0);
+        EditorQuit();
+        return true;
+    }
+    // Files dropped anywhere on the windows: on the view at a thumbnail, a picture is its map.
+    if (event->type == EV_DROP) {
+        const bool onView = view && event->target == view;
+        EditorDropFiles(QDroppedFiles(event), onView ? event->x : -1, onView ? event->y : -1);
         return true;
     }
     if (event->type != EV_KEYPRESS)
@@ -347,11 +352,19 @@ bool EditorEvent(QEvent *event)
 
     switch (event->code) {
     case QMOD_SHIFT | 'Q':
-        if (ConfirmCloseDocument(session))
-            qapp->Exit(0);
+        EditorQuit();
         break;
     case QMOD_CONTROL | 'S':
-        session.Save();
+        EditorSave();
+        break;
+    case QMOD_CONTROL | QMOD_SHIFT | 'S':
+        EditorSaveAs();
+        break;
+    case QMOD_CONTROL | 'O':
+        EditorOpenDialog();
+        break;
+    case QMOD_CONTROL | QMOD_SHIFT | 'O':
+        EditorOpenRecent();
         break;
     case QMOD_CONTROL | 'R':
         ReloadFromDisk();

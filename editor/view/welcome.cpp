@@ -18,7 +18,7 @@ void DrawWelcome(QCanvas *cv)
     if (!cv || editor.model || (editor.session && *editor.session->Document().GetPath()))
         return;
     RecentFiles recent;
-    if (const QInfo *user = EditorUserSettings())
+    if (const QInfo *user = editor.settings.User())
         recent.Read(*user);
     const std::vector<WelcomeLine> lines = WelcomeText(recent.Files(), [](const std::string &path) {
         std::error_code ec;

@@ -8,7 +8,7 @@ namespace {
 
 // The layout that gives the margins when the settings ask for none: a view of the sample's shape
 // with room for the panel of operations right of it and the shader buttons under it.
-const QRect DEFAULT_ROOT(0, 0, 960, 668), DEFAULT_VIEW(16, 32, 768, 576);
+constexpr QRect DEFAULT_ROOT(0, 0, 960, 668), DEFAULT_VIEW(16, 32, 768, 576);
 
 } // namespace
 

@@ -35,8 +35,8 @@ struct QRect
 {
     int32_t x, y, width, height;
 
-    QRect() : x(0), y(0), width(0), height(0) {}
-    QRect(int32_t x_, int32_t y_, int32_t w, int32_t h) : x(x_), y(y_), width(w), height(h) {}
+    constexpr QRect() : x(0), y(0), width(0), height(0) {}
+    constexpr QRect(int32_t x_, int32_t y_, int32_t w, int32_t h) : x(x_), y(y_), width(w), height(h) {}
 
     void SetPos(int32_t px, int32_t py) { x = px; y = py; }
     void SetSize(int32_t w, int32_t h) { width = w; height = h; }

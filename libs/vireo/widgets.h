@@ -167,7 +167,7 @@ const int LISTBOX_ACTIVATED = 1;
 struct QListItem
 {
     char *text;      // owned
-    int32_t flags;   // bit 0: selected
+    int32_t flags;   // bit 0: selected, bit 1: dimmed (drawn greyed)
     int32_t indent;  // x indent of the text in pixels
     int32_t spare1;
     int32_t spare2;
@@ -195,6 +195,10 @@ public:
     // The first selected item, or -1.
     int GetSelected() const;
     void ClearSelection();
+    // Draws an item's text greyed (an entry that can still be chosen but stands for something
+    // missing, such as a file that is gone).
+    void SetItemDimmed(int index, bool dimmed);
+    bool IsItemDimmed(int index) const;
 
     int GetCount() const { return count; }
     int GetCapacity() const { return capacity; }

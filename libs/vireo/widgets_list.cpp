@@ -262,9 +262,27 @@ void QListBox::DrawItem(int index)
         canvas->SetColor(PX_WHITE);
     canvas->FillRect(r);
     canvas->SetFont(font);
-    canvas->SetColor(sel ? PX_WHITE : PX_BLACK);
+    if ((items[index].flags & 2) && sel)
+        canvas->SetColor(190, 190, 190, 255);
+    else if (items[index].flags & 2)
+        canvas->SetColor(128, 128, 128, 255);
+    else
+        canvas->SetColor(sel ? PX_WHITE : PX_BLACK);
     const char *text = items[index].text;
     canvas->Text(text, r.x + items[index].indent, r.y, FittingLength(text, r.width - items[index].indent));
+}
+
+void QListBox::SetItemDimmed(int index, bool dimmed)
+{
+    if (index < 0 || index >= count)
+        return;
+    items[index].flags = dimmed ? (items[index].flags | 2) : (items[index].flags & ~2);
+    Invalidate(nullptr);
+}
+
+bool QListBox::IsItemDimmed(int index) const
+{
+    return index >= 0 && index < count && (items[index].flags & 2) != 0;
 }
 
 int QListBox::FittingLength(const char *text, int width) const

@@ -13,7 +13,7 @@ const QRect kRoot(0, 0, 1000, 800), kView(16, 32, 768, 576);
 
 std::vector<QRect> Buttons(const EditorLayout &l)
 {
-    std::vector<QRect> b(l.shaderButtons, l.shaderButtons + 2);
+    std::vector<QRect> b(l.shaderButtons, l.shaderButtons + PANEL_DOCUMENT_BUTTONS);
     b.insert(b.end(), l.operations, l.operations + PANEL_OPERATIONS);
     return b;
 }
@@ -46,6 +46,7 @@ TEST(EditorLayout, SettingsSizeGivesTheStartLayout)
     for (int j = 0; j < PANEL_OPERATIONS; j++)
         EXPECT_EQ(Str(l.operations[j]), Str(QRect(794, 109 + 43 * j, 150, 35))) << j;
     EXPECT_EQ(Str(l.shaderButtons[1]), Str(QRect(152, 618, 130, 35)));
+    EXPECT_EQ(Str(l.shaderButtons[PANEL_DOCUMENT_BUTTONS - 1]), Str(QRect(566, 618, 130, 35)));
     EXPECT_EQ(Str(l.titleBar), Str(QRect(2, 2, 996, 0)));
 }
 

@@ -125,8 +125,9 @@ TEST_F(SampleEditor, SampleLoadsEveryTextureAndShowsTheModel)
     ASSERT_TRUE(e.Geometry(e.view, x, y, w, h));
     EXPECT_EQ(w, kViewW);
     EXPECT_EQ(h, kViewH);
+    // Seen side on, the paint is lit pale: red shows once the model has turned a little.
     for (int k = 0; k < 3; k++)
-        EXPECT_GT(MaxOverFrames(e, [k](const Shot &s) { return RedInColumn(s, k); }), 300) << "column " << k;
+        EXPECT_TRUE(WaitFor([&] { return RedInColumn(e.GrabView(), k) > 300; }, 15000, 200)) << "column " << k;
     for (int k = 1; k < 3; k++)
         EXPECT_GT(MinOverFrames(e, [k](const Shot &s) { return Coverage(s, k); }), 1500) << "column " << k;
     // Layer 0 is edited at start: its thumbnail carries the frame.
@@ -342,6 +343,8 @@ TEST(EditorSettings, OperationsWithoutAModelDoNothing)
         GTEST_SKIP() << "xdotool missing";
     Editor e;
     ASSERT_NE(e.dpy, nullptr);
+    // A mod whose settings name no model (a folder without them would open the sample).
+    WriteFile(e.Path("lacquer.ini"), "prefs\n{\n}\n");
     ASSERT_TRUE(e.Start()) << e.Log();
     // Default layout: view (16, 32, 512, 512), operation buttons at x = 16 + 512 + 10.
     auto opY = [](int j) { return 32 + 77 + 43 * j + 17; };

@@ -11,7 +11,7 @@
 #include "core/session.h"
 #include "ui/chooser_dialog.h"
 #include "ui/chooser_number.h"
-#include "ui/document_dialogs.h"
+#include "app/commands.h"
 #include "ui/panels.h"
 
 #include "render/renderer.h"
@@ -443,7 +443,7 @@ TEST_F(Operations, LoadingTheStartFileKeepsTheShaders)
     {
         SCOPED_TRACE(chosen);
         dialogAnswer = chosen;
-        ShowLoadShaderDialog(S());
+        EditorLoadShader();
         EXPECT_EQ(S().Document().GetShader(0), body);
         EXPECT_EQ(S().GetShader(), body);
         EXPECT_STREQ(body->GetName(), "models/body");

@@ -40,7 +40,7 @@ TEST(RootResize, LayoutDependsOnTheFinalSizeOnly)
     ASSERT_NE(app, nullptr);
     QShell *root = app->GetShell();
     ASSERT_NE(root, nullptr);
-    const QRect startRoot = EditorRootRect(), startView = app->GetView()->Rect();
+    const QRect startRoot = editor.settings.RootRect(), startView = app->GetView()->Rect();
 
     // Shrunk and enlarged again, maximised and restored, and several steps in between.
     const std::vector<std::vector<std::pair<int, int>>> sequences = {
@@ -59,7 +59,7 @@ TEST(RootResize, LayoutDependsOnTheFinalSizeOnly)
         SCOPED_TRACE("ending at " + std::to_string(w) + " x " + std::to_string(h));
         const EditorLayout l = EditorLayoutForRootSize(startRoot, startView, w, h);
         EXPECT_EQ(Str(app->GetView()->Rect()), Str(l.view));
-        EXPECT_EQ(Str(EditorViewRect()), Str(l.view));
+        EXPECT_EQ(Str(editor.settings.ViewRect()), Str(l.view));
         for (int j = 0; j < PANEL_OPERATIONS; j++)
             EXPECT_EQ(Str(editor.panels->GetOperationButton(j)->Rect()), Str(l.operations[j])) << "operation " << j;
         EXPECT_EQ(editor.titleBar->GetWidth(), w - 4);

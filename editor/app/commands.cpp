@@ -1,0 +1,149 @@
+#include "commands.h"
+
+#include "editor.h"
+#include "open_car.h"
+#include "core/document_choices.h"
+#include "core/operations.h"
+#include "core/session.h"
+#include "core/userfiles.h"
+#include "ui/document_dialogs.h"
+#include "view/thumbnails.h"
+
+#include "render/shader.h"
+#include "vireo/app.h"
+#include "vireo/bc.h"
+#include "vireo/file.h"
+#include "vireo/info.h"
+#include "vireo/log.h"
+#include "vireo/pathname.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder the file dialogs open in: the document's, else the current one.
+std::string DocumentFolder()
+{
+    const std::string folder = editor.session ? editor.session->Folder() : std::string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+} // namespace
+
+bool EditorConfirmClose()
+{
+    if (!EditorDocumentNeedsSaving())
+        return true;
+    switch (AskSaveChanges(EditorDocumentName())) {
+    case SAVE_CHANGES:
+        return EditorSave();
+    case DISCARD_CHANGES:
+        return true;
+    case KEEP_DOCUMENT:
+        break;
+    }
+    return false;
+}
+
+bool EditorSave()
+{
+    EditSession &session = *editor.session;
+    if (!editor.imported.source.empty())
+        return EditorSaveAs();
+    const ShaderDocument &doc = session.Document();
+    if (!*doc.GetPath())
+        return session.Save(); // says why nothing can be saved
+    if (session.Save())
+        return true;
+    // The reason is on the status line; a file that cannot be written can still go elsewhere.
+    const std::string &why = session.SaveError();
+    if (AskSaveElsewhere(why.empty() ? "Can't save " + std::string(doc.GetPath()) : why))
+        return EditorSaveAs();
+    return false;
+}
+
+bool EditorSaveAs()
+{
+    EditSession &session = *editor.session;
+    const ShaderDocument &doc = session.Document();
+    if (!*doc.GetPath())
+        return session.Save();
+    std::string path;
+    if (!editor.imported.source.empty()) {
+        // A conversion is saved as a model with its shader file and pictures beside it.
+        const std::string name = fs::path(editor.imported.source).stem().string() + ".kmf";
+        if (!ChooseFileToSave(true, "", name, path))
+            return false;
+        if (fs::path(path).extension().empty())
+            path += ".kmf";
+        return EditorPlaceImported(path);
+    }
+    if (!ChooseFileToSave(false, DocumentFolder(), QFileNamePart(doc.GetPath()), path))
+        return false;
+    if (fs::path(path).extension().empty())
+        path += ".shd";
+    return session.SaveAs(path.c_str());
+}
+
+void EditorOpenDialog()
+{
+    std::string path;
+    if (ChooseFileToOpen(DocumentFolder(), path))
+        EditorOpenPaths({path});
+}
+
+void EditorOpenRecent()
+{
+    RecentFiles recent;
+    if (const QInfo *user = editor.settings.User())
+        recent.Read(*user);
+    if (recent.Files().empty()) {
+        editor.session->Status("No files opened yet: ctrl+O opens one");
+        return;
+    }
+    std::string path;
+    if (!ChooseRecentFile(*editor.chooser, recent.Files(), FileIsThere, path))
+        return;
+    if (!FileIsThere(path)) {
+        QWarn("%s no longer exists", path.c_str());
+        return;
+    }
+    EditorOpenPaths({path});
+}
+
+void EditorLoadShader()
+{
+    std::string path;
+    // Changes of the document open now are not dropped silently.
+    if (ChooseShaderFileToLoad(DocumentFolder(), path) && EditorConfirmClose())
+        editor.session->Open(path.c_str());
+}
+
+void EditorDropFiles(const std::vector<std::string> &paths, int x, int y)
+{
+    if (paths.empty())
+        return;
+    EditSession &session = *editor.session;
+    // A picture on a thumbnail: that layer's map.
+    if (paths.size() == 1 && IsPictureFile(paths[0]) && session.GetShader() && qapp && qapp->GetView()) {
+        const int layer = ThumbnailAt(session.GetShader(), x, y, qapp->GetView()->Rect().width,
+                                      qapp->GetView()->Rect().height);
+        if (layer >= 0) {
+            SetLayerMap(session, layer, paths[0]);
+            return;
+        }
+    }
+    if (paths.size() == 1 && IsPictureFile(paths[0])) {
+        QWarn("Drop a picture on a layer's thumbnail to make it the layer's map");
+        return;
+    }
+    EditorOpenPaths(paths);
+}
+
+void EditorQuit()
+{
+    if (EditorConfirmClose() && qapp)
+        qapp->Exit(0);
+}

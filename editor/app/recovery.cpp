@@ -1,0 +1,5 @@
+#include "recovery.h"
+
+void EditorOfferRecovery(EditSession &)
+{
+}
