@@ -510,7 +510,11 @@ std::string DShaderLoader::MapFile(const char *dir, const char *map)
         dir = "";
     if (!map)
         map = "";
-    return dir[0] && !QIsAbsolutePath(map) ? std::string(dir) + "/" + map : std::string(map);
+    if (!dir[0] || QIsAbsolutePath(map))
+        return map;
+    // A folder given with its separator (the document's) takes no second one.
+    const char last = dir[strlen(dir) - 1];
+    return std::string(dir) + (last == '/' || last == '\\' ? "" : "/") + map;
 }
 
 DTexture *DShaderLoader::ResolveMap(const char *dir, DShaderLayer *l, const char *m, const char *shaderName)

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,3 +74,57 @@ TEST_F(ImportOpenTest, ConvertsIntoAFolderOfItsOwnOrSaysWhyNot)
     EXPECT_NE(error.find("not installed"), std::string::npos);
 }
 #endif
+
+// The first save of a conversion: its files go beside the model the user names, the model and
+// its shader file renamed after it, pictures kept by name; a folder holding other files of those
+// names is refused before anything is written; a picture already there with the same bytes is
+// taken as it is.
+TEST(ImportOpen, PlacedWhereTheUserSavesIt)
+{
+    const std::string tmp = testfs::MakeTempDir("lacquer_place_");
+    ASSERT_FALSE(tmp.empty());
+    const std::string conv = tmp + "/conv";
+    fs::create_directories(conv + "/textures");
+    std::ofstream(conv + "/tri.kmf") << "model";
+    std::ofstream(conv + "/tri.shd") << "shader_tri\n{\n}\n";
+    std::ofstream(conv + "/paint.tga") << "paint";
+    std::ofstream(conv + "/textures/dirt.tga") << "dirt";
+    struct Case
+    {
+        const char *label;
+        std::vector<std::pair<std::string, std::string>> before; // files in the target folder
+        bool placed;
+        std::vector<std::pair<std::string, std::string>> after;
+    } cases[] = {
+        {"empty folder", {}, true,
+         {{"car.kmf", "model"}, {"car.shd", "shader_tri\n{\n}\n"}, {"paint.tga", "paint"}, {"textures/dirt.tga", "dirt"}}},
+        {"the same picture there", {{"paint.tga", "paint"}}, true, {{"car.kmf", "model"}, {"paint.tga", "paint"}}},
+        {"the model replaced", {{"car.kmf", "old"}}, true, {{"car.kmf", "model"}}},
+        {"another picture of that name", {{"paint.tga", "mine"}, {"car.kmf", "old"}}, false,
+         {{"paint.tga", "mine"}, {"car.kmf", "old"}}},
+        {"another shader file of that name", {{"car.shd", "mine"}}, false, {{"car.shd", "mine"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string to = tmp + "/to" + std::to_string(n++);
+        fs::create_directories(to);
+        for (const auto &f : c.before)
+            std::ofstream(to + "/" + f.first) << f.second;
+        std::string shader, error;
+        EXPECT_EQ(PlaceImported(conv, conv + "/tri.kmf", to + "/car.kmf", shader, error), c.placed) << error;
+        if (c.placed)
+            EXPECT_EQ(shader, to + "/car.shd");
+        else
+            EXPECT_NE(error.find("choose another folder"), std::string::npos) << error;
+        for (const auto &f : c.after)
+            EXPECT_EQ(testfs::ReadFile(to + "/" + f.first), f.second) << f.first;
+        if (!c.placed)
+            EXPECT_FALSE(fs::exists(to + "/textures")) << "nothing written";
+    }
+    std::string shader, error;
+    EXPECT_FALSE(PlaceImported(tmp + "/gone", tmp + "/gone/tri.kmf", tmp + "/to0/x.kmf", shader, error));
+    EXPECT_FALSE(PlaceImported(conv, conv + "/tri.kmf", tmp + "/no/such/folder/x.kmf", shader, error));
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+}

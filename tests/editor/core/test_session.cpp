@@ -107,6 +107,46 @@ TEST_F(SessionState, SaveAndShadersOutsideTheDocument)
     EXPECT_FALSE(session.Commit(after, "Fog")) << "a shader of no file and no material";
 }
 
+// Save as makes the new file the document, with the edit in it and the old file as it was; a
+// name that cannot be written changes nothing and says why; Close leaves no document.
+TEST_F(SessionState, SaveAsAndClose)
+{
+    struct Opened : SessionListener
+    {
+        void SessionChanged(const EditSession &) override {}
+        void SessionOpened(const char *path) override { opened = path; }
+        std::string opened;
+    } opened;
+    session.AddListener(&opened);
+    DShaderState after = Now(Body());
+    after.flags &= ~(uint32_t)DSHADER_FOG;
+    ASSERT_TRUE(session.Commit(after, "Fog"));
+    const std::string before = testfs::ReadFile(PATH);
+    {
+        QLogHold quiet;
+        EXPECT_FALSE(session.SaveAs("no/such/folder/edit.shd"));
+    }
+    EXPECT_FALSE(session.SaveError().empty());
+    EXPECT_STREQ(session.File(), PATH);
+    ASSERT_TRUE(testfs::MakeDir("other"));
+    ASSERT_TRUE(session.SaveAs("other/copy.shd"));
+    EXPECT_TRUE(session.SaveError().empty());
+    EXPECT_STREQ(session.File(), "other/copy.shd");
+    EXPECT_EQ(opened.opened, "other/copy.shd");
+    EXPECT_FALSE(session.Document().IsChanged());
+    EXPECT_EQ(testfs::ReadFile("other/copy.shd").find("fog=1"), std::string::npos);
+    EXPECT_EQ(testfs::ReadFile(PATH), before);
+
+    const int changes = told.changes;
+    session.Close();
+    EXPECT_STREQ(session.File(), "");
+    EXPECT_EQ(session.GetShader(), nullptr);
+    EXPECT_EQ(session.Document().GetShaderCount(), 0);
+    EXPECT_GT(told.changes, changes);
+    EXPECT_FALSE(session.Save());
+    session.RemoveListener(&opened);
+}
+
 // Reading the file again keeps the selection while it exists and is one undoable step.
 TEST_F(SessionState, ReloadKeepsTheSelection)
 {
