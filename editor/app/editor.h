@@ -39,6 +39,7 @@ struct EditorStartFiles
     OpenPaths files;
     bool set = false; // false: what a start without paths opens, resolved when first asked
     bool interactive = true;
+    std::string convert; // a model of another format to convert and open once the editor runs
     // The shell and view rectangles the application keeps pointers to.
     QRect shellRect, viewRect;
 };
@@ -82,6 +83,9 @@ struct OpenPaths;
 // the settings' sizes and leave the user's settings alone. Without it the start opens what it
 // would without paths, as the user's editor.
 void EditorSetStartFiles(const OpenPaths &files, bool forTheUser);
+// The user's editor starts with nothing open, in the current folder, and converts and opens the
+// model of an interchange format (absolute path) once it runs.
+void EditorConvertAtStart(const std::string &source);
 // Puts a file the user opened first in the user's recent files (by its absolute path) and keeps
 // the list at once, so that a session that ends without its exit callback still lists it. Nothing
 // for a picture's start.

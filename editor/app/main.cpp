@@ -1,6 +1,7 @@
 // Process entry: the command line chooses between the editor, the modes that run without a
 // window (shader checks, help), a picture of the 3D view and the contact sheet of the shaders.
 #include "core/check.h"
+#include "core/import_open.h"
 #include "core/cmdline.h"
 #include "editor.h"
 #include "version.h"
@@ -30,6 +31,10 @@ int main(int argc, char **argv)
                 fprintf(stderr, "lacquer: %s\n", error.c_str());
                 return 2;
             }
+    } else if (cl.mode == CommandLine::EDIT && cl.files.size() == 1 && IsInterchangeModel(cl.files[0]) &&
+               std::filesystem::is_regular_file(cl.files[0])) {
+        // The editor converts a model of another format once it runs, as Open... does.
+        EditorConvertAtStart(std::filesystem::absolute(cl.files[0]).lexically_normal().string());
     } else if (cl.mode == CommandLine::EDIT || cl.mode == CommandLine::RENDER || cl.mode == CommandLine::SHEET) {
         if (!ResolveStartFiles(cl.files, files, error)) {
             fprintf(stderr, "lacquer: %s\n", error.c_str());

@@ -47,6 +47,15 @@ void EditorSetStartFiles(const OpenPaths &files, bool forTheUser)
     editor.start.interactive = forTheUser;
 }
 
+void EditorConvertAtStart(const std::string &source)
+{
+    char cwd[4096];
+    OpenPaths nothing;
+    nothing.modFolder = plat::GetCwd(cwd, sizeof cwd) ? cwd : "";
+    EditorSetStartFiles(nothing, true);
+    editor.start.convert = source;
+}
+
 // The files given, else those of a start without paths (the current folder or the sample).
 static const OpenPaths &StartFiles()
 {
@@ -199,6 +208,8 @@ void EditorInit()
     editor.app->Pump();
     editor.app->SetIdleProc(EditorIdle);
     editor.app->SetEventProc(EditorEvent);
+    if (!editor.start.convert.empty())
+        EditorOpenPaths({editor.start.convert});
 }
 
 std::string EditorStartProblem()

@@ -1,5 +1,7 @@
 #include "open_paths.h"
 
+#include "import_open.h"
+
 #include "vireo/file.h"
 #include "vireo/info.h"
 #include "vireo/pathname.h"
@@ -128,6 +130,8 @@ bool ResolveOpenPaths(const std::vector<std::string> &paths, const std::string &
             slot = &shaders;
         if (!slot) {
             error = Quoted(given) + " is neither a mod folder, a model (.kmf) nor a shader file (.shd)";
+            if (IsInterchangeModel(given))
+                error += "; convert it with lacquer-import, or open it in the editor, which converts it";
             return false;
         }
         if (!slot->empty() || (!folder.empty() && paths.size() > 1)) {
