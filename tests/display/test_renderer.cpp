@@ -1090,7 +1090,9 @@ TEST_F(Renderer, MapTexturesKeyMagentaInBitmapsAndStubMissingFiles)
     EXPECT_EQ(k->GetMinFilter(), GL_LINEAR);
     EXPECT_FALSE(k->IsMipmapped());
     EXPECT_EQ(k->GetWrapS(), GL_REPEAT);
-    EXPECT_NE(log.find("Can't load map '" + dir + "/sub/missing.tga'; creating red stub image"), std::string::npos)
+    // The folder's own separator is not doubled.
+    const std::string folder = dir.back() == '/' ? dir : dir + "/";
+    EXPECT_NE(log.find("Can't load map '" + folder + "sub/missing.tga'; creating red stub image"), std::string::npos)
         << log;
 
     // The keyed pixel (first in the file: bottom left) is transparent black.

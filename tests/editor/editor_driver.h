@@ -75,6 +75,13 @@ inline bool IsBackground(const unsigned char *p)
     return std::abs(p[0] - 25) < 6 && std::abs(p[1] - 25) < 6 && std::abs(p[2] - 102) < 6;
 }
 
+// The program's windows come and go while a test looks at them: an X error about a window that
+// has gone is no failure of the test.
+inline int IgnoreXErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 inline bool HaveXdotool() { return system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 // The sample's layout: view (16, 32, 768, 576) in a 1000 x 800 root window; three 256-pixel model
@@ -131,6 +138,7 @@ public:
     {
         std::string t = tmpl;
         dir = mkdtemp(&t[0]) ? t : "";
+        XSetErrorHandler(IgnoreXErrors);
         dpy = XOpenDisplay(nullptr);
     }
     ScratchProgram(const ScratchProgram &) = delete;

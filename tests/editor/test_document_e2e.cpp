@@ -91,6 +91,10 @@ TEST_F(DocumentEditor, FailedSaveKeepsTheChange)
     e.Key("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return e.Log().find("Can't save models/edit.shd") != std::string::npos; }, 10000))
         << e.Log();
+    // Saving under another name is offered; Escape declines.
+    ASSERT_TRUE(WaitDialog(e, true));
+    e.Key("Escape");
+    ASSERT_TRUE(WaitDialog(e, false));
     ASSERT_EQ(system(("rm '" + e.Path("models") + "' && mv '" + e.Path("models.away") + "' '" + e.Path("models") + "'")
                          .c_str()),
               0);
@@ -120,6 +124,9 @@ TEST_F(DocumentEditor, ReadOnlyFileIsRefused)
                             10000))
             << e.Log();
         EXPECT_EQ(e.Log().find("Saved models/edit.shd", before), std::string::npos) << e.Log();
+        ASSERT_TRUE(WaitDialog(e, true)) << "Save as... offered";
+        e.Key("Escape");
+        ASSERT_TRUE(WaitDialog(e, false));
         ASSERT_EQ(system(("chmod " + std::string(c.back) + " '" + c.target + "'").c_str()), 0);
         EXPECT_EQ(Shd(), original);
     }

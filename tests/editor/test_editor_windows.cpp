@@ -104,17 +104,11 @@ int SelectedRowY(const Shot &s, const Box &d, int i)
 }
 
 // Windows of the program may go between a query and the next look at them.
-int IgnoreXErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 class WindowsEditor : public SampleEditorTest
 {
 protected:
     void SetUp() override
     {
-        XSetErrorHandler(IgnoreXErrors);
         SampleEditorTest::SetUp();
     }
     // An open dialog is closed before the program is asked to end.

@@ -103,17 +103,11 @@ bool Painted(const Shot &s)
 }
 
 // Windows of the program may go between a query and the next look at them.
-int IgnoreXErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 class Screenshots : public SampleEditorTest
 {
 protected:
     void SetUp() override
     {
-        XSetErrorHandler(IgnoreXErrors);
         SampleEditorTest::SetUp();
     }
     void TearDown() override

@@ -25,11 +25,6 @@ namespace {
 // a 768 x 476 view at (16, 32).
 const QRect kRoot(0, 0, 1000, 700), kStartView(16, 32, 768, 476);
 
-int IgnoreXErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 pid_t Spawn(const std::vector<std::string> &args)
 {
     pid_t pid = fork();
@@ -116,7 +111,6 @@ protected:
         ASSERT_TRUE(WaitFor([] { return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
                             20000))
             << "openbox did not start";
-        XSetErrorHandler(IgnoreXErrors);
         e.reset(new Editor);
         ASSERT_NE(e->dpy, nullptr);
         ASSERT_TRUE(e->CopySample());
