@@ -41,6 +41,19 @@ std::string UserSettingsFile(const EnvLookup &env, bool windows)
     return home.empty() ? "" : home + "/.config/lacquer/lacquer.ini";
 }
 
+namespace {
+
+// A path the settings file can hold as one value: no control characters (a line break would end
+// the value and start another key).
+bool Storable(const std::string &path)
+{
+    return !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
+        return (unsigned char)c < 0x20 || c == 0x7f;
+    });
+}
+
+} // namespace
+
 void RecentFiles::Read(const QInfo &settings)
 {
     files.clear();
@@ -48,7 +61,7 @@ void RecentFiles::Read(const QInfo &settings)
         QString s;
         settings.GetString(RecentKey(i).c_str(), s, "");
         std::string path = s.GetText();
-        if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end())
+        if (Storable(path) && std::find(files.begin(), files.end(), path) == files.end())
             files.push_back(path);
     }
 }
@@ -61,7 +74,7 @@ void RecentFiles::Write(QInfo &settings) const
 
 void RecentFiles::Add(const std::string &path)
 {
-    if (path.empty())
+    if (!Storable(path))
         return;
     files.erase(std::remove(files.begin(), files.end(), path), files.end());
     files.insert(files.begin(), path);

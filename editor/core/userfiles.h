@@ -28,7 +28,9 @@ public:
     void Read(const QInfo &settings);
     // Writes the list into the settings (unused places become empty).
     void Write(QInfo &settings) const;
-    // Puts an absolute path first; the same path further down moves up, the eleventh goes.
+    // Puts an absolute path first; the same path further down moves up, the eleventh goes. A
+    // path with control characters, which the settings file cannot hold, is not listed (nor
+    // read back from a damaged file).
     void Add(const std::string &path);
     const std::vector<std::string> &Files() const { return files; }
 

@@ -48,6 +48,7 @@ TEST(UserFiles, RecentFilesMostRecentFirstTenAtMostAndBackFromTheSettings)
         r.Add("/cars/car" + std::to_string(i) + ".kmf");
     r.Add("/cars/car5.kmf");
     r.Add("");
+    r.Add("/cars/two\nlines.kmf"); // the settings file could not hold it as one value
     ASSERT_EQ(10u, r.Files().size());
     EXPECT_EQ("/cars/car5.kmf", r.Files()[0]);
     EXPECT_EQ("/cars/car11.kmf", r.Files()[1]);
@@ -66,6 +67,13 @@ TEST(UserFiles, RecentFilesMostRecentFirstTenAtMostAndBackFromTheSettings)
     fewer.Write(settings); // the places it leaves are emptied, not kept from before
     back.Read(settings);
     EXPECT_EQ(std::vector<std::string>{"/only.shd"}, back.Files());
+
+    // A damaged file's control characters make no entry.
+    QInfo damaged;
+    const std::string text = "recent\n{\n  file0=/a.kmf\n  file1=u\r\x12x\n}\n";
+    damaged.ReadMemory(text.data(), text.size());
+    back.Read(damaged);
+    EXPECT_EQ(std::vector<std::string>{"/a.kmf"}, back.Files());
 }
 
 } // namespace
