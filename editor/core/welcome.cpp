@@ -14,7 +14,7 @@ std::vector<WelcomeLine> WelcomeText(const std::vector<std::string> &recent,
         lines.push_back({"No recent files yet.", true});
         return lines;
     }
-    lines.push_back({"Recent files:", false});
+    lines.push_back({"Recent files (ctrl+shift+O to choose one):", false});
     for (const std::string &path : recent) {
         std::string folder = QFolderPart(path.c_str());
         if (folder.size() > 1)

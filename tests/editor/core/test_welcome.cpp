@@ -16,7 +16,7 @@ TEST(Welcome, SaysHowToOpenAndListsTheRecentFiles)
     auto lines = WelcomeText({"/home/me/mods/a/models/car.kmf", "/gone/edit.shd", "/top.shd"},
                              [](const std::string &path) { return path != "/gone/edit.shd"; });
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2].text, "Recent files:");
+    EXPECT_EQ(lines[2].text, "Recent files (ctrl+shift+O to choose one):");
     EXPECT_EQ(lines[3].text, "  car.kmf   in /home/me/mods/a/models");
     EXPECT_FALSE(lines[3].dim);
     EXPECT_EQ(lines[4].text, "  edit.shd   in /gone   (no longer there)");
