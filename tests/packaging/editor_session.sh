@@ -9,7 +9,6 @@ set -u
 . "$(dirname "$0")/pictures.sh"
 shot=$1 title=$2
 shift 2
-rm -f "$shot"
 "$@" >>editor.log 2>&1 &
 pid=$!
 

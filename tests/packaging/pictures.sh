@@ -3,9 +3,9 @@
 
 # The share of the view's model columns that the model covers: in the second and third columns
 # above the thumbnails (the first has the view's text over it), 512x192 at (256, 0) of the view,
-# the pixels unlike the clear colour, read in the empty middle of the view. A car seen from any
-# side covers more than 0.04; a view without one, or not drawn yet, 0. TGA rows are stored
-# bottom-up, which the reader turns the right way up only when asked.
+# the pixels unlike the clear colour, read in the empty middle of the view. The sample's car,
+# turning, covers 0.13 to 0.19 of them; a view without a model, or not drawn yet, 0. TGA rows are
+# stored bottom-up, which the reader turns the right way up only when asked.
 #   model_share PICTURE [VIEW_X VIEW_Y]
 model_share() {
   local x=${2:-0} y=${3:-0} bg

@@ -92,7 +92,7 @@ judge_start() {
   local said
   said=$(tr '\n' ' ' <"$3" 2>/dev/null)
   if [ -n "$said" ]; then
-    fail "$1: $said$(grep -v '^OpenGL extensions' editor.log xvfb.log 2>/dev/null | tail -3)"
+    fail "$1: $said $(grep -v '^OpenGL extensions' editor.log xvfb.log 2>/dev/null | tail -3)"
   elif shows_model "$2" 16 32; then
     ok "$1 (the model covers $(model_share "$2" 16 32) of its columns)"
   else

@@ -138,7 +138,8 @@ private:
         std::error_code ec;
         fs::create_directories(own, ec);
         bool linked = false;
-        for (const fs::directory_entry &user : fs::directory_iterator(prefix + "/drive_c/users", ec)) {
+        for (const fs::directory_entry &user : fs::directory_iterator(prefix + "/drive_c/users", ec))
+        {
             const fs::path roaming = user.path() / "AppData" / "Roaming";
             if (!fs::is_directory(roaming, ec))
                 continue;
