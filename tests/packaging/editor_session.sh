@@ -41,14 +41,14 @@ end=$((SECONDS + 60))
 while [ $SECONDS -lt $end ]; do
   rm -f "$shot"
   xdotool mousemove --window "$w" 200 200 key F12
-  for j in $(seq 1 10); do [ -s "$shot" ] && break; sleep 0.5; done
+  for _ in $(seq 1 10); do [ -s "$shot" ] && break; sleep 0.5; done
   sleep 0.5 # the file written out
   [ -s "$shot" ] && shows_model "$shot" 16 32 && break
 done
 [ -s "$shot" ] || echo "no screenshot in $(dirname "$shot")"
 
 xdotool mousemove --window "$w" 200 200 key shift+q
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
 if kill -0 $pid 2>/dev/null; then
   echo "still running 20 s after shift+Q"
   kill $pid

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the package tests read from the editor's pictures (sourced). A picture is the 3D view (a
 # --render PNG) or the root window with the view in it (an F12 screenshot, the view at 16,32).
 
