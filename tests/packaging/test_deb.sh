@@ -6,7 +6,9 @@
 set -u
 deb=$1
 notes=$2
-src=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+. "$here/pictures.sh"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 ok() { echo "ok: $*"; }
@@ -39,24 +41,44 @@ st=$?
 if [ $st -eq 0 ]; then ok "--check on the installed sample"; else fail "--check on the installed sample: status $st: $out"; fi
 
 # A picture from a folder without settings: the program works on its own sample and writes the
-# picture where the command line named it. The view must not be blank.
-not_blank() {
-  local sd
-  sd=$(convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-  awk -v s="$sd" 'BEGIN { exit !(s > 0.05) }'
-}
+# picture where the command line named it. The view must show the model.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bin/lacquer" --render x11.png --angles 20,30,0 >render.log 2>&1
 st=$?
-if [ $st -eq 0 ] && not_blank x11.png; then ok "--render under Xvfb from $work"; else fail "--render under Xvfb: status $st: $(tail -3 render.log)"; fi
+if [ $st -eq 0 ] && shows_model x11.png; then ok "--render under Xvfb from $work"; else fail "--render under Xvfb: status $st: $(tail -3 render.log)"; fi
 [ -e "$sample/x11.png" ] && fail "--render wrote into the sample folder"
 
-# Without DISPLAY the program chooses its display-less backend at run time.
+# Without DISPLAY the program chooses its display-less backend at run time: on its own sample,
+# and on a model given by its path.
 env -u DISPLAY "$bin/lacquer" --render nodisplay.png --angles 20,30,0 >nodisplay.log 2>&1
 st=$?
-if [ $st -eq 0 ] && not_blank nodisplay.png; then
+if [ $st -eq 0 ] && shows_model nodisplay.png; then
   ok "--render with DISPLAY unset"
 else
   fail "--render with DISPLAY unset: status $st: $(tail -3 nodisplay.log)"
+fi
+env -u DISPLAY "$bin/lacquer" --render bypath.png "$sample/models/car.kmf" --angles 20,30,0 >bypath.log 2>&1
+st=$?
+if [ $st -eq 0 ] && shows_model bypath.png; then
+  ok "--render of the sample's models/car.kmf given by its path, DISPLAY unset"
+else
+  fail "--render of $sample/models/car.kmf with DISPLAY unset: status $st: $(tail -3 bypath.log)"
+fi
+
+# A shader file given by its path, as the desktop entry's %f passes it (a double click in a file
+# manager), from a folder outside the mod: the editor opens it, its title names it, and its F12
+# screenshot (in the mod's folder) shows the model the mod's lacquer.ini names. A start without a
+# path opens the installed sample, whose title names models/edit.shd: the file here is a copy of
+# the sample in a folder with a space, with its shader file under a name of its own.
+mine="$tmp/my car"
+cp -r "$sample" "$mine"
+mv "$mine/models/edit.shd" "$mine/models/paint job.shd"
+title="Lacquer shader editor v${version%.*} - models/paint job.shd"
+said=$(XDG_CONFIG_HOME=$tmp/config xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  "$here/editor_session.sh" "$mine/sshot_lacquer.tga" "$title" "$bin/lacquer" "$mine/models/paint job.shd" 2>&1)
+if [ -z "$said" ] && shows_model "$mine/sshot_lacquer.tga" 16 32; then
+  ok "the editor on a shader file given by its path: '$title', the model shown"
+else
+  fail "the editor on $mine/models/paint job.shd: ${said:-no model in its screenshot} $(tail -3 editor.log)"
 fi
 
 # The importer on a small model, and its shader file checked by the editor.
@@ -97,7 +119,18 @@ while read -r tag; do
 done < <(grep '^W:' <<<"$lint" | awk '{print $3}' | sort -u)
 
 # Desktop entry, file types, icons, manual pages.
-if desktop-file-validate "$root/usr/share/applications/lacquer.desktop"; then ok "desktop file valid"; else fail "desktop-file-validate"; fi
+desktop=$root/usr/share/applications/lacquer.desktop
+if desktop-file-validate "$desktop"; then ok "desktop file valid"; else fail "desktop-file-validate"; fi
+# The menu entry and a file manager hand the program the file (%f, or %F for several), and it is
+# offered for every file type the package installs.
+if grep -Eq '^Exec=lacquer( .*)? %[fF]( |$)' "$desktop"; then ok "desktop entry passes the file: $(grep '^Exec=' "$desktop")"; else fail "desktop entry: $(grep '^Exec=' "$desktop") passes no file"; fi
+offered=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+installed=$(grep -o '<mime-type type="[^"]*"' "$root/usr/share/mime/packages/lacquer.xml" | sed 's/.*type="//; s/"$//' | sort)
+if [ -n "$installed" ] && [ "$offered" = "$installed" ]; then
+  ok "desktop entry offered for $(paste -sd ' ' <<<"$installed")"
+else
+  fail "desktop entry's MimeType ($(paste -sd ';' <<<"$offered")) is not the installed types ($(paste -sd ';' <<<"$installed"))"
+fi
 mkdir -p mime/packages
 cp "$root/usr/share/mime/packages/lacquer.xml" mime/packages/
 if update-mime-database mime >/dev/null 2>&1 && grep -q '^[0-9]*:text/x-lacquer-shader:\*\.shd$' mime/globs2 &&

@@ -2,12 +2,14 @@
 # The Windows zip as a user gets it: its file list against the manifest kept beside this script
 # (nothing from the build folder, no debug files), its texts with Windows line ends, then
 # unpacked into the drive of a fresh Wine prefix and run under Xvfb from another folder: the
-# editor opens the sample beside it (its own F12 screenshot shows the model) and the importer
-# converts a small OBJ.
+# editor opens the sample beside it, and a car given by its Windows path (its own F12 screenshots
+# show the model), and the importer converts a small OBJ.
 #   test_zip.sh PACKAGE.zip MANIFEST
 set -u
 zip=$1
 manifest=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/pictures.sh"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 ok() { echo "ok: $*"; }
@@ -41,6 +43,8 @@ mkdir -p "$work"
 cd "$work"
 version=$(wine "C:\\$top\\lacquer.exe" --version 2>/dev/null | tr -d '\r')
 grep -Eq '^lacquer [0-9]+\.[0-9]+\.[0-9]+' <<<"$version" && ok "$version" || fail "lacquer.exe --version said '$version'"
+# The title shows the major and minor version: "2.0" of "lacquer 2.0.0 ...".
+version_short=$(sed -E 's/^lacquer ([0-9]+\.[0-9]+)\..*/\1/' <<<"$version")
 
 # The importer on a small model, from the work folder.
 printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n' >quad.obj
@@ -61,33 +65,40 @@ fi
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 
-# The editor started from the work folder (no lacquer.ini there): it opens the sample beside it,
-# where its F12 screenshot goes. The screenshot's view area must show the model.
-shot=$app/sample/sshot_lacquer.tga
+# The editor on Xvfb, started from the work folder (no lacquer.ini there) twice: without a path
+# it opens the sample beside it, and with a Windows path (drive letter, backslashes, a space) it
+# opens that car, a copy of the sample elsewhere. Each time it is found by its title, which names
+# the shader file, and its F12 screenshot, written into the mod folder it works in, must show the
+# model.
+car="$tmp/my car"
+cp -r "$app/sample" "$car"
+carPath="$car/models/car.kmf"
+carPath="Z:${carPath//\//\\}"
+title="Lacquer shader editor v$version_short - models/edit.shd"
+exe="C:\\$top\\lacquer.exe"
+sampleShot=$app/sample/sshot_lacquer.tga
+carShot=$car/sshot_lacquer.tga
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+  session=$0 title=$1 exe=$2
   wineserver -p
   wine wineboot </dev/null >/dev/null 2>&1
-  wine "C:\\'"$top"'\\lacquer.exe" >editor.log 2>&1 &
-  for i in $(seq 1 120); do
-    w=$(xdotool search --name "^Vireo$" 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 1
-  done
-  [ -n "$w" ] || { echo "no editor window"; exit 1; }
-  # F12 again every few seconds until the screenshot is there: a loaded machine may take long
-  # before the first frame, and a key before it is lost.
-  for i in $(seq 1 12); do
-    xdotool mousemove --window "$w" 200 200 key F12
-    for j in 1 2 3 4 5; do [ -s "'"$shot"'" ] && break 2; sleep 1; done
-  done
-  xdotool mousemove --window "$w" 200 200 key shift+q
-  sleep 2
-' >xvfb.log 2>&1
-if [ -s "$shot" ]; then
-  sd=$(convert "$shot" -crop 768x576+16+32 -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
-  awk -v s="$sd" 'BEGIN { exit !(s > 0.05) }' && ok "editor on the sample from another folder (view deviation $sd)" ||
-    fail "the editor's view is blank (deviation $sd)"
-else
-  fail "no screenshot from the editor started in $work: $(cat xvfb.log editor.log 2>/dev/null | tail -5)"
-fi
+  "$session" "$3" "$title" wine "$exe" >sample.log 2>&1
+  "$session" "$4" "$title" wine "$exe" "$5" >car.log 2>&1
+' "$here/editor_session.sh" "$title" "$exe" "$sampleShot" "$carShot" "$carPath" >xvfb.log 2>&1
+
+# A start went well when its session said nothing and its last screenshot shows the model.
+#   judge_start WHAT SCREENSHOT SESSION_LOG
+judge_start() {
+  local said
+  said=$(tr '\n' ' ' <"$3" 2>/dev/null)
+  if [ -n "$said" ]; then
+    fail "$1: $said $(grep -v '^OpenGL extensions' editor.log xvfb.log 2>/dev/null | tail -3)"
+  elif shows_model "$2" 16 32; then
+    ok "$1 (the model covers $(model_share "$2" 16 32) of its columns)"
+  else
+    fail "$1: no model in the view (share of its columns: $(model_share "$2" 16 32))"
+  fi
+}
+judge_start "editor on the sample from another folder" "$sampleShot" sample.log
+judge_start "editor on $carPath from another folder" "$carShot" car.log
 exit $status

@@ -6,9 +6,11 @@
 #define TESTS_WINE_EDITOR_H
 
 #include "editor/editor_driver.h"
+#include "version.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace editor_test {
 
@@ -23,8 +25,10 @@ inline bool HaveWineTools()
     return HaveXdotool() && system("command -v wine >/dev/null 2>&1") == 0;
 }
 
-// The editor under Wine. Its root window is a top-level X window named "Vireo"; the 3D view's
-// GL surface is an X window of the view's size that Wine keeps elsewhere in the tree.
+// The editor under Wine. Its root window is a top-level X window that carries the editor's title
+// (the window system's name of the window until the title bar sets it is not the editor's and
+// lasts a moment only); the 3D view's GL surface is an X window of the view's size that Wine
+// keeps elsewhere in the tree.
 class WineEditor : public ScratchProgram
 {
 public:
@@ -40,6 +44,8 @@ public:
     {
         std::string exe = WinBuild() + "/editor/lacquer.exe";
         std::string prefix = WinBuild() + "/wineprefix";
+        if (!UseOwnUserSettings(prefix))
+            return false;
         bool started = Launch([&] {
             setenv("WINEPREFIX", prefix.c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
@@ -51,7 +57,7 @@ public:
         });
         if (!started)
             return false;
-        bool found = WaitFor([&] { return !Running() || (shell = FindNamed("Vireo", true)) != 0; }, timeoutMs);
+        bool found = WaitFor([&] { return !Running() || (shell = FindNamed(LacquerTitle())) != 0; }, timeoutMs);
         // Fonts and the first frames take a moment under Wine.
         SleepMs(3000);
         return found && shell && Running();
@@ -121,6 +127,32 @@ public:
     }
 
 private:
+    // The program keeps the user's settings (window size and place, recent files, the dialogs'
+    // folders) in %APPDATA%\Lacquer, inside the prefix every test shares; Wine sets APPDATA
+    // itself, whatever the environment says. That folder is made a link to the scratch folder's
+    // own (UserSettingsPath's), so each program starts as a first start, as on Linux.
+    bool UseOwnUserSettings(const std::string &prefix)
+    {
+        namespace fs = std::filesystem;
+        const fs::path own = fs::path(UserSettingsPath()).parent_path();
+        std::error_code ec;
+        fs::create_directories(own, ec);
+        bool linked = false;
+        for (const fs::directory_entry &user : fs::directory_iterator(prefix + "/drive_c/users", ec))
+        {
+            const fs::path roaming = user.path() / "AppData" / "Roaming";
+            if (!fs::is_directory(roaming, ec))
+                continue;
+            const fs::path link = roaming / "Lacquer";
+            fs::remove_all(link, ec); // a link left by an earlier test goes, not what it named
+            fs::create_directory_symlink(own, link, ec);
+            linked = linked || !ec;
+        }
+        if (!linked)
+            fprintf(stderr, "no user profile to link in %s/drive_c/users\n", prefix.c_str());
+        return linked;
+    }
+
     bool Search(Window w, int width, int height)
     {
         for (Window c : Children(w)) {
