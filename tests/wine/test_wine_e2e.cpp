@@ -146,30 +146,6 @@ TEST(WineEditor, FileChooserOpensAndCancels)
     EXPECT_EQ(iniAfter.find("qfiledlg"), std::string::npos) << iniAfter;
 }
 
-namespace {
-
-bool IsGreen(const unsigned char *p) { return p[1] > p[0] + 80 && p[1] > p[2] + 80; }
-
-// Green pixels of the three model columns (not the thumbnails under them): the edited layer
-// alone, the layers up to it, the whole shader.
-int GreenOnModel(const Shot &s) { return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kCol, IsGreen); }
-
-// The program's screenshot once the view shows its clear colour (the first frames take a while
-// under Wine on a busy machine); empty when none came within a minute.
-Shot ViewShown(WineEditor &e)
-{
-    Shot s;
-    bool shown = WaitFor(
-        [&] {
-            s = e.Screenshot();
-            return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
-        },
-        60000);
-    return shown ? s : Shot();
-}
-
-} // namespace
-
 // A path as the Windows dialog gives it (a drive letter and backslashes): *Load shader of a file
 // beside the model whose shader_body paints the body green takes over the body.
 TEST(WineEditor, LoadWithAWindowsPath)
@@ -183,7 +159,7 @@ TEST(WineEditor, LoadWithAWindowsPath)
     ASSERT_TRUE(WriteFile(e.Path("models/other.shd"), "shader_body\n{\n\tlayer0\n\t{\n\t\tmap=green.tga\n\t}\n}\n"));
     e.args = {"--angles", "20,30,0"};
     ASSERT_TRUE(e.Start()) << e.Log();
-    Shot s = ViewShown(e);
+    Shot s = e.ViewShown();
     ASSERT_GT(s.w, 0) << e.Log();
     const int greenBefore = GreenOnModel(s);
 
@@ -211,7 +187,7 @@ TEST(WineEditor, BrowseWithAWindowsPath)
     ASSERT_TRUE(WriteFile(e.Path("images/green.tga"), SolidTGA(4, 4, 0, 255, 0)));
     e.args = {"--angles", "20,30,0"};
     ASSERT_TRUE(e.Start()) << e.Log();
-    Shot s = ViewShown(e);
+    Shot s = e.ViewShown();
     ASSERT_GT(s.w, 0) << e.Log();
     const int greenBefore = GreenOnModel(s);
 

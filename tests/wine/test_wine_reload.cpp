@@ -10,11 +10,6 @@ using namespace editor_test;
 
 namespace {
 
-bool IsGreen(const unsigned char *p)
-{
-    return p[1] > p[0] + 80 && p[1] > p[2] + 80;
-}
-
 // Pixels of the body's first layer thumbnail, drawn in the view's lower left corner.
 int GreenInThumbnail(const Shot &s)
 {
@@ -33,15 +28,8 @@ TEST(WineEditor, PictureSavedOnDiskShowsWithoutARestart)
     ASSERT_TRUE(e.CopySample());
     ASSERT_TRUE(e.Start()) << e.Log();
     const int all = 130 * 130;
-    // The first frames take a while under Wine: wait for a screenshot with the view drawn.
-    Shot before;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            before = e.Screenshot();
-            return before.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
-        },
-        60000))
-        << e.Log();
+    Shot before = e.ViewShown();
+    ASSERT_GT(before.w, 0) << e.Log();
     ASSERT_LT(GreenInThumbnail(before), all / 10);
 
     ASSERT_TRUE(SaveRenamed(e.Path("models/paint.tga"), SolidTGA(64, 64, 30, 200, 40)));

@@ -49,6 +49,8 @@ public:
         bool started = Launch([&] {
             setenv("WINEPREFIX", prefix.c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
+            if (!startIn.empty() && chdir(startIn.c_str()) != 0)
+                _exit(127);
             std::vector<char *> argv{(char *)"wine", &exe[0]};
             for (std::string &a : args)
                 argv.push_back(&a[0]);
@@ -65,6 +67,8 @@ public:
 
     // The program's arguments.
     std::vector<std::string> args;
+    // The folder the program starts in, relative to the scratch folder; empty: the scratch folder.
+    std::string startIn;
 
     // A path of the scratch folder as the Windows program sees it: on Wine's drive Z:, which
     // is the root of the file system, with backslashes.
@@ -96,19 +100,57 @@ public:
     // Types keys with the pointer over the view's area of the root window.
     bool Key(const std::string &keys) { return KeyOver(shell, 200, 200, keys); }
 
-    // The program's own screenshot (F12), once written; empty when none came.
-    Shot Screenshot()
+    // The program's own screenshot (F12), once written; empty when none came. The program writes
+    // it into the folder it works in, the open car's mod folder: `folder`, relative to the scratch
+    // folder (empty: the scratch folder itself).
+    Shot Screenshot(const std::string &folder = "")
     {
-        remove(Path("sshot_lacquer.tga").c_str());
+        const std::string file = Path(folder.empty() ? "sshot_lacquer.tga" : folder + "/sshot_lacquer.tga");
+        remove(file.c_str());
         Key("F12");
         Shot s;
         WaitFor(
-            [&] {
-                s = ReadTga(ReadFile(Path("sshot_lacquer.tga")));
+            [&]
+            {
+                s = ReadTga(ReadFile(file));
                 return s.w > 0;
             },
             10000);
         return s;
+    }
+
+    // The program's screenshot once the view shows its clear colour (the first frames take a
+    // while under Wine on a busy machine); empty when none came within a minute.
+    Shot ViewShown(const std::string &folder = "")
+    {
+        Shot s;
+        bool shown = WaitFor(
+            [&]
+            {
+                s = Screenshot(folder);
+                return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kViewH, IsBackground) > kViewW * kViewH / 3;
+            },
+            60000);
+        return shown ? s : Shot();
+    }
+
+    // Waits for the root window's title to be exactly LacquerTitle() + suffix.
+    bool WaitTitle(const std::string &suffix, int timeoutMs = 20000)
+    {
+        const std::string title = LacquerTitle() + suffix;
+        return WaitFor([&] { return FindNamed(title.c_str(), true) != 0; }, timeoutMs);
+    }
+    // The root window's title now; empty without one.
+    std::string Title()
+    {
+        char *n = nullptr;
+        std::string t;
+        if (shell && XFetchName(dpy, shell, &n) && n)
+        {
+            t = n;
+            XFree(n);
+        }
+        return t;
     }
 
     // The shown top-level window whose name is (or, not exact, contains) name, or 0.
@@ -165,6 +207,18 @@ private:
         return false;
     }
 };
+
+inline bool IsGreen(const unsigned char *p)
+{
+    return p[1] > p[0] + 80 && p[1] > p[2] + 80;
+}
+
+// Green pixels of the three model columns of the root window's picture (not the thumbnails under
+// them): the edited layer alone, the layers up to it, the whole shader.
+inline int GreenOnModel(const Shot &s)
+{
+    return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kCol, IsGreen);
+}
 
 inline bool ExitedWithZero(int st) { return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0; }
 
