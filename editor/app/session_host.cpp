@@ -1,6 +1,7 @@
 #include "session_host.h"
 
 #include "editor.h"
+#include "recovery.h"
 #include "ui/statusline.h"
 #include "version.h"
 
@@ -13,6 +14,7 @@ EditorSessionHost::EditorSessionHost(EditSession &s, QTitleBar *bar) : session(s
 {
     session.SetHost(this);
     session.AddListener(this);
+    EditorStartJournal(session);
 }
 
 EditorSessionHost::~EditorSessionHost()

@@ -1,6 +1,7 @@
 // Start-up from the settings to the running loop, model loading, and the exit callback.
 #include "editor.h"
 #include "live_reload.h"
+#include "recovery.h"
 #include "session_host.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -156,7 +157,8 @@ static void OpenStartFiles(EditSession &session)
         QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
     SelectViewContext();
     InstallTextureRegistry();
-    session.Open(files.shaderFile.c_str());
+    if (session.Open(files.shaderFile.c_str()))
+        EditorOfferRecovery(session);
     EditorRecordRecentFile(files.shaderFile);
     if (!files.model.empty()) {
         LoadModel(session, files.model.c_str());
@@ -292,6 +294,7 @@ static void RememberWindow()
 
 void EditorExit()
 {
+    EditorEndJournal();
     delete editor.panels;
     editor.panels = nullptr;
     StopLiveReload();

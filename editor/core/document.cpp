@@ -395,6 +395,15 @@ bool ShaderDocument::IsChanged() const
     return false;
 }
 
+std::vector<int> ShaderDocument::ChangedShaders() const
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < shaders.size(); i++)
+        if (!SameShader(shaders[i].now, shaders[i].saved))
+            out.push_back((int)i);
+    return out;
+}
+
 DShaderState ShaderDocument::ForFile(const Shader &s) const
 {
     DShaderState out = s.now;

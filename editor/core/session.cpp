@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "check.h"
+#include "session_journal.h"
 
 #include "render/geode.h"
 #include "render/material.h"
@@ -50,6 +51,12 @@ void EditSession::Changed()
         shader->EnsureStats();
     for (SessionListener *l : listeners)
         l->SessionChanged(*this);
+}
+
+void EditSession::Journal(const char *what, bool newText)
+{
+    if (journal)
+        journal->Stepped(document, what, newText);
 }
 
 void EditSession::Status(const std::string &text)
@@ -165,6 +172,7 @@ bool EditSession::Commit(const DShaderState &after, const char *what, int layerA
         return true;
     if (!document.Edit(document.IndexOf(shader), before, after, what))
         return false;
+    Journal(what);
     KeepLayer(layerAfter >= 0 ? layerAfter : layer);
     Changed();
     return true;
@@ -173,6 +181,8 @@ bool EditSession::Commit(const DShaderState &after, const char *what, int layerA
 bool EditSession::Undo()
 {
     const bool undone = document.Undo();
+    if (undone)
+        Journal("Undo");
     // The edited layer may be gone after an undo of a layer added.
     KeepLayer(layer);
     Changed();
@@ -182,6 +192,8 @@ bool EditSession::Undo()
 bool EditSession::Redo()
 {
     const bool redone = document.Redo();
+    if (redone)
+        Journal("Redo");
     KeepLayer(layer);
     Changed();
     return redone;
@@ -196,6 +208,8 @@ bool EditSession::Save()
     }
     std::string error;
     const bool ok = document.Save(error);
+    if (journal)
+        journal->Saved(document);
     if (ok)
         Status(std::string("Saved ") + document.GetPath());
     else
@@ -247,6 +261,8 @@ bool EditSession::Open(const char *path)
         return false;
     }
     refusedPath.clear();
+    if (journal)
+        journal->Opened(document);
     shader = document.GetShader(0);
     layer = 0;
     WarnUnusedShaders();
@@ -269,6 +285,7 @@ bool EditSession::Reload()
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;
     }
+    Journal("Reload", true);
     // The document's shaders are refilled in place, never replaced.
     if (!shader || document.IndexOf(shader) < 0) {
         shader = document.GetShader(0);
@@ -278,6 +295,21 @@ bool EditSession::Reload()
     Status(std::string("Reloaded ") + document.GetPath());
     Changed();
     return true;
+}
+
+int EditSession::Recover(const std::vector<JournalStep> &steps, std::string &problems)
+{
+    int applied = 0;
+    host->PrepareGraphics(); // pictures are read for new map words
+    for (const JournalStep &step : steps)
+        if (document.Recover({step}, problems) > 0) {
+            applied++;
+            Journal(step.what.c_str());
+        }
+    // A recovered step may have taken the edited layer away.
+    KeepLayer(layer);
+    Changed();
+    return applied;
 }
 
 DTexture *EditSession::MapTexture(DShaderLayer &l, const std::string &map)

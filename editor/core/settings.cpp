@@ -15,6 +15,7 @@ const char *const SETTINGS_FILE = "lacquer.ini";
 static QInfo *settings = nullptr;
 static QInfo *userSettings = nullptr;
 static std::string settingsFile;
+static std::string userSettingsFile;
 static QRect rootRect(0, 0, 640, 480);
 static QRect viewRect(16, 32, 512, 512);
 
@@ -47,6 +48,7 @@ void EditorLoadSettings(const std::string &modFile, const std::string &userFile)
         QWarn("Can't read the settings '%s'", modFile.c_str());
     settings->ReadMemory(text.data(), text.size());
     userSettings = OpenUserSettings(userFile);
+    userSettingsFile = userFile;
     rootRect = QRect(0, 0, settings->GetInt("resolution.width", 640), settings->GetInt("resolution.height", 480));
     viewRect = QRect(16, 32, settings->GetInt("view.width", 512), settings->GetInt("view.height", 512));
 }
@@ -79,6 +81,7 @@ void EditorFreeSettings()
     delete userSettings;
     userSettings = nullptr;
     settingsFile.clear();
+    userSettingsFile.clear();
 }
 
 QInfo *EditorSettings()
@@ -94,6 +97,11 @@ QInfo *EditorUserSettings()
 const char *EditorSettingsFile()
 {
     return settingsFile.c_str();
+}
+
+std::string EditorUserFolder()
+{
+    return userSettingsFile.empty() ? std::string() : std::filesystem::path(userSettingsFile).parent_path().string();
 }
 
 bool EditorModHasSettings()

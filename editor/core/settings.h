@@ -34,6 +34,9 @@ QInfo *EditorSettings();
 QInfo *EditorUserSettings();
 // The mod's settings file as given to EditorLoadSettings ("" when the mod has none).
 const char *EditorSettingsFile();
+// The folder of the user's settings file as given to EditorLoadSettings ("" when there is none:
+// a picture's start, or no folder named by the environment).
+std::string EditorUserFolder();
 // Whether the mod has a settings file, which then gives the window sizes (the keys it lacks take
 // their defaults); without one the window is sized to the screen.
 bool EditorModHasSettings();
