@@ -395,12 +395,17 @@ bool ShaderDocument::IsChanged() const
     return false;
 }
 
+bool ShaderDocument::ShaderChanged(int i) const
+{
+    return i >= 0 && i < (int)shaders.size() && !SameShader(shaders[(size_t)i].now, shaders[(size_t)i].saved);
+}
+
 std::vector<int> ShaderDocument::ChangedShaders() const
 {
     std::vector<int> out;
-    for (size_t i = 0; i < shaders.size(); i++)
-        if (!SameShader(shaders[i].now, shaders[i].saved))
-            out.push_back((int)i);
+    for (int i = 0; i < (int)shaders.size(); i++)
+        if (ShaderChanged(i))
+            out.push_back(i);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "vireo/log.h"
 #include "vireo/pathname.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -25,12 +26,31 @@ std::string SessionJournal::PathFor(const std::string &shaderFile) const
 void SessionJournal::Opened(const ShaderDocument &)
 {
     Discard();
+    counted = false;
 }
 
 void SessionJournal::Saved(const ShaderDocument &doc)
 {
+    counted = false;
     if (!doc.IsChanged())
         Discard();
+}
+
+void SessionJournal::Track(const ShaderDocument &doc, bool newText)
+{
+    if (!counted || newText) {
+        changed = doc.ChangedShaders();
+        counted = true;
+        return;
+    }
+    for (int i : doc.LastChanged()) {
+        auto at = std::lower_bound(changed.begin(), changed.end(), i);
+        const bool listed = at != changed.end() && *at == i;
+        if (doc.ShaderChanged(i) && !listed)
+            changed.insert(at, i);
+        else if (!doc.ShaderChanged(i) && listed)
+            changed.erase(at);
+    }
 }
 
 void SessionJournal::ReplaceFound(const std::string &journalPath)
@@ -76,19 +96,20 @@ void SessionJournal::Stepped(const ShaderDocument &doc, const char *what, bool n
 {
     if (folder.empty() || !*doc.GetPath())
         return;
-    if (!doc.IsChanged()) {
+    Track(doc, newText);
+    if (changed.empty()) {
         Discard();
         return;
     }
     std::string error;
-    std::vector<int> changed = doc.LastChanged();
     bool ok = true;
+    const std::vector<int> *shaders = &doc.LastChanged();
     if (!journal.IsOpen() || newText || restart) {
         // A new journal begins at the file's text: it takes every shader changed against it.
         ok = Start(doc, error);
-        changed = doc.ChangedShaders();
+        shaders = &changed;
     }
-    ok = ok && journal.Append(doc.JournalStepOf(changed, what, now()), error);
+    ok = ok && journal.Append(doc.JournalStepOf(*shaders, what, now()), error);
     restart = !ok;
     if (ok) {
         warned = false;

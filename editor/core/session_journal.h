@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ShaderDocument;
 
@@ -51,11 +52,16 @@ private:
     SessionJournal &operator=(const SessionJournal &) = delete;
 
     bool Start(const ShaderDocument &doc, std::string &error);
+    // Keeps `changed` up to date after a step: between an open, a save and a reading of the file,
+    // only the shaders a step changed can have come to differ from the file or back.
+    void Track(const ShaderDocument &doc, bool newText);
 
     std::string folder;
     EditJournal journal;
     std::string own;   // the journal file this session made, while it may still be on disk
     std::string found; // a journal recovered into the document, to be replaced
+    std::vector<int> changed; // the shaders that differ from the file, sorted
+    bool counted = false;     // changed is known (else it is counted again at the next step)
     bool restart = false; // the journal missed a step: the next one starts it over
     bool warned = false;  // a failure to write was said (once, until writing works again)
     std::function<int64_t()> now;
