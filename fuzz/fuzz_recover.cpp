@@ -96,11 +96,17 @@ void Step(EditSession &session, Bytes &in)
     session.Commit(after, "fuzz");
 }
 
+// The same shaders, leaving out those of a the journal cannot write (a group the shader writer
+// cannot find in a text of its own; a save cannot write them either), which the journal leaves
+// out with a warning.
 bool SameShaders(const ShaderDocument &a, const ShaderDocument &b)
 {
     if (a.GetShaderCount() != b.GetShaderCount())
         return false;
     for (int i = 0; i < a.GetShaderCount(); i++) {
+        std::string bytes, error;
+        if (!JournalStepBytes(a.JournalStepOf({i}, "", 0), bytes, error))
+            continue;
         DShaderState x = a.State(i), y = b.State(i);
         if (x.flags != y.flags || x.layerCount != y.layerCount)
             return false;

@@ -43,11 +43,13 @@ void EditorOfferRecovery(EditSession &session)
     const FoundJournal found = FindJournal(j->PathFor(file), QAbsolutePath(file), doc.GetText());
     if (found.state == FoundJournal::NONE)
         return;
-    if (found.state == FoundJournal::UNUSABLE) {
+    if (found.state == FoundJournal::UNUSABLE)
+    {
         SetAside(found, file, ("can't be used (" + found.problem + ")").c_str());
         return;
     }
-    if (found.Steps() == 0) {
+    if (found.Steps() == 0)
+    {
         // Ended before its first change was whole: nothing in it to give back.
         if (found.complete)
             std::remove(found.path.c_str());
@@ -55,8 +57,10 @@ void EditorOfferRecovery(EditSession &session)
             SetAside(found, file, "is damaged before its first change");
         return;
     }
-    switch (AskRecoverChanges(RecoveryQuestion(found, file), RecoveryNotes(found))) {
-    case RECOVER_CHANGES: {
+    switch (AskRecoverChanges(RecoveryQuestion(found, file), RecoveryNotes(found)))
+    {
+    case RECOVER_CHANGES:
+    {
         j->ReplaceFound(found.path);
         std::string problems;
         const int applied = session.Recover(found.contents.steps, problems);
@@ -65,8 +69,8 @@ void EditorOfferRecovery(EditSession &session)
         if (!problems.empty())
             QWarn("Recovering %s: %s", file, problems.c_str());
         if (found.complete && problems.empty())
-            session.Status("Recovered " + std::to_string(applied) + (applied == 1 ? " change" : " changes") +
-                           " to " + file);
+            session.Status("Recovered " + std::to_string(applied) + (applied == 1 ? " change" : " changes") + " to " +
+                           file);
         break;
     }
     case DISCARD_CHANGES:

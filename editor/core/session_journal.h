@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class ShaderDocument;
 
 class SessionJournal
 {
-public:
+  public:
     // folder: where the journals live; empty: nothing is journaled (pictures, no settings folder).
     explicit SessionJournal(const std::string &folder);
 
@@ -47,7 +48,7 @@ public:
     // The time written into the journal, in seconds since 1970 (the system's clock by default).
     void SetClock(const std::function<int64_t()> &clock) { now = clock; }
 
-private:
+  private:
     SessionJournal(const SessionJournal &) = delete;
     SessionJournal &operator=(const SessionJournal &) = delete;
 
@@ -55,15 +56,19 @@ private:
     // Keeps `changed` up to date after a step: between an open, a save and a reading of the file,
     // only the shaders a step changed can have come to differ from the file or back.
     void Track(const ShaderDocument &doc, bool newText);
+    // The bytes of the step without the shaders the journal cannot write, each said once; false
+    // when none is left.
+    bool StepBytes(JournalStep step, std::string &bytes);
 
     std::string folder;
     EditJournal journal;
-    std::string own;   // the journal file this session made, while it may still be on disk
-    std::string found; // a journal recovered into the document, to be replaced
-    std::vector<int> changed; // the shaders that differ from the file, sorted
-    bool counted = false;     // changed is known (else it is counted again at the next step)
-    bool restart = false; // the journal missed a step: the next one starts it over
-    bool warned = false;  // a failure to write was said (once, until writing works again)
+    std::string own;              // the journal file this session made, while it may still be on disk
+    std::string found;            // a journal recovered into the document, to be replaced
+    std::vector<int> changed;     // the shaders that differ from the file, sorted
+    bool counted = false;         // changed is known (else it is counted again at the next step)
+    bool restart = false;         // the journal missed a step: the next one starts it over
+    bool warned = false;          // a failure to write was said (once, until writing works again)
+    std::set<std::string> unsafe; // the groups said to be left out of the journal
     std::function<int64_t()> now;
 };
 

@@ -7,9 +7,10 @@
 
 enum RecoverAnswer
 {
-    RECOVER_CHANGES, // Recover (Enter)
-    DISCARD_CHANGES, // Discard (D)
-    RECOVER_LATER,   // the dialog closed without an answer, or no window to ask in: keep the journal
+    RECOVER_CHANGES = 1, // Recover (Enter)
+    DISCARD_CHANGES = 2, // Discard (D)
+    // Escape or the dialog closed, or no window to ask in: no answer, the journal is kept.
+    RECOVER_LATER = 3,
 };
 
 // Asks the question, with the notes as lines below it, in a modal dialog centred on the root

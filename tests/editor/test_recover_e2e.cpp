@@ -12,11 +12,12 @@
 
 using namespace editor_test;
 
-namespace {
+namespace
+{
 
 class RecoverEditor : public SampleEditorTest
 {
-protected:
+  protected:
     void Prepare() override
     {
         e.args = {"--angles", "20,30,0"};
@@ -69,7 +70,8 @@ protected:
         EXPECT_TRUE(e.StartWindows()) << e.Log();
         EXPECT_TRUE(WaitDialog(e, true, 30000)) << "no question at start\n" << e.Log();
         EXPECT_TRUE(WaitFor(
-            [&] {
+            [&]
+            {
                 const Shot s = e.Grab(OpenDialog(e));
                 auto dark = [](const unsigned char *p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
                 auto grey = [](const unsigned char *p) { return p[0] > 150 && p[0] == p[1] && p[1] == p[2]; };

@@ -18,7 +18,8 @@
 #include <filesystem>
 #include <functional>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,8 @@ namespace fs = std::filesystem;
 {
     if (want.GetShaderCount() != got.GetShaderCount())
         return ::testing::AssertionFailure() << want.GetShaderCount() << " shaders, not " << got.GetShaderCount();
-    for (int i = 0; i < want.GetShaderCount(); i++) {
+    for (int i = 0; i < want.GetShaderCount(); i++)
+    {
         const DShaderState a = want.State(i), b = got.State(i);
         bool same = a.SameAs(b) && a.layerCount == b.layerCount;
         for (int l = 0; same && l < a.layerCount; l++)
@@ -40,7 +42,7 @@ namespace fs = std::filesystem;
 
 class JournaledSession : public SessionTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         SessionTest::SetUp();
@@ -108,7 +110,8 @@ TEST_F(JournaledSession, StepsStartExtendAndRemoveTheJournal)
         {"an undo back to the file removes it", [&] { ASSERT_TRUE(session.Undo()); }, -1},
         {"a redo starts it again", [&] { ASSERT_TRUE(session.Redo()); }, 1},
         {"a save that fails keeps it",
-         [&] {
+         [&]
+         {
              // The folder gone, a file in its place: nothing can be written there.
              fs::rename("models", "models.away");
              ASSERT_TRUE(testfs::WriteFile("models", ""));
@@ -124,7 +127,8 @@ TEST_F(JournaledSession, StepsStartExtendAndRemoveTheJournal)
         {"a save removes it", [&] { ASSERT_TRUE(session.Save()); }, -1},
         {"an edit after the save starts it on the saved text", [&] { ToggleFog(); }, 1},
         {"a reload of a file changed elsewhere takes the file's shaders: nothing left to keep",
-         [&] {
+         [&]
+         {
              const std::string hood = "shader_hood\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n";
              ASSERT_TRUE(testfs::WriteFile(PATH, testfs::ReadFile(PATH) + hood));
              ASSERT_TRUE(session.Reload());
@@ -132,13 +136,16 @@ TEST_F(JournaledSession, StepsStartExtendAndRemoveTheJournal)
          -1},
         {"undoing the reload starts it on the new text", [&] { ASSERT_TRUE(session.Undo()); }, 1},
         {"another file opened removes it",
-         [&] {
-             ASSERT_TRUE(testfs::WriteFile("models/other.shd", "shader_hood\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n"));
+         [&]
+         {
+             ASSERT_TRUE(
+                 testfs::WriteFile("models/other.shd", "shader_hood\n{\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n"));
              ASSERT_TRUE(session.Open("models/other.shd"));
          },
          -1},
     };
-    for (const Row &row : rows) {
+    for (const Row &row : rows)
+    {
         SCOPED_TRACE(row.step);
         clock += 60;
         row.act();
@@ -169,10 +176,12 @@ TEST_F(JournaledSession, UnwritableJournalIsSaidOnceAndEditingGoesOn)
         ToggleFog();
         ScaleTyre(2.0f);
         ScaleTyre(3.0f);
-        QLogTakeProblems(hold, [&](int, const char *text) {
-            warnings++;
-            EXPECT_NE(strstr(text, "not kept safe from a crash"), nullptr) << text;
-        });
+        QLogTakeProblems(hold,
+                         [&](int, const char *text)
+                         {
+                             warnings++;
+                             EXPECT_NE(strstr(text, "not kept safe from a crash"), nullptr) << text;
+                         });
     }
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(session.Document().GetUndoCount(), 3);
@@ -185,13 +194,46 @@ TEST_F(JournaledSession, UnwritableJournalIsSaidOnceAndEditingGoesOn)
     EXPECT_TRUE(RecoversTheSession());
 }
 
+// A shader the journal cannot write (a group name the shader writer cannot find again, which no
+// save can write either) is left out with one warning; the other shaders stay safe.
+TEST_F(JournaledSession, UnwritableShaderIsLeftOutAndTheOthersKept)
+{
+    ASSERT_TRUE(testfs::WriteFile(
+        PATH, std::string("shader_a.b\n{\n  fog=1\n  layer0\n  {\n    map=$cubemap0\n  }\n}\n") + SESSION_SHADERS));
+    ASSERT_TRUE(session.Open(PATH));
+    DShader *dotted = session.Document().GetShader(0);
+    int warnings = 0;
+    {
+        QLogHold hold;
+        for (DShader *s : {dotted, Body(), dotted})
+        {
+            ASSERT_TRUE(session.Select(s, 0));
+            DShaderState after = Now(s);
+            after.flags ^= DSHADER_FOG;
+            ASSERT_TRUE(session.Commit(after, "Fog"));
+        }
+        QLogTakeProblems(hold,
+                         [&](int, const char *text)
+                         {
+                             warnings++;
+                             EXPECT_NE(strstr(text, "Changes to shader_a.b are not kept safe"), nullptr) << text;
+                         });
+    }
+    EXPECT_EQ(warnings, 1);
+    const FoundJournal found = Found();
+    ASSERT_EQ(found.Steps(), 1);
+    ASSERT_EQ(found.contents.steps[0].shaders.size(), 1u);
+    EXPECT_EQ(found.contents.steps[0].shaders[0].group, "shader_body");
+}
+
 // A crash (the session's journal left as it is), then a start on the same file: the changes
 // come back as undoable steps, marked changed, journaled again so that a second crash loses
 // nothing, and the journal goes once the recovered document is saved. The same with the file
 // changed on disk since: the shaders are found by their groups in the new text.
 TEST_F(JournaledSession, RecoveryGivesTheStateAndJournalsItAgain)
 {
-    for (bool changedOnDisk : {false, true}) {
+    for (bool changedOnDisk : {false, true})
+    {
         SCOPED_TRACE(changedOnDisk ? "file changed on disk" : "file as it was");
         ASSERT_TRUE(testfs::WriteFile(PATH, SESSION_SHADERS));
         ASSERT_TRUE(session.Open(PATH));
@@ -201,7 +243,8 @@ TEST_F(JournaledSession, RecoveryGivesTheStateAndJournalsItAgain)
         ASSERT_TRUE(session.Undo());
         const int steps = Found().Steps();
         ASSERT_EQ(steps, 4);
-        if (changedOnDisk) { // the groups in the other order
+        if (changedOnDisk)
+        { // the groups in the other order
             const char *tyre = strstr(SESSION_SHADERS, "shader_tyre");
             ASSERT_TRUE(testfs::WriteFile(PATH, tyre + std::string(SESSION_SHADERS, tyre)));
         }
@@ -243,7 +286,8 @@ TEST_F(JournaledSession, RecoveryGivesTheStateAndJournalsItAgain)
 TEST_F(JournaledSession, UnansweredJournalIsSetAsideByTheFirstEdit)
 {
     const std::string path = journal.PathFor(PATH);
-    for (const char *aside : {".aside", ".aside2"}) {
+    for (const char *aside : {".aside", ".aside2"})
+    {
         SCOPED_TRACE(aside);
         ASSERT_TRUE(testfs::WriteFile(path, "left by another run"));
         ASSERT_TRUE(session.Open(PATH));
@@ -272,7 +316,8 @@ TEST_F(JournaledSession, FinderJudgesDamagedForeignAndUnreadableJournals)
     const std::string text = testfs::ReadFile(PATH), absolute = QAbsolutePath(PATH);
     JournalHeader other;
     other.document = "/somewhere/else/edit.shd";
-    const std::string headerOnly = whole.substr(0, JournalHeaderBytes(JournalHeader{absolute, JournalHash(text), clock}).size());
+    const std::string headerOnly =
+        whole.substr(0, JournalHeaderBytes(JournalHeader{absolute, JournalHash(text), clock}).size());
     struct Case
     {
         const char *name;
@@ -291,7 +336,8 @@ TEST_F(JournaledSession, FinderJudgesDamagedForeignAndUnreadableJournals)
          FoundJournal::UNUSABLE, 0, true, false},
         {"empty", "", text, FoundJournal::UNUSABLE, 0, true, false},
     };
-    for (const Case &c : cases) {
+    for (const Case &c : cases)
+    {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(testfs::WriteFile(path, c.bytes));
         ASSERT_TRUE(testfs::WriteFile(PATH, c.fileText));
@@ -302,7 +348,8 @@ TEST_F(JournaledSession, FinderJudgesDamagedForeignAndUnreadableJournals)
         EXPECT_EQ(f.fileChanged, c.fileChanged);
         EXPECT_EQ(f.path, path);
         EXPECT_EQ(f.problem.empty(), c.state == FoundJournal::FOUND && c.complete) << f.problem;
-        if (c.steps > 0) {
+        if (c.steps > 0)
+        {
             EXPECT_EQ(f.lastTime, c.steps == 2 ? clock : clock - 90);
         }
         // The notes say what the user must know before answering.
@@ -331,7 +378,8 @@ TEST(RecoveryQuestion, CountFileAndLocalTime)
     FoundJournal f;
     f.contents.steps.resize(3);
     f.lastTime = 1797602580; // 2026-12-18 14:03 UTC
-    EXPECT_EQ(RecoveryQuestion(f, "models/edit.shd"), "Recover 3 unsaved changes to models/edit.shd from 2026-12-18 14:03?");
+    EXPECT_EQ(RecoveryQuestion(f, "models/edit.shd"),
+              "Recover 3 unsaved changes to models/edit.shd from 2026-12-18 14:03?");
     f.contents.steps.resize(1);
     EXPECT_EQ(RecoveryQuestion(f, "edit.shd"), "Recover 1 unsaved change to edit.shd from 2026-12-18 14:03?");
     setenv("TZ", "CET-1", 1);
