@@ -64,13 +64,13 @@ void EditorOfferRecovery(EditSession &session)
         j->ReplaceFound(found.path);
         std::string problems;
         const int applied = session.Recover(found.contents.steps, problems);
+        const std::string recovered = "Recovered " + ChangesText(applied) + " to " + file;
         if (!found.complete)
-            QWarn("Recovered %d changes to %s: %s, the rest is lost", applied, file, found.problem.c_str());
+            QWarn("%s; the rest of its journal is damaged", recovered.c_str());
         if (!problems.empty())
             QWarn("Recovering %s: %s", file, problems.c_str());
         if (found.complete && problems.empty())
-            session.Status("Recovered " + std::to_string(applied) + (applied == 1 ? " change" : " changes") + " to " +
-                           file);
+            session.Status(recovered);
         break;
     }
     case DISCARD_CHANGES:

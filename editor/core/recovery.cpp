@@ -92,6 +92,11 @@ std::string LocalTimeText(int64_t seconds)
     return text;
 }
 
+std::string ChangesText(int count)
+{
+    return std::to_string(count) + (count == 1 ? " change" : " changes");
+}
+
 std::string RecoveryQuestion(const FoundJournal &found, const std::string &file)
 {
     const int n = found.Steps();
@@ -105,7 +110,8 @@ std::vector<std::string> RecoveryNotes(const FoundJournal &found)
     if (found.fileChanged)
         notes.push_back("The file changed on disk since: the changes are applied to it as a reload would.");
     if (!found.complete)
-        notes.push_back("The journal is damaged after its first " + std::to_string(found.Steps()) +
-                        " changes; what follows cannot be recovered.");
+        notes.push_back("The journal is damaged after its first " +
+                        (found.Steps() == 1 ? std::string("change") : ChangesText(found.Steps())) +
+                        "; what follows cannot be recovered.");
     return notes;
 }

@@ -44,6 +44,8 @@ std::string SetJournalAside(const std::string &path, std::string &error);
 
 // A time in the user's local time: "2026-12-18 14:03".
 std::string LocalTimeText(int64_t secondsSince1970);
+// "1 change", "3 changes".
+std::string ChangesText(int count);
 
 // The question about a journal found for `file` (as the document names it): "Recover 3 unsaved
 // changes to models/edit.shd from 2026-12-18 14:03?"

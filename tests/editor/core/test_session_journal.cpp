@@ -382,6 +382,12 @@ TEST(RecoveryQuestion, CountFileAndLocalTime)
               "Recover 3 unsaved changes to models/edit.shd from 2026-12-18 14:03?");
     f.contents.steps.resize(1);
     EXPECT_EQ(RecoveryQuestion(f, "edit.shd"), "Recover 1 unsaved change to edit.shd from 2026-12-18 14:03?");
+    f.complete = false;
+    f.fileChanged = true;
+    const std::vector<std::string> notes = RecoveryNotes(f);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].find("The file changed on disk since"), 0u) << notes[0];
+    EXPECT_NE(notes[1].find("damaged after its first change;"), std::string::npos) << notes[1];
     setenv("TZ", "CET-1", 1);
     tzset();
     EXPECT_EQ(LocalTimeText(1797602580), "2026-12-18 15:03");
