@@ -1,5 +1,5 @@
 // Cost of journaling one edit (crash safety) for a 100-shader file, as the edit session pays it
-// after each step: whether anything is still changed against the file, the edited shader's group
+// after each step: the edited shader compared with the file (is anything left to keep?), its group
 // written as text, appended to the journal and flushed to the system. Beside it, the reference:
 // what one save of the same file costs (the text patched for that shader and written whole),
 // which journaling is there to make rarer. The two run interleaved, so machine load hits both
