@@ -37,11 +37,11 @@ bool EditorConfirmClose()
     if (!EditorDocumentNeedsSaving())
         return true;
     switch (AskSaveChanges(EditorDocumentName())) {
-    case SAVE_CHANGES:
+    case SaveChangesAnswer::Save:
         return EditorSave();
-    case DISCARD_CHANGES:
+    case SaveChangesAnswer::Discard:
         return true;
-    case KEEP_DOCUMENT:
+    case SaveChangesAnswer::Keep:
         break;
     }
     return false;

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -370,8 +371,15 @@ class Editor : public ScratchProgram
 public:
     Editor() : ScratchProgram("/tmp/lacquer_e2e_XXXXXX", 0) {}
 
-    // Starts the program and waits for its root window and 3D view.
+    // Starts the program and waits for its root window and 3D view, and for a first frame.
     bool Start(int timeoutMs = 60000)
+    {
+        // Give the loop time to paint a few frames and the widgets to expose.
+        return StartWindows(timeoutMs) && WaitFor([&] { return ViewHasModelOrFrame(); }, 20000);
+    }
+    // Starts the program and waits for its root window and 3D view only: the first frame comes
+    // after a question asked at start.
+    bool StartWindows(int timeoutMs = 60000)
     {
         std::vector<Window> before = TopLevels();
         if (!Launch([this] {
@@ -403,8 +411,18 @@ public:
                 return false;
             },
             timeoutMs);
-        // Give the loop time to paint a few frames and the widgets to expose.
-        return found && shell && Running() && WaitFor([&] { return ViewHasModelOrFrame(); }, 20000);
+        return found && shell && Running();
+    }
+    // The root window's title as the window manager sees it.
+    std::string Title()
+    {
+        char *name = nullptr;
+        std::string title;
+        if (shell && XFetchName(dpy, shell, &name) && name)
+            title = name;
+        if (name)
+            XFree(name);
+        return title;
     }
 
     Shot GrabView() { return Grab(view); }
@@ -467,6 +485,20 @@ inline double CoverageRatio(Editor &e, int frames = 4)
         e.WaitFrames(1);
     }
     return sum / frames;
+}
+
+// Pixels of the view that differ between two pictures, leaving out the frame-rate line (the
+// second text line at the top left) and the status line at the bottom, which change by
+// themselves.
+inline int ChangedPixels(const Shot &a, const Shot &b)
+{
+    const int statusLineH = 22, fpsTop = 38, fpsBottom = 60, fpsRight = 300;
+    int n = 0;
+    for (int y = 0; y < std::min(a.h, b.h) - statusLineH; y++)
+        for (int x = 0; x < std::min(a.w, b.w); x++)
+            if (!(y >= fpsTop && y < fpsBottom && x < fpsRight) && memcmp(a.At(x, y), b.At(x, y), 3) != 0)
+                n++;
+    return n;
 }
 
 // The dialog open inside the root window (its native windows are the view and a dialog while
