@@ -21,6 +21,13 @@ protected:
         ASSERT_FALSE(original.empty());
     }
     std::string Shd() { return ReadFile(e.Path("models/edit.shd")); }
+    // A refused save asks whether to save under another name: Esc declines.
+    void DeclineSaveElsewhere()
+    {
+        ASSERT_TRUE(WaitDialog(e, true)) << "Save it under another name?";
+        e.Xdo("key Escape");
+        ASSERT_TRUE(WaitDialog(e, false));
+    }
 
     std::string original;
 };
@@ -79,7 +86,8 @@ TEST_F(DocumentEditor, QuitWithoutChangesAsksNothing)
 }
 
 // A save that fails (the folder is gone; a file stands in its place, which stops root too)
-// keeps the change and says so; once the folder is back the change saves.
+// keeps the change and says so, offering to save elsewhere (Esc declines); once the folder is
+// back the change saves.
 TEST_F(DocumentEditor, FailedSaveKeepsTheChange)
 {
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(1))); // "No blend func"
@@ -91,6 +99,7 @@ TEST_F(DocumentEditor, FailedSaveKeepsTheChange)
     e.Key("ctrl+s");
     EXPECT_TRUE(WaitFor([&] { return e.Log().find("Can't save models/edit.shd") != std::string::npos; }, 10000))
         << e.Log();
+    DeclineSaveElsewhere();
     ASSERT_EQ(system(("rm '" + e.Path("models") + "' && mv '" + e.Path("models.away") + "' '" + e.Path("models") + "'")
                          .c_str()),
               0);
@@ -100,8 +109,8 @@ TEST_F(DocumentEditor, FailedSaveKeepsTheChange)
     EXPECT_TRUE(WaitFor([&] { return Shd() != original; }, 10000));
 }
 
-// ctrl+S on a file the user may not replace (its mode; the folder's) says so and keeps the
-// change; once the file may be written again the change saves.
+// ctrl+S on a file the user may not replace (its mode; the folder's) says so, offering to save
+// elsewhere, and keeps the change; once the file may be written again the change saves.
 TEST_F(DocumentEditor, ReadOnlyFileIsRefused)
 {
     ASSERT_TRUE(e.Click(e.shell, OpButtonX(), OpButtonY(1))); // "No blend func"
@@ -120,6 +129,7 @@ TEST_F(DocumentEditor, ReadOnlyFileIsRefused)
                             10000))
             << e.Log();
         EXPECT_EQ(e.Log().find("Saved models/edit.shd", before), std::string::npos) << e.Log();
+        DeclineSaveElsewhere();
         ASSERT_EQ(system(("chmod " + std::string(c.back) + " '" + c.target + "'").c_str()), 0);
         EXPECT_EQ(Shd(), original);
     }
