@@ -302,8 +302,6 @@ public:
     // The program's per-user settings folder (XDG_CONFIG_HOME): the scratch folder's own unless
     // a test shares one between programs.
     std::string configHome;
-    // Its data folder (XDG_DATA_HOME: conversions of interchange models), likewise.
-    std::string dataHome;
     Display *dpy = nullptr;
     Window shell = 0; // the program's root window
     pid_t pid = -1;
@@ -322,7 +320,8 @@ protected:
             if (chdir(dir.c_str()) != 0)
                 _exit(127);
             setenv("XDG_CONFIG_HOME", (configHome.empty() ? dir + "/.config" : configHome).c_str(), 1);
-            setenv("XDG_DATA_HOME", (dataHome.empty() ? dir + "/.local/share" : dataHome).c_str(), 1);
+            // Its data folder (conversions of interchange models, the toolkit's recent files).
+            setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
             FILE *out = freopen("editor_output.txt", "w", stdout);
             if (out)
                 dup2(fileno(stdout), 2);

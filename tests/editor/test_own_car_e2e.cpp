@@ -111,6 +111,17 @@ bool Shows(const std::string &title)
            0;
 }
 
+// Serves the source until the flag is set; false when it is not set in time.
+bool ServeUntil(xdnd::Source &src, const bool &flag, int timeoutMs)
+{
+    const auto served = [&]
+    {
+        src.Serve();
+        return flag;
+    };
+    return WaitFor(served, timeoutMs, 10);
+}
+
 // Drops the files on the editor's view at (x, y) in the view, as a file manager does: offers
 // them as a list of URIs and serves the program's request for it; true once the program said it
 // took them.
@@ -125,24 +136,10 @@ bool Drop(Editor &e, const std::vector<std::string> &paths, int x, int y)
     Window child;
     XTranslateCoordinates(e.dpy, e.view, DefaultRootWindow(e.dpy), x, y, &rootX, &rootY, &child);
     src.Offer(e.shell, src.uriList, rootX, rootY);
-    if (!WaitFor(
-            [&]
-            {
-                src.Serve();
-                return src.gotStatus;
-            },
-            10000, 10) ||
-        !src.accepted)
+    if (!ServeUntil(src, src.gotStatus, 10000) || !src.accepted)
         return false;
     src.Drop(e.shell);
-    return WaitFor(
-               [&]
-               {
-                   src.Serve();
-                   return src.gotFinished;
-               },
-               20000, 10) &&
-           src.finishedOk;
+    return ServeUntil(src, src.gotFinished, 20000) && src.finishedOk;
 }
 
 // The cars, in a folder of their own: A, a copy of the sample, and B, one whose body paint is
@@ -279,10 +276,14 @@ TEST_F(OwnCar, SaveAsWritesElsewhereAndAReadOnlyFileOffersIt)
     ASSERT_TRUE(WaitTitle(e, saved)) << e.Title(e.shell) << e.Log();
     const std::string text = ReadFile(saved);
     EXPECT_EQ(ReadFile(file), original);
-    // The same text but for the edit and the map names, which name the car's pictures from C.
+    // The map names name the car's pictures from C; put back, the edit is what differs.
     EXPECT_NE(text.find("map=../A/models/paint.tga"), std::string::npos) << text;
     EXPECT_EQ(text.find("map=paint.tga"), std::string::npos) << text;
-    EXPECT_NE(text, original);
+    std::string back = text;
+    for (size_t at; (at = back.find("map=../A/models/")) != std::string::npos;)
+        back.erase(at + 4, 12);
+    EXPECT_NE(back, original);
+    EXPECT_NEAR((double)back.size(), (double)original.size(), 40) << back;
     Snap("save_3_saved_as");
 
     const size_t logged = e.Log().size();
@@ -298,7 +299,6 @@ TEST_F(OwnCar, SaveAsWritesElsewhereAndAReadOnlyFileOffersIt)
     EXPECT_LT(InThumbnail(reopened, 1, IsRed), kThumbnail / 20);
     Snap("save_4_reopened");
     Quit(e);
-    ASSERT_EQ(system(("chmod 644 '" + file + "'").c_str()), 0);
 }
 
 // A model dropped on the window opens its car; a picture dropped on the second thumbnail becomes
