@@ -242,6 +242,18 @@ public:
     }
     Shot GrabShell() { return Grab(shell); }
 
+    // A window's title (its name property); empty when it has none.
+    std::string Title(Window w)
+    {
+        char *name = nullptr;
+        std::string t;
+        if (w && XFetchName(dpy, w, &name) && name)
+            t = name;
+        if (name)
+            XFree(name);
+        return t;
+    }
+
     // The mapped windows directly below a window.
     std::vector<Window> MappedChildren(Window w)
     {
@@ -254,21 +266,34 @@ public:
 
     // xdotool with a window id in place of WIN.
     static bool Xdo(const std::string &args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
-    // Answers the open-file dialog titled `title` once it shows: types the path into its
-    // location field and presses Enter, then waits for the dialog to go; one still open 10
-    // seconds later is closed. The half seconds pace the keys for the toolkit's location field,
-    // which opens with the first key.
-    static bool ChooseInFileDialog(const std::string &title, const std::string &path)
+    // Answers the file dialog titled `title` once it shows: types the path into its location
+    // field and presses Enter, then waits for the dialog to go; one still open 10 seconds later
+    // is closed. The half seconds pace the keys for the toolkit's location field, which opens
+    // with the first key. A save dialog's name field holds the suggested name, part of it
+    // selected: it is selected whole first.
+    static bool ChooseInFileDialog(const std::string &title, const std::string &path, bool save = false)
     {
         std::string drive = "( id=$(timeout 60 xdotool search --sync --onlyvisible --name '" + title +
                             "' | head -n 1); "
                             "[ -n \"$id\" ] || exit 0; sleep 1; xdotool mousemove --window $id 200 150; "
-                            "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; "
-                            "xdotool type --delay 30 '" +
-                            path + "'; sleep 0.5; xdotool key Return; " + xdoshell::UntilGone(title, 10) +
+                            "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; " +
+                            std::string(save ? "xdotool key ctrl+a; " : "") + "xdotool type --delay 30 '" + path +
+                            "'; sleep 0.5; xdotool key Return; " + xdoshell::UntilGone(title, 10) +
                             "xdotool search --onlyvisible --name '" + title +
                             "' 2>/dev/null | while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
         return system(drive.c_str()) == 0;
+    }
+    // Cancels the file dialog titled `title` once it shows (Escape), then waits for it to go;
+    // false when none showed within `seconds`.
+    static bool CancelFileDialog(const std::string &title, int seconds = 60)
+    {
+        std::string drive = "id=$(timeout " + std::to_string(seconds) +
+                            " xdotool search --sync --onlyvisible --name '" + title +
+                            "' | head -n 1); [ -n \"$id\" ] || exit 1; sleep 1; "
+                            "xdotool mousemove --window $id 200 150; xdotool windowfocus $id 2>/dev/null; "
+                            "sleep 0.5; xdotool key Escape; " +
+                            xdoshell::UntilGone(title, 10) + "! xdotool search --onlyvisible --name '" + title + "'";
+        return system(("( " + drive + " ) >/dev/null 2>&1").c_str()) == 0;
     }
     // Moves the pointer to a point of a window (the keyboard focus follows the pointer) and
     // clicks there with a button. The pointer comes from a pixel beside the point, so that two
@@ -304,6 +329,8 @@ protected:
             if (chdir(dir.c_str()) != 0)
                 _exit(127);
             setenv("XDG_CONFIG_HOME", (configHome.empty() ? dir + "/.config" : configHome).c_str(), 1);
+            // Its data folder (conversions of interchange models, the toolkit's recent files).
+            setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
             FILE *out = freopen("editor_output.txt", "w", stdout);
             if (out)
                 dup2(fileno(stdout), 2);
