@@ -1,22 +1,29 @@
 // Fuzz target: recovery after a crash and Save as. The input is a shader file and steering bytes:
-// the file is opened and edited step by step, each step journaled as the editor journals it; the
-// journal's bytes may then be cut or have a byte flipped. Whatever survives is read back and
-// recovered into a fresh document of the same file. An undamaged journal must give back exactly
-// the edited shaders; any journal must recover without harm and undo back to the file. The
-// recovered document is then saved under a new name in another folder, which must read back as
-// the same shaders, and every recovered step can be undone.
+// the file is opened in an edit session and edited, undone, redone, reloaded and saved step by
+// step, the session journaling each step as the editor does. A journal must be on disk exactly
+// while the document differs from its file. Its bytes may then be cut or have a byte flipped;
+// the recovery finder judges them against the file, and whatever survives is recovered into a
+// fresh document of the same file. An undamaged journal must give back exactly the edited
+// shaders; any journal must recover without harm and undo back to the file. The recovered
+// document is then saved under a new name in another folder, which must read back as the same
+// shaders, and every recovered step can be undone.
 #include "fuzz_bytes.h"
 #include "core/document.h"
 #include "core/journal.h"
+#include "core/recovery.h"
+#include "core/session.h"
+#include "core/session_journal.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"
 #include "vireo/log.h"
+#include "vireo/pathname.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,22 +52,24 @@ const std::string &Folder()
     return dir;
 }
 
-// One small edit of a shader's state as one undo step, or an undo or redo.
-void Step(ShaderDocument &doc, Bytes &in)
+// One small edit of a shader's state as one undo step, or an undo, a redo, a reload of the file
+// as it is on disk, or a save.
+void Step(EditSession &session, Bytes &in)
 {
-    uint8_t what = in.Next();
-    if (what % 8 == 6) {
-        doc.Undo();
-        return;
+    const uint8_t what = in.Next() % 10;
+    switch (what) {
+    case 6: session.Undo(); return;
+    case 7: session.Redo(); return;
+    case 8: session.Reload(); return;
+    case 9: session.Save(); return;
+    default: break;
     }
-    if (what % 8 == 7) {
-        doc.Redo();
+    const ShaderDocument &doc = session.Document();
+    DShaderState after;
+    if (!session.Select(doc.GetShader(in.Next() % doc.GetShaderCount()), 0) || !session.StateOf(after))
         return;
-    }
-    int i = in.Next() % doc.GetShaderCount();
-    DShaderState before = doc.State(i), after = before;
     int l = after.layerCount ? in.Next() % after.layerCount : 0;
-    switch (what % 8) {
+    switch (what) {
     case 0: after.flags ^= DSHADER_FOG; break;
     case 1: after.layer[l].flags ^= DSL_MIPMAP; break;
     case 2: after.layer[l].texScale[0] = (float)in.Next() / 8.0f; break;
@@ -84,14 +93,20 @@ void Step(ShaderDocument &doc, Bytes &in)
         }
         break;
     }
-    doc.Edit(i, before, after, "fuzz");
+    session.Commit(after, "fuzz");
 }
 
+// The same shaders, leaving out those of a the journal cannot write (a group the shader writer
+// cannot find in a text of its own; a save cannot write them either), which the journal leaves
+// out with a warning.
 bool SameShaders(const ShaderDocument &a, const ShaderDocument &b)
 {
     if (a.GetShaderCount() != b.GetShaderCount())
         return false;
     for (int i = 0; i < a.GetShaderCount(); i++) {
+        std::string bytes, error;
+        if (!JournalStepBytes(a.JournalStepOf({i}, "", 0), bytes, error))
+            continue;
         DShaderState x = a.State(i), y = b.State(i);
         if (x.flags != y.flags || x.layerCount != y.layerCount)
             return false;
@@ -111,25 +126,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t steer = size > 24 ? 16 : 0;
     Bytes in{data, steer};
     const std::string text((const char *)data + steer, size - steer);
-    const std::string path = Folder() + "/edit.shd";
+    const std::string path = Folder() + "/edit.shd", journals = Folder() + "/journals";
     if (!WriteText(path, text))
         return 0;
+    std::error_code ec;
+    std::filesystem::remove_all(journals, ec);
+    std::filesystem::create_directory(journals, ec);
     DShaderRender queue;
-    ShaderDocument doc;
-    std::string error;
-    if (!doc.Load(path.c_str(), &queue, error) || doc.GetShaderCount() == 0)
+    EditSession session(&queue);
+    SessionJournal sessionJournal(journals);
+    session.SetJournal(&sessionJournal);
+    if (!session.Open(path.c_str()) || session.Document().GetShaderCount() == 0)
         return 0;
+    const ShaderDocument &doc = session.Document();
+    for (int s = in.Next() % 8; s > 0; s--)
+        Step(session, in);
 
-    std::string journal = JournalHeaderBytes(JournalHeader{path, JournalHash(text), 0});
-    for (int s = in.Next() % 8; s > 0; s--) {
-        Step(doc, in);
-        if (doc.LastChanged().empty())
-            continue;
-        std::string bytes;
-        if (!JournalStepBytes(doc.JournalStepOf(doc.LastChanged(), "fuzz", 0), bytes, error))
-            abort(); // every state the document holds can be written
-        journal += bytes;
-    }
+    // A journal exactly while there are changes to keep (nothing here keeps it from being written).
+    std::string journal, error;
+    const bool journaled = ReadWholeFile(sessionJournal.PathFor(path), journal, error);
+    if (journaled != doc.IsChanged())
+        abort();
+    if (!journaled)
+        return 0;
     // Damage: none, a cut, or a flipped byte.
     const uint8_t damage = in.Next();
     const size_t at = journal.empty() ? 0 : ((size_t)in.Next() << 8 | in.Next()) % journal.size();
@@ -139,14 +158,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         journal[at] = (char)(journal[at] ^ (1 << (in.Next() % 8)));
     const bool intact = damage % 3 == 0;
 
-    JournalContents read;
-    if (!ReadJournal(journal, read)) {
-        if (intact || read.problem.empty())
+    // Judged against the file as it is now (saves changed it).
+    std::string now;
+    if (!ReadWholeFile(path, now, error))
+        abort();
+    const FoundJournal found = ExamineJournal(journal, QAbsolutePath(path.c_str()), now);
+    if (found.state != FoundJournal::FOUND) {
+        if (intact || found.state != FoundJournal::UNUSABLE || found.problem.empty())
             abort();
         return 0;
     }
-    if (intact && !read.complete)
+    if (intact && (!found.complete || found.fileChanged))
         abort();
+    if (found.complete != found.problem.empty() || RecoveryQuestion(found, path).empty())
+        abort();
+    if (ExamineJournal(journal, QAbsolutePath(path.c_str()) + "x", now).state != FoundJournal::UNUSABLE)
+        abort(); // another file's journal is not taken
+    const JournalContents &read = found.contents;
     DShaderRender otherQueue;
     ShaderDocument fresh;
     if (!fresh.Load(path.c_str(), &otherQueue, error))

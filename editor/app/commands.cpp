@@ -16,6 +16,7 @@
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/pathname.h"
+#include "vireo/xwindow.h"
 
 #include <filesystem>
 
@@ -30,18 +31,41 @@ std::string DocumentFolder()
     return folder.empty() ? std::string(".") : folder;
 }
 
+// Draws the view once more. It is not drawn while a dialog is open, so a question that follows a
+// file dialog at once would stand over what that dialog left on the view.
+void RedrawView()
+{
+    QDraw *view = qapp ? dynamic_cast<QDraw *>(qapp->GetView()) : nullptr;
+    if (!view || !editor.session)
+        return;
+    PaintView(*editor.session);
+    editor.blur.Present(view, editor.settings.Mod());
+}
+
+// Whether the path names one of the files of the car open now.
+bool IsOpenNow(const std::string &path)
+{
+    std::error_code ec;
+    for (const std::string &open :
+         {std::string(editor.session->Document().GetPath()), editor.start.files.model, editor.imported.source})
+        if (!open.empty() && fs::equivalent(fs::path(path), fs::path(open), ec))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool EditorConfirmClose()
 {
     if (!EditorDocumentNeedsSaving())
         return true;
+    RedrawView();
     switch (AskSaveChanges(EditorDocumentName())) {
-    case SAVE_CHANGES:
+    case SaveChangesAnswer::Save:
         return EditorSave();
-    case DISCARD_CHANGES:
+    case SaveChangesAnswer::Discard:
         return true;
-    case KEEP_DOCUMENT:
+    case SaveChangesAnswer::Keep:
         break;
     }
     return false;
@@ -74,7 +98,8 @@ bool EditorSaveAs()
     if (!editor.imported.source.empty()) {
         // A conversion is saved as a model with its shader file and pictures beside it.
         const std::string name = fs::path(editor.imported.source).stem().string() + ".kmf";
-        if (!ChooseFileToSave(true, "", name, path))
+        // The dialog starts beside the model the user opened, not in the conversion's folder.
+        if (!ChooseFileToSave(true, fs::path(editor.imported.source).parent_path().string(), name, path))
             return false;
         if (fs::path(path).extension().empty())
             path += ".kmf";
@@ -99,12 +124,18 @@ void EditorOpenRecent()
     RecentFiles recent;
     if (const QInfo *user = editor.settings.User())
         recent.Read(*user);
-    if (recent.Files().empty()) {
-        editor.session->Status("No files opened yet: ctrl+O opens one");
+    // The files of the car open now are not offered: the first one offered is the car before.
+    std::vector<std::string> files;
+    for (const std::string &f : recent.Files())
+        if (!f.empty() && !IsOpenNow(f))
+            files.push_back(f);
+    if (files.empty())
+    {
+        editor.session->Status("No other files opened yet: ctrl+O opens one");
         return;
     }
     std::string path;
-    if (!ChooseRecentFile(*editor.chooser, recent.Files(), FileIsThere, path))
+    if (!ChooseRecentFile(*editor.chooser, files, FileIsThere, path))
         return;
     if (!FileIsThere(path)) {
         QWarn("%s no longer exists", path.c_str());

@@ -29,6 +29,7 @@ class Chooser;
 class EditSession;
 class EditorPanels;
 class EditorSessionHost;
+class SessionJournal;
 struct DDrawOptions;
 
 // What start-up opens and for whom: the command line's paths resolved, and whether this is the
@@ -61,6 +62,7 @@ struct EditorObjects
     // and the picture modes.
     EditSession *session;
     EditorSessionHost *sessionHost; // the session's title bar, status line and GL context
+    SessionJournal *journal;        // the session's edits kept for recovery after a crash
     Chooser *chooser;               // how the operations ask: the chooser dialogs
     EditorPanels *panels;
     DTransform transform; // changed by dragging in the view, printed with R

@@ -154,7 +154,6 @@ void EditorCloseCar()
     editor.model = nullptr;
     StopLiveReload();
     ForgetConversion();
-    editor.session->Select(nullptr, 0);
 }
 
 std::string EditorDocumentName()

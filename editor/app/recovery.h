@@ -1,10 +1,18 @@
-// Recovering the unsaved edits of a shader file after a crash.
-#ifndef LACQUER_RECOVERY_H
-#define LACQUER_RECOVERY_H
+// Crash safety in the editor: the session's journal beside the user's settings, the question
+// after a crash, and the journal's end at a normal exit.
+#ifndef LACQUER_APP_RECOVERY_H
+#define LACQUER_APP_RECOVERY_H
 
 class EditSession;
 
-// After the session opened its document: offers the edits a journal of the file kept.
+// Journals the session's steps in the user's settings folder from now on; without one (a
+// picture's start, no folder named by the environment) nothing is journaled.
+void EditorStartJournal(EditSession &session);
+// After the document opened at start: when a crash left a journal of its file, asks whether to
+// recover its changes (applied as undoable steps) or discard them. A damaged journal recovers
+// what it can and says so; one that cannot be used is said and set aside.
 void EditorOfferRecovery(EditSession &session);
+// The program ends normally: the document's journal goes.
+void EditorEndJournal();
 
 #endif

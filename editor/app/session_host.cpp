@@ -2,6 +2,7 @@
 
 #include "editor.h"
 #include "open_car.h"
+#include "recovery.h"
 #include "ui/statusline.h"
 #include "version.h"
 
@@ -14,6 +15,7 @@ EditorSessionHost::EditorSessionHost(EditSession &s, QTitleBar *bar) : session(s
 {
     session.SetHost(this);
     session.AddListener(this);
+    EditorStartJournal(session);
 }
 
 EditorSessionHost::~EditorSessionHost()

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "live_reload.h"
 #include "open_car.h"
+#include "recovery.h"
 #include "session_host.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -287,6 +288,7 @@ static void RememberWindow()
 
 void EditorExit()
 {
+    EditorEndJournal();
     delete editor.panels;
     editor.panels = nullptr;
     // The document may go (the question about unsaved changes came first): the car, its watched

@@ -395,6 +395,20 @@ bool ShaderDocument::IsChanged() const
     return false;
 }
 
+bool ShaderDocument::ShaderChanged(int i) const
+{
+    return i >= 0 && i < (int)shaders.size() && !SameShader(shaders[(size_t)i].now, shaders[(size_t)i].saved);
+}
+
+std::vector<int> ShaderDocument::ChangedShaders() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < (int)shaders.size(); i++)
+        if (ShaderChanged(i))
+            out.push_back(i);
+    return out;
+}
+
 DShaderState ShaderDocument::ForFile(const Shader &s) const
 {
     DShaderState out = s.now;

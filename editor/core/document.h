@@ -92,6 +92,12 @@ public:
 
     // True while a shader differs from what the file says.
     bool IsChanged() const;
+    // Whether shader i differs from what the file says (false for no shader of the document).
+    // Each is a comparison of every field as text: IsChanged on a file of many shaders costs
+    // milliseconds, one shader microseconds.
+    bool ShaderChanged(int i) const;
+    // The shaders that differ from what the file says (their indexes).
+    std::vector<int> ChangedShaders() const;
 
     // Writes the changes into the file: the new text goes to a temporary file beside it, which
     // replaces the file once written and synced; the previous file is kept as "NAME.bak". On

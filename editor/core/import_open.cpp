@@ -158,12 +158,23 @@ bool PlaceImported(const std::string &folder, const std::string &model, const st
         error = "no such folder: " + to.string();
         return false;
     }
+    // That folder goes once the conversion is saved.
+    if (fs::equivalent(from, to, ec))
+    {
+        error = "that is the editor's own folder for the conversion; choose another folder";
+        return false;
+    }
     // What goes where: the model and its shader file under their new names, the rest as it is.
     std::vector<std::pair<fs::path, fs::path>> copies;
     for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec))
             continue;
         const fs::path src = it->path();
+        // The editor worked in the folder: its log and the backup of the shader file it saved
+        // there are no part of the car.
+        const std::string name = src.filename().string();
+        if (name == "QLOG.txt" || name == "QLOG_OLD.txt" || src.extension() == ".bak")
+            continue;
         fs::path dst = to / src.lexically_relative(from);
         if (fs::equivalent(src, fromModel, ec))
             dst = target;

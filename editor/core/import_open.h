@@ -30,10 +30,11 @@ bool ImportForEditing(const std::string &importer, const std::string &source, co
 // Writes a converted model where the user saves it: every file of the conversion's folder goes
 // into the folder of `modelPath`, under the same relative name, but the model itself, which
 // becomes `modelPath`, and its shader file, which becomes the .shd of the same base name beside
-// it (answered in `shaderPath`). Files already there with other contents than the ones to write
-// (other than the model, whose replacing the save dialog confirmed) are not overwritten: nothing
-// is written then and error names them. False with the reason otherwise too; what was written
-// before a failure is removed again.
+// it (answered in `shaderPath`); the editor's log and the backups it made there stay behind.
+// The conversion's folder itself is refused. Files already there with other contents than the
+// ones to write (other than the model, whose replacing the save dialog confirmed) are not
+// overwritten: nothing is written then and error names them. False with the reason otherwise
+// too; what was written before a failure is removed again.
 bool PlaceImported(const std::string &folder, const std::string &model, const std::string &modelPath,
                    std::string &shaderPath, std::string &error);
 

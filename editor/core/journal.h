@@ -88,6 +88,8 @@ public:
     // Appends one step and flushes it to the system, so a killed process keeps it. False (error
     // says why) when it cannot be written.
     bool Append(const JournalStep &step, std::string &error);
+    // The same for a step's bytes as JournalStepBytes made them.
+    bool AppendBytes(const std::string &stepBytes, std::string &error) { return Write(stepBytes, error); }
     // Closes the file and removes it: the document was saved or its edits dropped.
     void Discard();
     bool IsOpen() const { return file != nullptr; }

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "check.h"
+#include "session_journal.h"
 
 #include "render/geode.h"
 #include "render/material.h"
@@ -50,6 +51,12 @@ void EditSession::Changed()
         shader->EnsureStats();
     for (SessionListener *l : listeners)
         l->SessionChanged(*this);
+}
+
+void EditSession::Journal(const char *what, bool newText)
+{
+    if (journal)
+        journal->Stepped(document, what, newText);
 }
 
 void EditSession::Status(const std::string &text)
@@ -165,6 +172,7 @@ bool EditSession::Commit(const DShaderState &after, const char *what, int layerA
         return true;
     if (!document.Edit(document.IndexOf(shader), before, after, what))
         return false;
+    Journal(what);
     KeepLayer(layerAfter >= 0 ? layerAfter : layer);
     Changed();
     return true;
@@ -173,6 +181,8 @@ bool EditSession::Commit(const DShaderState &after, const char *what, int layerA
 bool EditSession::Undo()
 {
     const bool undone = document.Undo();
+    if (undone)
+        Journal("Undo");
     // The edited layer may be gone after an undo of a layer added.
     KeepLayer(layer);
     Changed();
@@ -182,6 +192,8 @@ bool EditSession::Undo()
 bool EditSession::Redo()
 {
     const bool redone = document.Redo();
+    if (redone)
+        Journal("Redo");
     KeepLayer(layer);
     Changed();
     return redone;
@@ -197,6 +209,8 @@ bool EditSession::Save()
     std::string error;
     const bool ok = document.Save(error);
     saveError = error;
+    if (journal)
+        journal->Saved(document);
     if (ok)
         Status(std::string("Saved ") + document.GetPath());
     else
@@ -216,6 +230,9 @@ bool EditSession::SaveAs(const char *path)
         return false;
     }
     saveError.clear();
+    // The document is the new file, as saved: the old file's journal goes.
+    if (journal)
+        journal->Opened(document);
     Status(std::string("Saved ") + document.GetPath());
     for (SessionListener *l : listeners)
         l->SessionOpened(document.GetPath());
@@ -225,6 +242,9 @@ bool EditSession::SaveAs(const char *path)
 
 void EditSession::Close()
 {
+    // Its changes were saved or given up before it was closed.
+    if (journal)
+        journal->Discard();
     document = ShaderDocument();
     refusedPath.clear();
     shader = nullptr;
@@ -275,6 +295,8 @@ bool EditSession::Open(const char *path)
         return false;
     }
     refusedPath.clear();
+    if (journal)
+        journal->Opened(document);
     shader = document.GetShader(0);
     layer = 0;
     WarnUnusedShaders();
@@ -297,6 +319,7 @@ bool EditSession::Reload()
         QWarn("Can't reload shader file: %s", error.c_str());
         return false;
     }
+    Journal("Reload", true);
     // The document's shaders are refilled in place, never replaced.
     if (!shader || document.IndexOf(shader) < 0) {
         shader = document.GetShader(0);
@@ -306,6 +329,21 @@ bool EditSession::Reload()
     Status(std::string("Reloaded ") + document.GetPath());
     Changed();
     return true;
+}
+
+int EditSession::Recover(const std::vector<JournalStep> &steps, std::string &problems)
+{
+    int applied = 0;
+    host->PrepareGraphics(); // pictures are read for new map words
+    for (const JournalStep &step : steps)
+        if (document.Recover({step}, problems) > 0) {
+            applied++;
+            Journal(step.what.c_str());
+        }
+    // A recovered step may have taken the edited layer away.
+    KeepLayer(layer);
+    Changed();
+    return applied;
 }
 
 DTexture *EditSession::MapTexture(DShaderLayer &l, const std::string &map)

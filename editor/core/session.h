@@ -26,6 +26,7 @@ class DShaderRender;
 class DTexture;
 class DShaderLayer;
 class EditSession;
+class SessionJournal;
 
 // What the session needs of the program around it.
 class SessionHost
@@ -68,6 +69,10 @@ public:
     void SetHost(SessionHost *h) { host = h ? h : &quietHost; }
     void AddListener(SessionListener *listener);
     void RemoveListener(SessionListener *listener);
+    // Where every step of the document is journaled from now on, for crash safety (none:
+    // nothing is journaled). The journal is told of each step, save and open.
+    void SetJournal(SessionJournal *j) { journal = j; }
+    SessionJournal *GetJournal() const { return journal; }
 
     const ShaderDocument &Document() const { return document; }
     // The document's file; before one is open, the file the loader refused (see Open); else "".
@@ -113,6 +118,10 @@ public:
     // Reads the document's file again as one undoable step; the edited shader and layer stay
     // while they exist. False (nothing changed, the reason logged) when it cannot be read.
     bool Reload();
+    // Applies the steps of a journal a crash left (see ShaderDocument::Recover), each one
+    // undoable step journaled again as it is applied; the edited shader and layer stay while
+    // they exist. Answers the number of steps applied; problems names the shaders not found.
+    int Recover(const std::vector<JournalStep> &steps, std::string &problems);
 
     // The folder map words are relative to (the document's, with its separator), or "".
     std::string Folder() const { return document.GetFolder(); }
@@ -131,6 +140,8 @@ private:
     // Keeps the edited layer within the edited shader's layers.
     void KeepLayer(int wanted);
     void Changed();
+    // Tells the journal of the document's step just made.
+    void Journal(const char *what, bool newText = false);
     // The map word of a material's texture as seen from the document's folder.
     std::string MaterialMap(DTexture *texture) const;
     void ReportRefused(const std::string &path, const std::string &error);
@@ -140,6 +151,7 @@ private:
     DShaderRender *queue;
     SessionHost *host;
     SessionHost quietHost;
+    SessionJournal *journal = nullptr;
     std::vector<SessionListener *> listeners;
     DShader *shader;
     int layer;

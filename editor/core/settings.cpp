@@ -44,12 +44,13 @@ QInfo *EditorSettingsFiles::ReadMod(const std::string &file)
     return tree;
 }
 
-void EditorSettingsFiles::Load(const std::string &modPath, const std::string &userFile)
+void EditorSettingsFiles::Load(const std::string &modPath, const std::string &userPath)
 {
     Free();
     mod = ReadMod(modPath);
     modFile = modPath;
-    user = OpenUserSettings(userFile);
+    user = OpenUserSettings(userPath);
+    userFile = userPath;
     rootRect = QRect(0, 0, mod->GetInt("resolution.width", 640), mod->GetInt("resolution.height", 480));
     viewRect = QRect(16, 32, mod->GetInt("view.width", 512), mod->GetInt("view.height", 512));
 }
@@ -79,6 +80,12 @@ void EditorSettingsFiles::Free()
     delete user;
     user = nullptr;
     modFile.clear();
+    userFile.clear();
+}
+
+std::string EditorSettingsFiles::UserFolder() const
+{
+    return userFile.empty() ? std::string() : std::filesystem::path(userFile).parent_path().string();
 }
 
 float EditorSettingsFiles::ModelSize() const

@@ -43,6 +43,9 @@ public:
     QInfo *User() const { return user; }
     // The mod's settings file as given to Load ("" when the mod has none).
     const char *ModFile() const { return modFile.c_str(); }
+    // The folder of the user's settings file as given to Load ("" when there is none: a
+    // picture's start, or no folder named by the environment).
+    std::string UserFolder() const;
     // Whether the mod has a settings file, which then gives the window sizes (the keys it lacks
     // take their defaults); without one the window is sized to the screen.
     bool ModHasSettings() const { return !modFile.empty(); }
@@ -64,6 +67,7 @@ private:
     QInfo *mod = nullptr;
     QInfo *user = nullptr;
     std::string modFile;
+    std::string userFile;
     QRect rootRect{0, 0, 640, 480};
     QRect viewRect{16, 32, 512, 512};
 };

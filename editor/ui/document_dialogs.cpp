@@ -132,7 +132,7 @@ SaveChangesAnswer AskSaveChanges(const std::string &name)
 {
     static constexpr QuestionDialog::Answer answers[] = {{"Save", QKEY_RETURN}, {"Discard", 'D'}, {"Cancel", QKEY_ESCAPE}};
     const int answer = Ask("Unsaved changes", "Save changes to " + name + "?", answers, 3);
-    return answer == 0 ? SAVE_CHANGES : answer == 2 ? KEEP_DOCUMENT : DISCARD_CHANGES;
+    return answer == 0 ? SaveChangesAnswer::Save : answer == 2 ? SaveChangesAnswer::Keep : SaveChangesAnswer::Discard;
 }
 
 bool AskSaveElsewhere(const std::string &reason)

@@ -6,11 +6,11 @@
 
 #include <string>
 
-enum SaveChangesAnswer
+enum class SaveChangesAnswer
 {
-    SAVE_CHANGES,
-    DISCARD_CHANGES,
-    KEEP_DOCUMENT, // cancelled: the document stays
+    Save,
+    Discard,
+    Keep, // cancelled: the document stays
 };
 
 // "Save changes to <name>?": Save (Enter), Discard (D) or Cancel (Esc), centred on the root

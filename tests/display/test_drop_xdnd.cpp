@@ -12,96 +12,11 @@
 #include <vector>
 
 // The X headers last: their macros clash with names in the class library.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "support/xdnd_source.h"
 
 namespace {
 
-// The dragging program: a window of its own that owns the drop selection and answers requests
-// for the list with `list`.
-struct Source
-{
-    Display *dpy = nullptr;
-    Window win = 0;
-    std::string list;
-    Atom aware, enter, position, status, drop, finished, selection, copy, uriList;
-    bool gotStatus = false, accepted = false, gotFinished = false, finishedOk = false;
-
-    Source()
-    {
-        dpy = XOpenDisplay(nullptr);
-        if (!dpy)
-            return;
-        win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-        auto atom = [&](const char *n) { return XInternAtom(dpy, n, False); };
-        aware = atom("XdndAware");
-        enter = atom("XdndEnter");
-        position = atom("XdndPosition");
-        status = atom("XdndStatus");
-        drop = atom("XdndDrop");
-        finished = atom("XdndFinished");
-        selection = atom("XdndSelection");
-        copy = atom("XdndActionCopy");
-        uriList = atom("text/uri-list");
-        XSetSelectionOwner(dpy, selection, win, CurrentTime);
-        XSync(dpy, False);
-    }
-    ~Source()
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-    }
-
-    void Send(Window to, Atom type, long l1, long l2, long l3, long l4)
-    {
-        XEvent e;
-        memset(&e, 0, sizeof e);
-        e.xclient.type = ClientMessage;
-        e.xclient.window = to;
-        e.xclient.message_type = type;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = (long)win;
-        e.xclient.data.l[1] = l1;
-        e.xclient.data.l[2] = l2;
-        e.xclient.data.l[3] = l3;
-        e.xclient.data.l[4] = l4;
-        XSendEvent(dpy, to, False, NoEventMask, &e);
-        XFlush(dpy);
-    }
-
-    // Answers what came for the source: status, the request for the list, finished.
-    void Serve()
-    {
-        while (XPending(dpy)) {
-            XEvent e;
-            XNextEvent(dpy, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == status) {
-                gotStatus = true;
-                accepted = (e.xclient.data.l[1] & 1) && (Atom)e.xclient.data.l[4] == copy;
-            } else if (e.type == ClientMessage && e.xclient.message_type == finished) {
-                gotFinished = true;
-                finishedOk = (e.xclient.data.l[1] & 1) != 0;
-            } else if (e.type == SelectionRequest) {
-                const XSelectionRequestEvent &r = e.xselectionrequest;
-                XEvent n;
-                memset(&n, 0, sizeof n);
-                n.xselection.type = SelectionNotify;
-                n.xselection.requestor = r.requestor;
-                n.xselection.selection = r.selection;
-                n.xselection.target = r.target;
-                n.xselection.time = r.time;
-                n.xselection.property = None;
-                if (r.target == uriList) {
-                    XChangeProperty(dpy, r.requestor, r.property, uriList, 8, PropModeReplace,
-                                    (const unsigned char *)list.data(), (int)list.size());
-                    n.xselection.property = r.property;
-                }
-                XSendEvent(dpy, r.requestor, False, NoEventMask, &n);
-                XFlush(dpy);
-            }
-        }
-    }
-};
+using xdnd::Source;
 
 // Pumps the program's events and serves the source until done() or two seconds.
 template <class F> void Exchange(Source &src, F done)
@@ -181,13 +96,11 @@ TEST(XdndDrop, FilesReachTheWindowUnderTheDropPoint)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         src.list = c.list;
-        src.gotStatus = src.accepted = src.gotFinished = src.finishedOk = false;
-        src.Send(topWin, src.enter, 5L << 24, (long)c.offered, 0, 0);
-        src.Send(topWin, src.position, 0, ((long)rootX << 16) | rootY, CurrentTime, (long)src.copy);
+        src.Offer(topWin, c.offered, rootX, rootY);
         Exchange(src, [&] { return src.gotStatus; });
         ASSERT_TRUE(src.gotStatus);
         EXPECT_EQ(src.accepted, c.offered == src.uriList);
-        src.Send(topWin, src.drop, 0, CurrentTime, 0, 0);
+        src.Drop(topWin);
         Exchange(src, [&] { return src.gotFinished; });
         ASSERT_TRUE(src.gotFinished);
         EXPECT_EQ(src.finishedOk, !c.paths.empty());

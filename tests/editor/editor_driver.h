@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -241,6 +242,18 @@ public:
     }
     Shot GrabShell() { return Grab(shell); }
 
+    // A window's title (its name property); empty when it has none.
+    std::string Title(Window w)
+    {
+        char *name = nullptr;
+        std::string t;
+        if (w && XFetchName(dpy, w, &name) && name)
+            t = name;
+        if (name)
+            XFree(name);
+        return t;
+    }
+
     // The mapped windows directly below a window.
     std::vector<Window> MappedChildren(Window w)
     {
@@ -253,21 +266,34 @@ public:
 
     // xdotool with a window id in place of WIN.
     static bool Xdo(const std::string &args) { return system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
-    // Answers the open-file dialog titled `title` once it shows: types the path into its
-    // location field and presses Enter, then waits for the dialog to go; one still open 10
-    // seconds later is closed. The half seconds pace the keys for the toolkit's location field,
-    // which opens with the first key.
-    static bool ChooseInFileDialog(const std::string &title, const std::string &path)
+    // Answers the file dialog titled `title` once it shows: types the path into its location
+    // field and presses Enter, then waits for the dialog to go; one still open 10 seconds later
+    // is closed. The half seconds pace the keys for the toolkit's location field, which opens
+    // with the first key. A save dialog's name field holds the suggested name, part of it
+    // selected: it is selected whole first.
+    static bool ChooseInFileDialog(const std::string &title, const std::string &path, bool save = false)
     {
         std::string drive = "( id=$(timeout 60 xdotool search --sync --onlyvisible --name '" + title +
                             "' | head -n 1); "
                             "[ -n \"$id\" ] || exit 0; sleep 1; xdotool mousemove --window $id 200 150; "
-                            "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; "
-                            "xdotool type --delay 30 '" +
-                            path + "'; sleep 0.5; xdotool key Return; " + xdoshell::UntilGone(title, 10) +
+                            "xdotool windowfocus $id 2>/dev/null; sleep 0.5; xdotool key ctrl+l; sleep 0.5; " +
+                            std::string(save ? "xdotool key ctrl+a; " : "") + "xdotool type --delay 30 '" + path +
+                            "'; sleep 0.5; xdotool key Return; " + xdoshell::UntilGone(title, 10) +
                             "xdotool search --onlyvisible --name '" + title +
                             "' 2>/dev/null | while read w; do xdotool windowkill $w; done ) >/dev/null 2>&1";
         return system(drive.c_str()) == 0;
+    }
+    // Cancels the file dialog titled `title` once it shows (Escape), then waits for it to go;
+    // false when none showed within `seconds`.
+    static bool CancelFileDialog(const std::string &title, int seconds = 60)
+    {
+        std::string drive = "id=$(timeout " + std::to_string(seconds) +
+                            " xdotool search --sync --onlyvisible --name '" + title +
+                            "' | head -n 1); [ -n \"$id\" ] || exit 1; sleep 1; "
+                            "xdotool mousemove --window $id 200 150; xdotool windowfocus $id 2>/dev/null; "
+                            "sleep 0.5; xdotool key Escape; " +
+                            xdoshell::UntilGone(title, 10) + "! xdotool search --onlyvisible --name '" + title + "'";
+        return system(("( " + drive + " ) >/dev/null 2>&1").c_str()) == 0;
     }
     // Moves the pointer to a point of a window (the keyboard focus follows the pointer) and
     // clicks there with a button. The pointer comes from a pixel beside the point, so that two
@@ -303,6 +329,8 @@ protected:
             if (chdir(dir.c_str()) != 0)
                 _exit(127);
             setenv("XDG_CONFIG_HOME", (configHome.empty() ? dir + "/.config" : configHome).c_str(), 1);
+            // Its data folder (conversions of interchange models, the toolkit's recent files).
+            setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
             FILE *out = freopen("editor_output.txt", "w", stdout);
             if (out)
                 dup2(fileno(stdout), 2);
@@ -370,8 +398,15 @@ class Editor : public ScratchProgram
 public:
     Editor() : ScratchProgram("/tmp/lacquer_e2e_XXXXXX", 0) {}
 
-    // Starts the program and waits for its root window and 3D view.
+    // Starts the program and waits for its root window and 3D view, and for a first frame.
     bool Start(int timeoutMs = 60000)
+    {
+        // Give the loop time to paint a few frames and the widgets to expose.
+        return StartWindows(timeoutMs) && WaitFor([&] { return ViewHasModelOrFrame(); }, 20000);
+    }
+    // Starts the program and waits for its root window and 3D view only: the first frame comes
+    // after a question asked at start.
+    bool StartWindows(int timeoutMs = 60000)
     {
         std::vector<Window> before = TopLevels();
         if (!Launch([this] {
@@ -403,8 +438,18 @@ public:
                 return false;
             },
             timeoutMs);
-        // Give the loop time to paint a few frames and the widgets to expose.
-        return found && shell && Running() && WaitFor([&] { return ViewHasModelOrFrame(); }, 20000);
+        return found && shell && Running();
+    }
+    // The root window's title as the window manager sees it.
+    std::string Title()
+    {
+        char *name = nullptr;
+        std::string title;
+        if (shell && XFetchName(dpy, shell, &name) && name)
+            title = name;
+        if (name)
+            XFree(name);
+        return title;
     }
 
     Shot GrabView() { return Grab(view); }
@@ -467,6 +512,20 @@ inline double CoverageRatio(Editor &e, int frames = 4)
         e.WaitFrames(1);
     }
     return sum / frames;
+}
+
+// Pixels of the view that differ between two pictures, leaving out the frame-rate line (the
+// second text line at the top left) and the status line at the bottom, which change by
+// themselves.
+inline int ChangedPixels(const Shot &a, const Shot &b)
+{
+    const int statusLineH = 22, fpsTop = 38, fpsBottom = 60, fpsRight = 300;
+    int n = 0;
+    for (int y = 0; y < std::min(a.h, b.h) - statusLineH; y++)
+        for (int x = 0; x < std::min(a.w, b.w); x++)
+            if (!(y >= fpsTop && y < fpsBottom && x < fpsRight) && memcmp(a.At(x, y), b.At(x, y), 3) != 0)
+                n++;
+    return n;
 }
 
 // The dialog open inside the root window (its native windows are the view and a dialog while

@@ -159,20 +159,6 @@ protected:
     }
 };
 
-// Pixels of the view that differ between two pictures, leaving out the frame-rate line (the
-// second text line at the top left) and the status line at the bottom, which change by
-// themselves.
-int Changed(const Shot &a, const Shot &b)
-{
-    const int statusLineH = 22, fpsTop = 38, fpsBottom = 60, fpsRight = 300;
-    int n = 0;
-    for (int y = 0; y < std::min(a.h, b.h) - statusLineH; y++)
-        for (int x = 0; x < std::min(a.w, b.w); x++)
-            if (!(y >= fpsTop && y < fpsBottom && x < fpsRight) && memcmp(a.At(x, y), b.At(x, y), 3) != 0)
-                n++;
-    return n;
-}
-
 } // namespace
 
 // The dialog gives an absolute path; the file the editor started with, loaded by it, holds the
@@ -184,7 +170,7 @@ TEST_F(LoadShaderEditor, StartFileByItsAbsolutePathChangesNothing)
     ASSERT_TRUE(e.WaitFrames());
     const Shot before = e.GrabView();
     Load(e.Path("models/edit.shd"));
-    EXPECT_EQ(Changed(before, e.GrabView()), 0) << e.Log();
+    EXPECT_EQ(ChangedPixels(before, e.GrabView()), 0) << e.Log();
 
     auto green = [](const unsigned char *p) { return p[1] > 100 && p[0] < 60 && p[2] < 60; };
     const int greenBefore = before.Count(0, 0, before.w, before.h, green);

@@ -418,7 +418,7 @@ TEST(DShaderLoader, FindingsGoToTheSinkWithTheirLines)
         int line;
         const char *text;
     } want[] = {
-        {5, "Can't load map 'models//missing.tga'"},
+        {5, "Can't load map 'models/missing.tga'"},
         {6, "Shader models/a: layer0.depthwrite=maybe: 'maybe' is not a switch"},
         {8, "DShaderLoader: models/a has no blendfunc for layer 1; implicitly added"},
         {12, "Shader models/a: unknown key 'colour'"},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,63 @@ TEST(ImportOpen, InterchangeModelsByExtension)
     for (const Case &c : cases)
         EXPECT_EQ(IsInterchangeModel(c.path), c.interchange) << c.path;
     EXPECT_EQ(ImportedTitle("/home/me/cars/Car One.obj"), "Car One.obj (imported, not saved)");
+}
+
+// A conversion written where the user saves it: the model and its shader file renamed, the
+// pictures beside them, the editor's own files in that folder left behind; a folder holding
+// other files of the same names, and the conversion's folder itself, refused with nothing written.
+TEST(ImportOpen, PlaceImportedWritesTheCarNotTheEditorsFiles)
+{
+    testfs::TempDir tmp("lacquer_place_");
+    ASSERT_FALSE(tmp.Path().empty());
+    const std::string conv = tmp.Path() + "/conv";
+    fs::create_directories(conv + "/maps");
+    const std::map<std::string, std::string> made = {{"x.kmf", "model"},          {"x.shd", "shaders"},
+                                                     {"maps/pic.tga", "picture"}, {"x.shd.bak", "backup"},
+                                                     {"QLOG.txt", "log"},         {"QLOG_OLD.txt", "old log"}};
+    for (const auto &f : made)
+        ASSERT_TRUE(testfs::WriteFile(conv + "/" + f.first, f.second));
+
+    struct Case
+    {
+        const char *what, *folder;
+        std::map<std::string, std::string> there; // files in the target folder before
+        const char *error;                        // nullptr: written
+    } cases[] = {
+        {"an empty folder", "empty", {}, nullptr},
+        {"the editor's log of another session there", "logged", {{"QLOG.txt", "other"}}, nullptr},
+        {"the same picture there", "same", {{"maps/pic.tga", "picture"}}, nullptr},
+        {"another picture of the name there", "clash", {{"maps/pic.tga", "other"}}, "(pic.tga)"},
+        {"the conversion's own folder", "conv", {}, "own folder"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string to = tmp.Path() + "/" + c.folder;
+        fs::create_directories(to + "/maps");
+        for (const auto &f : c.there)
+            ASSERT_TRUE(testfs::WriteFile(to + "/" + f.first, f.second));
+        std::string shader, error;
+        const bool ok = PlaceImported(conv, conv + "/x.kmf", to + "/car.kmf", shader, error);
+        if (c.error)
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(to + "/car.kmf"));
+            EXPECT_FALSE(fs::exists(to + "/car.shd"));
+            continue;
+        }
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(shader, to + "/car.shd");
+        EXPECT_EQ(testfs::ReadFile(to + "/car.kmf"), "model");
+        EXPECT_EQ(testfs::ReadFile(to + "/car.shd"), "shaders");
+        EXPECT_EQ(testfs::ReadFile(to + "/maps/pic.tga"), "picture");
+        for (const char *f : {"x.kmf", "x.shd", "x.shd.bak", "car.shd.bak", "QLOG_OLD.txt"})
+            EXPECT_FALSE(fs::exists(to + "/" + f)) << f;
+        EXPECT_EQ(testfs::ReadFile(to + "/QLOG.txt"), c.there.count("QLOG.txt") ? "other" : "");
+    }
+    for (const auto &f : made)
+        EXPECT_EQ(testfs::ReadFile(conv + "/" + f.first), f.second) << "the conversion as it was";
 }
 
 #ifdef LACQUER_IMPORTER
