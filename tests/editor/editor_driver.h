@@ -441,16 +441,8 @@ public:
         return found && shell && Running();
     }
     // The root window's title as the window manager sees it.
-    std::string Title()
-    {
-        char *name = nullptr;
-        std::string title;
-        if (shell && XFetchName(dpy, shell, &name) && name)
-            title = name;
-        if (name)
-            XFree(name);
-        return title;
-    }
+    using ScratchProgram::Title;
+    std::string Title() { return Title(shell); }
 
     Shot GrabView() { return Grab(view); }
     // Waits until the view has shown `frames` new pictures; false when fewer came in time. The
