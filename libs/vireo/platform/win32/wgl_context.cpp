@@ -3,6 +3,8 @@
 
 #include "vireo/log.h"
 
+#include <GL/gl.h>
+
 namespace plat {
 namespace win32 {
 
@@ -55,6 +57,13 @@ bool MakeCurrent(NativeWindow *nw, GLContext *context)
         return wglMakeCurrent(nullptr, nullptr) == TRUE;
     if (!w->dc || !c->rc)
         return false;
+    // What the context being left drew into a front buffer is flushed first. The system flushes
+    // it at the switch as well, but the emulation on X11 copies a top-level's drawing to the
+    // screen only at an explicit flush: the root window painted under a dialog that opens at
+    // start (the recovery question) stayed black there.
+    HGLRC current = wglGetCurrentContext();
+    if (current && (current != c->rc || wglGetCurrentDC() != w->dc))
+        glFlush();
     if (!wglMakeCurrent(w->dc, c->rc))
         return false;
     // A child bound for drawing is shown again once the drawing is done.
