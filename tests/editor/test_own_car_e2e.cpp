@@ -111,35 +111,15 @@ bool Shows(const std::string &title)
            0;
 }
 
-// Serves the source until the flag is set; false when it is not set in time.
-bool ServeUntil(xdnd::Source &src, const bool &flag, int timeoutMs)
-{
-    const auto served = [&]
-    {
-        src.Serve();
-        return flag;
-    };
-    return WaitFor(served, timeoutMs, 10);
-}
-
-// Drops the files on the editor's view at (x, y) in the view, as a file manager does: offers
-// them as a list of URIs and serves the program's request for it; true once the program said it
-// took them.
+// Drops the files on the editor's view at (x, y) in the view, as a file manager does; true once
+// the program said it took them.
 bool Drop(Editor &e, const std::vector<std::string> &paths, int x, int y)
 {
     xdnd::Source src;
-    if (!src.dpy)
-        return false;
-    for (const std::string &p : paths)
-        src.list += "file://" + p + "\r\n";
     int rootX = 0, rootY = 0;
     Window child;
     XTranslateCoordinates(e.dpy, e.view, DefaultRootWindow(e.dpy), x, y, &rootX, &rootY, &child);
-    src.Offer(e.shell, src.uriList, rootX, rootY);
-    if (!ServeUntil(src, src.gotStatus, 10000) || !src.accepted)
-        return false;
-    src.Drop(e.shell);
-    return ServeUntil(src, src.gotFinished, 20000) && src.finishedOk;
+    return src.dpy && src.DropFiles(e.shell, rootX, rootY, paths);
 }
 
 // The cars, in a folder of their own: A, a copy of the sample, and B, one whose body paint is

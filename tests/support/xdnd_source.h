@@ -4,8 +4,11 @@
 #ifndef TESTS_SUPPORT_XDND_SOURCE_H
 #define TESTS_SUPPORT_XDND_SOURCE_H
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The X headers last: their macros clash with names in the class library.
 #include <X11/Xatom.h>
@@ -75,6 +78,29 @@ struct Source
     }
     // Drops what was offered; the window fetches the list and answers with finished.
     void Drop(Window to) { Send(to, drop, 0, CurrentTime, 0, 0); }
+
+    // Drops local files at (rootX, rootY) on the top-level window `to` as a file manager does:
+    // offers them as a list of file URIs, serves the window's request for it and waits for each
+    // answer timeoutMs at most. True once the window said it took them.
+    bool DropFiles(Window to, int rootX, int rootY, const std::vector<std::string> &paths, int timeoutMs = 20000)
+    {
+        list.clear();
+        for (const std::string &p : paths)
+            list += "file://" + p + "\r\n";
+        Offer(to, uriList, rootX, rootY);
+        if (!ServeUntil(gotStatus, timeoutMs) || !accepted)
+            return false;
+        Drop(to);
+        return ServeUntil(gotFinished, timeoutMs) && finishedOk;
+    }
+    // Serves until the flag is set; false when it is not set in time.
+    bool ServeUntil(const bool &flag, int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (Serve(); !flag && std::chrono::steady_clock::now() < end; Serve())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return flag;
+    }
 
     // Answers what came for the source: status, the request for the list, finished.
     void Serve()

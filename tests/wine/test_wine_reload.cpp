@@ -8,17 +8,6 @@
 
 using namespace editor_test;
 
-namespace {
-
-// Pixels of the body's first layer thumbnail, drawn in the view's lower left corner.
-int GreenInThumbnail(const Shot &s)
-{
-    const int bottom = kViewY + kViewH;
-    return s.Count(kViewX + 40, bottom - 170, kViewX + 170, bottom - 40, IsGreen);
-}
-
-} // namespace
-
 TEST(WineEditor, PictureSavedOnDiskShowsWithoutARestart)
 {
     if (!HaveWineTools())
@@ -30,17 +19,18 @@ TEST(WineEditor, PictureSavedOnDiskShowsWithoutARestart)
     const int all = 130 * 130;
     Shot before = e.ViewShown();
     ASSERT_GT(before.w, 0) << e.Log();
-    ASSERT_LT(GreenInThumbnail(before), all / 10);
+    ASSERT_LT(InThumbnail(before, 0, IsGreen), all / 10);
 
     ASSERT_TRUE(SaveRenamed(e.Path("models/paint.tga"), SolidTGA(64, 64, 30, 200, 40)));
     Shot after;
     EXPECT_TRUE(WaitFor(
-        [&] {
+        [&]
+        {
             after = e.Screenshot();
-            return GreenInThumbnail(after) > all * 9 / 10;
+            return InThumbnail(after, 0, IsGreen) > all * 9 / 10;
         },
         20000))
-        << "green pixels in the thumbnail: " << GreenInThumbnail(after) << "\n"
+        << "green pixels in the thumbnail: " << InThumbnail(after, 0, IsGreen) << "\n"
         << e.Log();
     if (const char *keep = getenv("LACQUER_SHOT"))
         rename(e.Path("sshot_lacquer.tga").c_str(), keep);

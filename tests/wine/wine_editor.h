@@ -59,6 +59,10 @@ public:
         });
         if (!started)
             return false;
+        // Without a window manager nobody gives a new window the keyboard focus: keys reach the
+        // window under the pointer while the focus is PointerRoot, whatever an earlier program
+        // left it at.
+        XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
         bool found = WaitFor([&] { return !Running() || (shell = FindNamed(LacquerTitle())) != 0; }, timeoutMs);
         // Fonts and the first frames take a moment under Wine.
         SleepMs(3000);
@@ -141,17 +145,8 @@ public:
         return WaitFor([&] { return FindNamed(title.c_str(), true) != 0; }, timeoutMs);
     }
     // The root window's title now; empty without one.
-    std::string Title()
-    {
-        char *n = nullptr;
-        std::string t;
-        if (shell && XFetchName(dpy, shell, &n) && n)
-        {
-            t = n;
-            XFree(n);
-        }
-        return t;
-    }
+    using ScratchProgram::Title;
+    std::string Title() { return Title(shell); }
 
     // The shown top-level window whose name is (or, not exact, contains) name, or 0.
     Window FindNamed(const char *name, bool exact = false)
@@ -218,6 +213,14 @@ inline bool IsGreen(const unsigned char *p)
 inline int GreenOnModel(const Shot &s)
 {
     return s.Count(kViewX, kViewY, kViewX + kViewW, kViewY + kCol, IsGreen);
+}
+
+// Pixels of thumbnail i's picture (130 pixels square inside its frame, in the view's lower left,
+// 180 pixels apart) in the root window's picture for which the predicate holds.
+inline int InThumbnail(const Shot &s, int i, bool (*pred)(const unsigned char *))
+{
+    const int left = kViewX + 40 + 180 * i, bottom = kViewY + kViewH;
+    return s.Count(left, bottom - 170, left + 130, bottom - 40, pred);
 }
 
 inline bool ExitedWithZero(int st) { return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0; }
