@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Visit(info, "", 0);
     if (info.SetString("fuzz.added", "1") && info.GetInt("fuzz.added", 0) != 1 && !info.FindNode("fuzz")->ref)
         abort();
+    // Changed, the tree made in memory has no file to go to: writing it writes nothing.
+    if (!info.Write())
+        abort();
     std::string text;
     info.WriteMemory(text);
     QInfo again;

@@ -517,7 +517,9 @@ void QInfo::ReadMemory(const char *text, size_t size)
 bool QInfo::Write(const char *path)
 {
     if (!path) {
-        if (!IsModified())
+        // A tree made in memory has no file of its own: it is kept in memory only, as its
+        // destructor keeps it.
+        if (!IsModified() || !*GetFileName())
             return true;
         path = GetFileName();
     }

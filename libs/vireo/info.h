@@ -74,9 +74,10 @@ public:
     // Parses text (size bytes, any content, no terminator needed) into the tree, appending to
     // what it holds; the entries' offsets refer to this text. Read uses it on the file's bytes.
     void ReadMemory(const char *text, size_t size);
-    // With no path: writes to the tree's own file, only when modified. With a path: writes
-    // there. Saved through QSaveFile: a regular file is replaced atomically (on failure the old
-    // file is kept); links are followed; FIFOs, devices and hard-linked files are written in place.
+    // With no path: writes to the tree's own file, only when modified; a tree made without a file
+    // is kept in memory only (nothing is written, true). With a path: writes there. Saved through
+    // QSaveFile: a regular file is replaced atomically (on failure the old file is kept); links
+    // are followed; FIFOs, devices and hard-linked files are written in place.
     bool Write(const char *path = nullptr);
     // The text Write would write, appended to out; the tree stays marked as it was.
     void WriteMemory(std::string &out) const;

@@ -358,6 +358,13 @@ TEST_F(InfoTest, WriteWithoutPath)
     // The destructor saves a modified tree to its own file.
     EXPECT_EQ(ReadFile("s.ini"), "a=2\n");
     EXPECT_EQ(Listing().find(".ini."), std::string::npos) << "temporary file left: " << Listing();
+
+    // A tree made in memory, changed, has no file to go to: nothing is written and nothing said.
+    QInfo memory;
+    ASSERT_TRUE(memory.SetString("a", "3"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(memory.Write());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(InfoTest, SetString)

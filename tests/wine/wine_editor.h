@@ -39,6 +39,17 @@ public:
         // the tree is searched is not an error of the program under test.
         XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     }
+    // The links to the scratch folder's settings go with the program, so that later programs of
+    // the prefix (the logic tests under Wine) find the user's settings folder as Wine makes it,
+    // not a link to a removed folder.
+    ~WineEditor()
+    {
+        Kill();
+        std::error_code ec;
+        for (const std::filesystem::path &link : links)
+            if (std::filesystem::is_symlink(link, ec))
+                std::filesystem::remove(link, ec);
+    }
 
     bool Start(int timeoutMs = 90000)
     {
@@ -183,12 +194,16 @@ private:
             const fs::path link = roaming / "Lacquer";
             fs::remove_all(link, ec); // a link left by an earlier test goes, not what it named
             fs::create_directory_symlink(own, link, ec);
+            if (!ec)
+                links.push_back(link);
             linked = linked || !ec;
         }
         if (!linked)
             fprintf(stderr, "no user profile to link in %s/drive_c/users\n", prefix.c_str());
         return linked;
     }
+
+    std::vector<std::filesystem::path> links;
 
     bool Search(Window w, int width, int height)
     {
