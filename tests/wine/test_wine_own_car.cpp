@@ -1,8 +1,8 @@
 // One's own cars in the Windows build under Wine: a car named by a relative Windows path from
 // another folder, Open... through the common dialog, files dropped on the window by another X
 // client, and the edits recovered after the program was killed. The program is judged by its
-// title, its log and the F12 screenshots it writes into the folder of the car it has open. Set LACQUER_E2E_SHOTS to
-// a folder to get a picture of the screen at each new state there.
+// title, its log and the F12 screenshots it writes into the folder of the car it has open. Set
+// LACQUER_E2E_SHOTS to a folder to get a picture of the screen at each new state there.
 #include <gtest/gtest.h>
 
 #include "support/xdnd_source.h"
@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -209,8 +210,8 @@ TEST_F(WineOwnCar, KilledProgramsEditsRecovered)
     ASSERT_EQ(ReadFile(e.Path("A/models/edit.shd")), original);
 
     ASSERT_TRUE(e.Start()) << e.Log();
-    // The dialog: its grey body across the root window's middle, its title bar above; the panels
-    // right of the view are drawn too.
+    // The dialog: its grey body across the middle of the sample's 1000 x 800 root window, its
+    // title bar above; the panels right of the view are drawn too.
     const int cx = 500, cy = 400;
     Shot screen;
     const auto asked = [&]
