@@ -152,6 +152,9 @@ void EditorCloseCar()
     dlibSettings.shaderRender = editor.queue;
     delete editor.model;
     editor.model = nullptr;
+    // The statistics of the last draw were of the car that went.
+    if (DDrawStats *stats = editor.renderer ? editor.renderer->GetDrawStats() : nullptr)
+        stats->triangles = stats->renderCalls = 0;
     StopLiveReload();
     ForgetConversion();
 }
