@@ -31,17 +31,6 @@ std::string DocumentFolder()
     return folder.empty() ? std::string(".") : folder;
 }
 
-// Draws the view once more. It is not drawn while a dialog is open, so a question that follows a
-// file dialog at once would stand over what that dialog left on the view.
-void RedrawView()
-{
-    QDraw *view = qapp ? dynamic_cast<QDraw *>(qapp->GetView()) : nullptr;
-    if (!view || !editor.session)
-        return;
-    PaintView(*editor.session);
-    editor.blur.Present(view, editor.settings.Mod());
-}
-
 // Whether the path names one of the files of the car open now.
 bool IsOpenNow(const std::string &path)
 {
@@ -55,11 +44,20 @@ bool IsOpenNow(const std::string &path)
 
 } // namespace
 
+void EditorRedrawView()
+{
+    QDraw *view = qapp ? dynamic_cast<QDraw *>(qapp->GetView()) : nullptr;
+    if (!view || !editor.session)
+        return;
+    PaintView(*editor.session);
+    editor.blur.Present(view, editor.settings.Mod());
+}
+
 bool EditorConfirmClose()
 {
     if (!EditorDocumentNeedsSaving())
         return true;
-    RedrawView();
+    EditorRedrawView();
     switch (AskSaveChanges(EditorDocumentName())) {
     case SaveChangesAnswer::Save:
         return EditorSave();

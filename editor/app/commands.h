@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Draws the view once more, before a question. The view is not drawn while a dialog is open, so
+// a question would otherwise stand over what a file dialog before it left on the view, or over
+// an empty view at start.
+void EditorRedrawView();
 // Asks "Save changes to <file>?" when the document has something to save, before the program
 // ends or another file is opened. True when the document may go: nothing to save, saved, or
 // discarded.

@@ -125,8 +125,7 @@ void EditorOpenFiles(const OpenPaths &files)
         QWarn("lacquer.ini names no model (prefs.model); there is nothing to draw");
     SelectViewContext();
     InstallTextureRegistry();
-    if (session.Open(files.shaderFile.c_str()))
-        EditorOfferRecovery(session);
+    const bool opened = session.Open(files.shaderFile.c_str());
     // A conversion's files are the editor's own: the recent files list the model it came from.
     const bool converted = !editor.imported.source.empty();
     EditorRecordRecentFile(converted ? editor.imported.source : files.shaderFile);
@@ -136,6 +135,8 @@ void EditorOpenFiles(const OpenPaths &files)
             EditorRecordRecentFile(files.model);
     }
     StartLiveReload(session, files.shaderFile.c_str(), files.model.c_str());
+    if (opened)
+        EditorOfferRecovery(session);
 }
 
 void EditorCloseCar()

@@ -1,5 +1,6 @@
 #include "recovery.h"
 
+#include "commands.h"
 #include "editor.h"
 
 #include "core/recovery.h"
@@ -56,6 +57,8 @@ void EditorOfferRecovery(EditSession &session)
             SetAside(found, file, "is damaged before its first change");
         return;
     }
+    // Asked over the car as its file has it, drawn once: the view has shown nothing yet at start.
+    EditorRedrawView();
     switch (AskRecoverChanges(RecoveryQuestion(found, file), RecoveryNotes(found)))
     {
     case RECOVER_CHANGES:
