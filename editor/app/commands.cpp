@@ -1,11 +1,11 @@
 #include "commands.h"
 
-#include "editor.h"
-#include "open_car.h"
 #include "core/document_choices.h"
 #include "core/operations.h"
 #include "core/session.h"
 #include "core/userfiles.h"
+#include "editor.h"
+#include "open_car.h"
 #include "ui/document_dialogs.h"
 #include "view/thumbnails.h"
 
@@ -127,8 +127,7 @@ void EditorOpenRecent()
     for (const std::string &f : recent.Files())
         if (!f.empty() && !IsOpenNow(f))
             files.push_back(f);
-    if (files.empty())
-    {
+    if (files.empty()) {
         editor.session->Status("No other files opened yet: ctrl+O opens one");
         return;
     }
@@ -157,8 +156,8 @@ void EditorDropFiles(const std::vector<std::string> &paths, int x, int y)
     EditSession &session = *editor.session;
     // A picture on a thumbnail: that layer's map.
     if (paths.size() == 1 && IsPictureFile(paths[0]) && session.GetShader() && qapp && qapp->GetView()) {
-        const int layer = ThumbnailAt(session.GetShader(), x, y, qapp->GetView()->Rect().width,
-                                      qapp->GetView()->Rect().height);
+        const int layer =
+            ThumbnailAt(session.GetShader(), x, y, qapp->GetView()->Rect().width, qapp->GetView()->Rect().height);
         if (layer >= 0) {
             SetLayerMap(session, layer, paths[0]);
             return;

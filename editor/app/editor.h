@@ -65,15 +65,15 @@ struct EditorObjects
     SessionJournal *journal;        // the session's edits kept for recovery after a crash
     Chooser *chooser;               // how the operations ask: the chooser dialogs
     EditorPanels *panels;
-    DTransform transform; // changed by dragging in the view, printed with R
-    ViewControl view;     // the view's rotation, zoom, pan, turning and drag
-    MotionBlur blur;      // the view's frames presented
-    LaidOut laidOut;      // the windows' layout as last followed
-    DCamera camera;       // the scene camera, with its defaults until start-up sets the viewport
+    DTransform transform;         // changed by dragging in the view, printed with R
+    ViewControl view;             // the view's rotation, zoom, pan, turning and drag
+    MotionBlur blur;              // the view's frames presented
+    LaidOut laidOut;              // the windows' layout as last followed
+    DCamera camera;               // the scene camera, with its defaults until start-up sets the viewport
     EditorSettingsFiles settings; // the mod's and the user's settings, the start-up rectangles
     EditorStartFiles start;
-    EditorReload reload;   // the watched files and what their changes do
-    StatusLine status;     // the session's messages and the line that shows them
+    EditorReload reload;     // the watched files and what their changes do
+    StatusLine status;       // the session's messages and the line that shows them
     EditorImported imported; // the conversion the document came from, until it is saved
 };
 
@@ -122,8 +122,7 @@ void PaintView(EditSession &session);
 // Draws the render queue as the options say, lit and fogged as in the view, through the given
 // camera: the model turned by angles (degrees about x, y, z) about its point `centre`, which is
 // put at the origin (where the camera looks).
-void DrawModelFramed(const DCamera &camera, const float angles[3], const float centre[3],
-                     const DDrawOptions &options);
+void DrawModelFramed(const DCamera &camera, const float angles[3], const float centre[3], const DDrawOptions &options);
 // Fixes the model's rotation in the view (degrees about x, y, z); null: it turns with time again.
 void SetModelAngles(const float *angles);
 

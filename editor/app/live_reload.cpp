@@ -7,8 +7,7 @@
 
 LiveReload::LiveReload(DTextureRegistry *reg, const EditorClock &clock, uint32_t retryMs)
     : registry(reg), retries(retryMs, 50), clock(clock)
-{
-}
+{}
 
 void LiveReload::SetShaderFile(const char *path, Handler reload)
 {
@@ -54,8 +53,7 @@ void LiveReload::Seen(const std::string &path)
 void LiveReload::Forget(const std::string &path)
 {
     for (size_t i = 0; i < seen.size(); i++)
-        if (seen[i].first == path)
-        {
+        if (seen[i].first == path) {
             seen.erase(seen.begin() + (long)i);
             return;
         }
@@ -64,8 +62,7 @@ void LiveReload::Forget(const std::string &path)
 void LiveReload::ReloadHeld(uint32_t nowMs)
 {
     for (const std::string *held : {&heldShader, &heldModel})
-        if (!held->empty())
-        {
+        if (!held->empty()) {
             retries.Changed(*held, nowMs);
             Seen(*held);
         }
@@ -87,10 +84,8 @@ bool LiveReload::Load(const std::string &path)
     bool isShader = !shaderFile.empty() && norm == QFileWatcher::Normalise(shaderFile.c_str());
     bool isModel = !modelFile.empty() && norm == QFileWatcher::Normalise(modelFile.c_str());
     bool done = true;
-    if (isShader || isModel)
-    {
-        if (hold && !forced)
-        {
+    if (isShader || isModel) {
+        if (hold && !forced) {
             (isShader ? heldShader : heldModel) = path;
             // Kept aside, not loaded: its time starts again when it is let through.
             Forget(path);
@@ -120,13 +115,11 @@ int LiveReload::Update(uint32_t nowMs)
     // The shader file goes first: a model reloaded with it links to the new shaders.
     std::vector<std::string> changed = watcher.Poll();
     std::stable_partition(changed.begin(), changed.end(), [this](const std::string &p) { return p == shaderFile; });
-    for (const std::string &path : changed)
-    {
+    for (const std::string &path : changed) {
         retries.Changed(path, nowMs);
         Seen(path);
     }
-    if (!retries.IsPending())
-    {
+    if (!retries.IsPending()) {
         forced = false;
         seen.clear();
         return 0;
@@ -135,8 +128,7 @@ int LiveReload::Update(uint32_t nowMs)
         const uint32_t start = (uint32_t)clock.NowMs();
         const bool ok = Load(path);
         for (const std::pair<std::string, uint32_t> &s : seen)
-            if (ok && s.first == path)
-            {
+            if (ok && s.first == path) {
                 loaded.push_back({path, s.second, (uint32_t)clock.NowMs() - start});
                 break;
             }
@@ -144,8 +136,7 @@ int LiveReload::Update(uint32_t nowMs)
             Forget(path);
         return ok;
     });
-    if (!retries.IsPending())
-    {
+    if (!retries.IsPending()) {
         forced = false;
         seen.clear();
     }

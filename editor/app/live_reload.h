@@ -89,7 +89,7 @@ struct EditorReload
     LiveReload *reloader = nullptr;
     std::string watchedShaders; // the document's file being watched
     std::string watchedModel;
-    long long updatedMs = 0; // when the last reloads were done, before the frame was painted
+    long long updatedMs = 0;                          // when the last reloads were done, before the frame was painted
     long long lastNotice = -100000, lastPictures = 0; // the held-changes notice, the picture scan
 };
 

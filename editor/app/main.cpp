@@ -1,12 +1,12 @@
 // Process entry: the command line chooses between the editor, the modes that run without a
 // window (shader checks, help), a picture of the 3D view and the contact sheet of the shaders.
 #include "core/check.h"
-#include "core/import_open.h"
 #include "core/cmdline.h"
-#include "editor.h"
-#include "version.h"
+#include "core/import_open.h"
 #include "core/open_paths.h"
 #include "core/work_folder.h"
+#include "editor.h"
+#include "version.h"
 
 #include "vireo/app.h"
 #include "vireo/platform/platform.h"
@@ -81,7 +81,8 @@ int main(int argc, char **argv)
     // A backend without a display server (named by LACQUER_PLATFORM) would run the editor where
     // nobody can see or use it.
     if (plat::OpenDisplay(nullptr) && plat::BackendIsOffscreen()) {
-        fprintf(stderr, "lacquer: the %s backend shows no windows: it draws only the pictures of --render and --sheet\n",
+        fprintf(stderr,
+                "lacquer: the %s backend shows no windows: it draws only the pictures of --render and --sheet\n",
                 plat::BackendName());
         return 1;
     }

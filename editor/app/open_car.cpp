@@ -1,14 +1,14 @@
 #include "open_car.h"
 
-#include "editor.h"
-#include "live_reload.h"
-#include "recovery.h"
 #include "commands.h"
 #include "core/import_open.h"
 #include "core/open_paths.h"
 #include "core/session.h"
 #include "core/userfiles.h"
 #include "core/work_folder.h"
+#include "editor.h"
+#include "live_reload.h"
+#include "recovery.h"
 
 #include "render/geode.h"
 #include "render/renderer.h"

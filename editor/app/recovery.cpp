@@ -43,13 +43,11 @@ void EditorOfferRecovery(EditSession &session)
     const FoundJournal found = FindJournal(j->PathFor(file), QAbsolutePath(file), doc.GetText());
     if (found.state == FoundJournal::NONE)
         return;
-    if (found.state == FoundJournal::UNUSABLE)
-    {
+    if (found.state == FoundJournal::UNUSABLE) {
         SetAside(found, file, ("can't be used (" + found.problem + ")").c_str());
         return;
     }
-    if (found.Steps() == 0)
-    {
+    if (found.Steps() == 0) {
         // Ended before its first change was whole: nothing in it to give back.
         if (found.complete)
             std::remove(found.path.c_str());
@@ -59,10 +57,8 @@ void EditorOfferRecovery(EditSession &session)
     }
     // Asked over the car as its file has it, drawn once: the view has shown nothing yet at start.
     EditorRedrawView();
-    switch (AskRecoverChanges(RecoveryQuestion(found, file), RecoveryNotes(found)))
-    {
-    case RECOVER_CHANGES:
-    {
+    switch (AskRecoverChanges(RecoveryQuestion(found, file), RecoveryNotes(found))) {
+    case RECOVER_CHANGES: {
         j->ReplaceFound(found.path);
         std::string problems;
         const int applied = session.Recover(found.contents.steps, problems);

@@ -63,8 +63,7 @@ bool ReloadModel(EditSession &session, const std::string &path)
     std::string madeFromMaterial;
     for (int i = 0; shader && i < editor.queue->GetItemCount(); i++) {
         DRenderItem *item = editor.queue->GetItem(i);
-        if (item && item->shader == shader && (item->flags & DRI_OWNS_SHADER) && item->geob &&
-            item->geob->geode == old)
+        if (item && item->shader == shader && (item->flags & DRI_OWNS_SHADER) && item->geob && item->geob->geode == old)
             madeFromMaterial = shader->GetName() ? shader->GetName() : "";
     }
     if (old)

@@ -1,20 +1,20 @@
 // Start-up from the settings to the running loop, model loading, and the exit callback.
-#include "editor.h"
 #include "commands.h"
+#include "core/messages.h"
+#include "core/open_paths.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/userfiles.h"
+#include "core/work_folder.h"
+#include "editor.h"
 #include "live_reload.h"
 #include "open_car.h"
 #include "recovery.h"
 #include "session_host.h"
-#include "core/messages.h"
-#include "core/session.h"
 #include "ui/chooser_dialog.h"
 #include "ui/panels.h"
-#include "core/settings.h"
 #include "ui/statusline.h"
 #include "version.h"
-#include "core/open_paths.h"
-#include "core/userfiles.h"
-#include "core/work_folder.h"
 #include "view/window_fit.h"
 
 #include "render/fps.h"
@@ -92,8 +92,9 @@ static void FitWindowToScreen()
     const bool interactive = editor.start.interactive;
     EditorSettingsFiles &settings = editor.settings;
     const bool bounded = interactive && plat::ScreenWorkArea(work.x, work.y, work.width, work.height);
-    const StartWindow fit = FitStartWindow(settings.RootRect(), settings.ViewRect(), settings.ModHasSettings(),
-                                           interactive ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
+    const StartWindow fit =
+        FitStartWindow(settings.RootRect(), settings.ViewRect(), settings.ModHasSettings(),
+                       interactive ? RememberedWindow() : QRect(0, 0, 0, 0), bounded ? &work : nullptr);
     settings.SetStartRects(fit.root, fit.view);
 }
 
@@ -159,11 +160,8 @@ void EditorInit()
     editor.sessionHost = new EditorSessionHost(*editor.session, editor.titleBar);
     editor.chooser = new DialogChooser();
     const DocumentButton documentButtons[PANEL_DOCUMENT_BUTTONS] = {
-        {"*Load shader", EditorLoadShader},
-        {"Save shader", [] { EditorSave(); }},
-        {"Open...", EditorOpenDialog},
-        {"Recent...", EditorOpenRecent},
-        {"Save as...", [] { EditorSaveAs(); }},
+        {"*Load shader", EditorLoadShader}, {"Save shader", [] { EditorSave(); }},  {"Open...", EditorOpenDialog},
+        {"Recent...", EditorOpenRecent},    {"Save as...", [] { EditorSaveAs(); }},
     };
     editor.panels = new EditorPanels(editor.app->GetShell(), *editor.session, *editor.chooser, documentButtons);
     editor.app->SetExitProc(EditorExit);

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-ChooserColumn::ChooserColumn() : title("<column>"), count(0), preselected(0), chosen(-1), number(nullptr) {}
+ChooserColumn::ChooserColumn() : title("<column>"), count(0), preselected(0), chosen(-1), number(nullptr)
+{}
 
 bool ChooserColumn::Add(const char *label, const char *key, bool dimmed)
 {
@@ -66,8 +67,7 @@ bool ParseTypedNumber(const char *text, float &value)
         return false;
     char buf[64];
     int n = 0, digits = 0, points = 0;
-    for (const char *p = text; *p; p++)
-    {
+    for (const char *p = text; *p; p++) {
         char c = *p == ',' ? '.' : *p;
         if (c == '-' && p != text)
             return false;
@@ -93,8 +93,7 @@ void FillNumberColumn(ChooserColumn &column, ChooserNumber &number, const float 
     column.number = &number;
     column.preselected = -1;
     // The labels and keys must outlive the column: keep them with the column.
-    for (int i = 0; i < count && i < CHOOSER_MAX_ENTRIES; i++)
-    {
+    for (int i = 0; i < count && i < CHOOSER_MAX_ENTRIES; i++) {
         FormatChooserNumber(common[i], number.decimals, column.numberTexts[i], sizeof column.numberTexts[i]);
         column.Add(column.numberTexts[i], column.numberTexts[i]);
         if (column.preselected < 0 && std::fabs(common[i] - number.value) < 0.5f / ChooserNumberScale(number.decimals))

@@ -14,9 +14,9 @@ public:
     // Milliseconds since the clock was made; never goes back.
     long long NowMs() const
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     }
+
 private:
     std::chrono::steady_clock::time_point start;
 };

@@ -48,9 +48,8 @@ bool ApplyAngles(CommandLine &out, const std::string &text, std::string &error)
 {
     size_t a = text.find(','), b = a == std::string::npos ? a : text.find(',', a + 1);
     float v[3];
-    if (b == std::string::npos || text.find(',', b + 1) != std::string::npos ||
-        !ParseFloat(text.substr(0, a), v[0]) || !ParseFloat(text.substr(a + 1, b - a - 1), v[1]) ||
-        !ParseFloat(text.substr(b + 1), v[2])) {
+    if (b == std::string::npos || text.find(',', b + 1) != std::string::npos || !ParseFloat(text.substr(0, a), v[0]) ||
+        !ParseFloat(text.substr(a + 1, b - a - 1), v[1]) || !ParseFloat(text.substr(b + 1), v[2])) {
         error = "takes three numbers of degrees RX,RY,RZ, not '" + text + "'";
         return false;
     }
@@ -100,8 +99,8 @@ constexpr Option OPTIONS[] = {
      "FILE:LINE: warning: MESSAGE for each problem;\n"
      "exit status 0 without warnings, 1 with warnings, 2 for an unreadable file",
      nullptr},
-    {"--render", "OUT.png", CommandLine::RENDER, 0, "[PATH...]", "draw the 3D view once into a PNG file, without a window",
-     ApplyRender},
+    {"--render", "OUT.png", CommandLine::RENDER, 0, "[PATH...]",
+     "draw the 3D view once into a PNG file, without a window", ApplyRender},
     {"--sheet", "OUT.png", CommandLine::SHEET, 0, "[PATH...]",
      "draw a contact sheet into a PNG file: one row per shader of the\n"
      "shader file with its name, its layers and the model's parts that use it",
@@ -110,7 +109,8 @@ constexpr Option OPTIONS[] = {
      "fix the model's rotation, in degrees", ApplyAngles},
     {"--layer", "N", CommandLine::EDIT, VIEW_MODES, nullptr, "edit layer N (from 0)", ApplyLayer},
     {"--shader", "NAME", CommandLine::EDIT, VIEW_MODES, nullptr, "edit the shader NAME", ApplyShader},
-    {"--version", nullptr, CommandLine::VERSION, 0, nullptr, "print the version and the commit it was built from", nullptr},
+    {"--version", nullptr, CommandLine::VERSION, 0, nullptr, "print the version and the commit it was built from",
+     nullptr},
     {"--help", nullptr, CommandLine::HELP, 0, nullptr, "print this text", nullptr},
     {"-h", nullptr, CommandLine::HELP, 0, nullptr, "the same as --help", nullptr},
 };
@@ -151,7 +151,7 @@ bool Refuse(CommandLine &out, const std::string &why)
 bool ParseCommandLine(int argc, const char *const *argv, CommandLine &out)
 {
     out = CommandLine();
-    const Option *chosen = nullptr; // the option that chose the mode
+    const Option *chosen = nullptr;       // the option that chose the mode
     std::vector<const Option *> settings; // the options that only set something, in order
     bool help = false;
     bool optionsEnd = false;

@@ -16,8 +16,8 @@ struct EditorOptions
     std::string sheetPath;  // --sheet OUT.png: a contact sheet of the shader file's shaders
     bool haveAngles = false;
     float angles[3] = {0.0f, 0.0f, 0.0f};
-    int layer = -1;         // -1: the editor's own choice (the first layer)
-    std::string shader;     // empty: the model's first shader
+    int layer = -1;     // -1: the editor's own choice (the first layer)
+    std::string shader; // empty: the model's first shader
 };
 
 // The most a layer number may say; the shader's own count is checked when it is applied.
@@ -27,11 +27,11 @@ struct CommandLine
 {
     enum Mode
     {
-        EDIT,   // the interactive editor
-        CHECK,  // --check FILE.shd...: print the problems of shader files, no window
-        HELP,   // --help: print the usage text
-        RENDER, // --render OUT.png: the 3D view drawn once into a PNG file
-        SHEET,  // --sheet OUT.png: a contact sheet of the shaders into a PNG file
+        EDIT,    // the interactive editor
+        CHECK,   // --check FILE.shd...: print the problems of shader files, no window
+        HELP,    // --help: print the usage text
+        RENDER,  // --render OUT.png: the 3D view drawn once into a PNG file
+        SHEET,   // --sheet OUT.png: a contact sheet of the shaders into a PNG file
         VERSION, // --version: print the version and the commit the program was built from
     };
     Mode mode = EDIT;

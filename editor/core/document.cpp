@@ -61,7 +61,8 @@ bool WriteFileAtomic(const std::string &given, const std::string &data, std::str
     return true;
 }
 
-ShaderDocument::ShaderDocument() : undoAt(0), nextId(1) {}
+ShaderDocument::ShaderDocument() : undoAt(0), nextId(1)
+{}
 
 DShader *ShaderDocument::GetShader(int i) const
 {
@@ -76,8 +77,8 @@ int ShaderDocument::IndexOf(const DShader *shader) const
     return -1;
 }
 
-bool ShaderDocument::Parse(const char *file, const std::string &folder, std::string &newText,
-                           std::vector<Parsed> &out, std::string &error, DShaderDiagnostics *diagnostics) const
+bool ShaderDocument::Parse(const char *file, const std::string &folder, std::string &newText, std::vector<Parsed> &out,
+                           std::string &error, DShaderDiagnostics *diagnostics) const
 {
     if (!file || !*file) {
         error = "no file given";

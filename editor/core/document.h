@@ -127,12 +127,12 @@ public:
 private:
     struct Shader
     {
-        std::string group; // "shader_<name>"
-        DShader *shader;   // in the render queue
+        std::string group;  // "shader_<name>"
+        DShader *shader;    // in the render queue
         DShaderState saved; // as the file says; origins are layer ids
         DShaderState now;
         int fileIds[DSHADER_MAX_LAYERS]; // the layer id in each layer group of the file
-        bool inFile = true; // false for an adopted shader until it is first saved
+        bool inFile = true;              // false for an adopted shader until it is first saved
     };
     struct Step
     {

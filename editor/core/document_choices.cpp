@@ -47,8 +47,7 @@ bool ChooseRecentFile(Chooser &chooser, const std::vector<std::string> &files,
     if (c.preselected < 0)
         c.preselected = 0;
     ChooserColumn *cols[1] = {&c};
-    if (!chooser.Choose("Recent files.", "Select a file to open (greyed: no longer there).", 1, cols) ||
-        c.Chosen() < 0)
+    if (!chooser.Choose("Recent files.", "Select a file to open (greyed: no longer there).", 1, cols) || c.Chosen() < 0)
         return false;
     path = *paths[(size_t)c.Chosen()];
     return true;

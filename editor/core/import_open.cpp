@@ -41,10 +41,10 @@ std::string ImporterMessage(const std::string &output)
 
 bool IsInterchangeModel(const std::string &path)
 {
-    static const char *const kExtensions[] = {".obj", ".gltf", ".glb", ".fbx", ".dae", ".3ds", ".ply", ".stl",
-                                              ".off", ".x",    ".ase", ".lwo", ".lws", ".ms3d", ".md2", ".md3",
-                                              ".md5mesh", ".smd", ".ac", ".blend", ".b3d", ".q3o", ".ter", ".nff",
-                                              ".xgl", ".zgl", ".irrmesh", ".ogex", ".3mf", ".cob", ".raw"};
+    static const char *const kExtensions[] = {
+        ".obj", ".gltf", ".glb",  ".fbx", ".dae",     ".3ds",     ".ply", ".stl", ".off",   ".x",   ".ase",
+        ".lwo", ".lws",  ".ms3d", ".md2", ".md3",     ".md5mesh", ".smd", ".ac",  ".blend", ".b3d", ".q3o",
+        ".ter", ".nff",  ".xgl",  ".zgl", ".irrmesh", ".ogex",    ".3mf", ".cob", ".raw"};
     std::string ext = Lower(fs::path(path).extension().string());
     for (const char *e : kExtensions)
         if (ext == e)
@@ -159,8 +159,7 @@ bool PlaceImported(const std::string &folder, const std::string &model, const st
         return false;
     }
     // That folder goes once the conversion is saved.
-    if (fs::equivalent(from, to, ec))
-    {
+    if (fs::equivalent(from, to, ec)) {
         error = "that is the editor's own folder for the conversion; choose another folder";
         return false;
     }

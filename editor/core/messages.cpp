@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
-void MessageList::Add(MessageLevel level, const std::string &text, const std::string &file, int line,
-                      long long clockMs, long long wallSecs)
+void MessageList::Add(MessageLevel level, const std::string &text, const std::string &file, int line, long long clockMs,
+                      long long wallSecs)
 {
     EditorMessage m;
     m.level = level;

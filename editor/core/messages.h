@@ -18,18 +18,18 @@ enum MessageLevel
 struct EditorMessage
 {
     MessageLevel level;
-    std::string text;     // one line
-    std::string file;     // the file it is about, or empty
-    int line = 0;         // its line in that file, 0 when not known
-    long long clockMs;    // when it came, on the caller's steady clock (for "recent")
-    long long wallSecs;   // when it came, in seconds of the calendar (for the list)
-    bool seen = false;    // the list window was opened since it came
+    std::string text;   // one line
+    std::string file;   // the file it is about, or empty
+    int line = 0;       // its line in that file, 0 when not known
+    long long clockMs;  // when it came, on the caller's steady clock (for "recent")
+    long long wallSecs; // when it came, in seconds of the calendar (for the list)
+    bool seen = false;  // the list window was opened since it came
 };
 
 class MessageList
 {
 public:
-    static constexpr int LIMIT = 200; // older messages are dropped
+    static constexpr int LIMIT = 200;      // older messages are dropped
     static constexpr int RECENT_MS = 5000; // how long a message counts as recent
 
     // Adds a message (the text cut at its first line end). The same message as the last one

@@ -103,8 +103,7 @@ std::string Quoted(const std::string &path)
 
 } // namespace
 
-bool ResolveOpenPaths(const std::vector<std::string> &paths, const std::string &cwd, OpenPaths &out,
-                      std::string &error)
+bool ResolveOpenPaths(const std::vector<std::string> &paths, const std::string &cwd, OpenPaths &out, std::string &error)
 {
     out = OpenPaths();
     if (paths.size() > 2) {

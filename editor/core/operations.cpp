@@ -111,17 +111,23 @@ std::vector<std::string> PicturesIn(const std::string &folder)
 }
 
 const Operation GLOBAL_OPERATIONS[] = {
-    {"Culling", ChooseCulling},   {"Fog", ChooseFog},           {"Sky", ChooseSky},
-    {"Shader...", ChooseShader},  {"Add layer", AddLayer},      {"Delete layer", DeleteLayer},
-    {"Layer up", MoveLayerUp},    {"Layer down", MoveLayerDown},
+    {"Culling", ChooseCulling}, {"Fog", ChooseFog},
+    {"Sky", ChooseSky},         {"Shader...", ChooseShader},
+    {"Add layer", AddLayer},    {"Delete layer", DeleteLayer},
+    {"Layer up", MoveLayerUp},  {"Layer down", MoveLayerDown},
 };
 
 const Operation LAYER_OPERATIONS[] = {
-    {"Blend function", ChooseBlendFunction}, {"No blend func", SetNoBlendFunction},
-    {"Texture env", ChooseTextureEnvironment}, {"Map...", ChooseMap},
-    {"Filtering", ChooseFiltering},           {"Depth", ChooseDepth},
-    {"Alpha test", ChooseAlphaTest},          {"Texgen", ChooseTexgen},
-    {"Texture scale", ChooseTextureScale},    {"Material", ChooseMaterial},
+    {"Blend function", ChooseBlendFunction},
+    {"No blend func", SetNoBlendFunction},
+    {"Texture env", ChooseTextureEnvironment},
+    {"Map...", ChooseMap},
+    {"Filtering", ChooseFiltering},
+    {"Depth", ChooseDepth},
+    {"Alpha test", ChooseAlphaTest},
+    {"Texgen", ChooseTexgen},
+    {"Texture scale", ChooseTextureScale},
+    {"Material", ChooseMaterial},
 };
 
 } // namespace

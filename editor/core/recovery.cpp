@@ -12,15 +12,13 @@ FoundJournal ExamineJournal(const std::string &bytes, const std::string &documen
 {
     FoundJournal f;
     f.state = FoundJournal::FOUND;
-    if (!ReadJournal(bytes, f.contents))
-    {
+    if (!ReadJournal(bytes, f.contents)) {
         f.state = FoundJournal::UNUSABLE;
         f.problem = f.contents.problem;
         f.contents = JournalContents();
         return f;
     }
-    if (f.contents.header.document != document)
-    {
+    if (f.contents.header.document != document) {
         // Two paths with the same file name: the journal belongs to the other.
         f.state = FoundJournal::UNUSABLE;
         f.problem = "it is the journal of " + f.contents.header.document;
@@ -41,13 +39,10 @@ FoundJournal FindJournal(const std::string &journalPath, const std::string &docu
     if (journalPath.empty() || !std::filesystem::exists(journalPath, ec))
         return f;
     std::string bytes, error;
-    if (!ReadWholeFile(journalPath, bytes, error))
-    {
+    if (!ReadWholeFile(journalPath, bytes, error)) {
         f.state = FoundJournal::UNUSABLE;
         f.problem = error;
-    }
-    else
-    {
+    } else {
         f = ExamineJournal(bytes, document, text);
     }
     f.path = journalPath;
@@ -57,13 +52,11 @@ FoundJournal FindJournal(const std::string &journalPath, const std::string &docu
 std::string SetJournalAside(const std::string &path, std::string &error)
 {
     std::error_code ec;
-    for (int n = 1; n < 1000; n++)
-    {
+    for (int n = 1; n < 1000; n++) {
         const std::string aside = path + ".aside" + (n > 1 ? std::to_string(n) : "");
         if (std::filesystem::exists(aside, ec))
             continue;
-        if (std::rename(path.c_str(), aside.c_str()) != 0)
-        {
+        if (std::rename(path.c_str(), aside.c_str()) != 0) {
             error = "can't rename " + path + ": " + strerror(errno);
             return std::string();
         }

@@ -20,10 +20,7 @@ namespace {
 class MessagesAbout
 {
 public:
-    MessagesAbout(SessionHost *host, const char *file, int line) : host(host)
-    {
-        host->BeginMessagesAbout(file, line);
-    }
+    MessagesAbout(SessionHost *host, const char *file, int line) : host(host) { host->BeginMessagesAbout(file, line); }
     ~MessagesAbout() { host->EndMessagesAbout(); }
 
 private:
@@ -32,7 +29,8 @@ private:
 
 } // namespace
 
-EditSession::EditSession(DShaderRender *q) : queue(q), host(&quietHost), shader(nullptr), layer(0) {}
+EditSession::EditSession(DShaderRender *q) : queue(q), host(&quietHost), shader(nullptr), layer(0)
+{}
 
 void EditSession::AddListener(SessionListener *l)
 {

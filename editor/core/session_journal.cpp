@@ -12,8 +12,7 @@
 #include <filesystem>
 
 SessionJournal::SessionJournal(const std::string &dir) : folder(dir), now([] { return (int64_t)std::time(nullptr); })
-{
-}
+{}
 
 std::string SessionJournal::PathFor(const std::string &shaderFile) const
 {
@@ -37,14 +36,12 @@ void SessionJournal::Saved(const ShaderDocument &doc)
 
 void SessionJournal::Track(const ShaderDocument &doc, bool newText)
 {
-    if (!counted || newText)
-    {
+    if (!counted || newText) {
         changed = doc.ChangedShaders();
         counted = true;
         return;
     }
-    for (int i : doc.LastChanged())
-    {
+    for (int i : doc.LastChanged()) {
         auto at = std::lower_bound(changed.begin(), changed.end(), i);
         const bool listed = at != changed.end() && *at == i, differs = doc.ShaderChanged(i);
         if (differs && !listed)
@@ -75,8 +72,7 @@ bool SessionJournal::Start(const ShaderDocument &doc, std::string &error)
     const std::string path = PathFor(doc.GetPath());
     std::error_code ec;
     // A journal left by another run and not recovered is the user's work: it goes aside.
-    if (path != own && path != found && std::filesystem::exists(path, ec))
-    {
+    if (path != own && path != found && std::filesystem::exists(path, ec)) {
         std::string why;
         const std::string aside = SetJournalAside(path, why);
         if (aside.empty())
@@ -102,8 +98,7 @@ bool SessionJournal::StepBytes(JournalStep step, std::string &bytes)
     // A shader the file format cannot say (no save could write it either) is left out, so that
     // the others stay safe.
     std::vector<JournalShader> kept;
-    for (const JournalShader &s : step.shaders)
-    {
+    for (const JournalShader &s : step.shaders) {
         JournalStep one;
         one.shaders.push_back(s);
         if (JournalStepBytes(one, bytes, error))
@@ -120,16 +115,14 @@ void SessionJournal::Stepped(const ShaderDocument &doc, const char *what, bool n
     if (folder.empty() || !*doc.GetPath())
         return;
     Track(doc, newText);
-    if (changed.empty())
-    {
+    if (changed.empty()) {
         Discard();
         return;
     }
     std::string error;
     bool ok = true;
     const std::vector<int> *shaders = &doc.LastChanged();
-    if (!journal.IsOpen() || newText || restart)
-    {
+    if (!journal.IsOpen() || newText || restart) {
         // A new journal begins at the file's text: it takes every shader changed against it.
         ok = Start(doc, error);
         shaders = &changed;
@@ -138,12 +131,9 @@ void SessionJournal::Stepped(const ShaderDocument &doc, const char *what, bool n
     if (ok && StepBytes(doc.JournalStepOf(*shaders, what, now()), bytes))
         ok = journal.AppendBytes(bytes, error);
     restart = !ok;
-    if (ok)
-    {
+    if (ok) {
         warned = false;
-    }
-    else if (!warned)
-    {
+    } else if (!warned) {
         QWarn("Unsaved changes are not kept safe from a crash: %s", error.c_str());
         warned = true;
     }

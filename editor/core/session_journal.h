@@ -20,7 +20,7 @@ class ShaderDocument;
 
 class SessionJournal
 {
-  public:
+public:
     // folder: where the journals live; empty: nothing is journaled (pictures, no settings folder).
     explicit SessionJournal(const std::string &folder);
 
@@ -48,7 +48,7 @@ class SessionJournal
     // The time written into the journal, in seconds since 1970 (the system's clock by default).
     void SetClock(const std::function<int64_t()> &clock) { now = clock; }
 
-  private:
+private:
     SessionJournal(const SessionJournal &) = delete;
     SessionJournal &operator=(const SessionJournal &) = delete;
 

@@ -12,12 +12,12 @@ struct SheetLayout
     static const int MAX_SIDE = 65535;       // the most a PNG side may be here
     static const long MAX_PIXELS = 1L << 26; // 256 MB of RGBA at most
 
-    int rows = 0;    // one per shader
-    int columns = 0; // layer cells per row: the most layers of any shader, at least one
-    int cell = 0;    // side of the model and layer cells
-    int nameW = 0;   // width of the name column
-    int gap = 8;     // between cells and around the edges
-    int titleH = 0;  // the title band
+    int rows = 0;     // one per shader
+    int columns = 0;  // layer cells per row: the most layers of any shader, at least one
+    int cell = 0;     // side of the model and layer cells
+    int nameW = 0;    // width of the name column
+    int gap = 8;      // between cells and around the edges
+    int titleH = 0;   // the title band
     int captionH = 0; // the line under each layer cell naming its map
     int width = 0, height = 0;
 

@@ -47,9 +47,8 @@ namespace {
 // the value and start another key).
 bool Storable(const std::string &path)
 {
-    return !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
-        return (unsigned char)c < 0x20 || c == 0x7f;
-    });
+    return !path.empty() &&
+           std::none_of(path.begin(), path.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The command-line options applied to the running editor, and "--render": the 3D view drawn
 // once and written as a PNG file, with no loop and no window shown.
+#include "app/editor.h"
 #include "core/cmdline.h"
 #include "core/session.h"
-#include "app/editor.h"
-#include "png_write.h"
 #include "core/shadernames.h"
+#include "png_write.h"
 
 #include "render/shader.h"
 #include "render/shaderrender.h"

@@ -26,18 +26,19 @@ static void AppendBytes(png_structp png, png_bytep data, png_size_t size)
         png_error(png, "out of memory"); // outside the handler: the jump leaves nothing behind
 }
 
-static void FlushNothing(png_structp) {}
+static void FlushNothing(png_structp)
+{}
 
 // The header and the rows; false when libpng gave up. Nothing is changed after setjmp that the
 // error path reads.
-static bool EncodeImage(png_structp png, png_infop info, std::vector<uint8_t> *out, const uint8_t *rgba,
-                        int width, int height, uint8_t *row)
+static bool EncodeImage(png_structp png, png_infop info, std::vector<uint8_t> *out, const uint8_t *rgba, int width,
+                        int height, uint8_t *row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, AppendBytes, FlushNothing);
-    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; y++) {
         // Top row first; GL rows are bottom-up.

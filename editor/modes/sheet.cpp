@@ -3,13 +3,13 @@
 // own drawing code, read back and put in its place in a picture in memory, so the sheet may be
 // larger than the view and needs nothing the view does not have.
 #include "app/editor.h"
-#include "png_write.h"
+#include "core/cmdline.h"
 #include "core/session.h"
 #include "core/shadernames.h"
 #include "core/sheet_frame.h"
 #include "core/sheet_layout.h"
+#include "png_write.h"
 #include "view/thumbnails.h"
-#include "core/cmdline.h"
 
 #include "render/camera.h"
 #include "render/geode.h"
@@ -19,9 +19,9 @@
 #include "vireo/app.h"
 #include "vireo/canvas.h"
 #include "vireo/file.h"
-#include "vireo/info.h"
 #include "vireo/font.h"
 #include "vireo/gl.h"
+#include "vireo/info.h"
 #include "vireo/platform/platform.h"
 #include "vireo/window.h"
 

@@ -56,8 +56,8 @@ QRect ChooserRect(int count, ChooserColumn *const *columns, int rootWidth, int r
     return QDialog::FitInside(r, rootWidth, rootHeight);
 }
 
-QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt,
-                               int count, ChooserColumn **cols)
+QChooserDialog::QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt, int count,
+                               ChooserColumn **cols)
     : QDialog(parent, r, title), okButton(nullptr), cancelButton(nullptr), promptLabel(nullptr),
       columnCount(count < 0 ? 0 : (count > CHOOSER_MAX_COLUMNS ? CHOOSER_MAX_COLUMNS : count)), columns(cols)
 {
@@ -121,8 +121,8 @@ bool QChooserDialog::ProcessEvent(QEvent *event)
     bool activated = false;
     for (int i = 0; i < columnCount && event->type == EV_NOTIFY && event->code == LISTBOX_ACTIVATED; i++)
         activated = activated || event->target == lists[i];
-    if ((event->type == EV_NOTIFY && event->target == okButton) || (event->type == EV_KEYPRESS && event->code == QKEY_RETURN) ||
-        activated) {
+    if ((event->type == EV_NOTIFY && event->target == okButton) ||
+        (event->type == EV_KEYPRESS && event->code == QKEY_RETURN) || activated) {
         if (CanTakeChoices()) {
             TakeChoices();
             EndModal(1);

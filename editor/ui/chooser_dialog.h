@@ -24,8 +24,8 @@ QRect ChooserRect(int count, ChooserColumn *const *columns, int rootWidth, int r
 class QChooserDialog : public QDialog
 {
 public:
-    QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt,
-                   int columnCount, ChooserColumn **columns);
+    QChooserDialog(QWindow *parent, const QRect &r, const char *title, const char *prompt, int columnCount,
+                   ChooserColumn **columns);
     ~QChooserDialog() override;
     bool ProcessEvent(QEvent *event) override;
     // Runs the dialog modally: 1 for OK, 2 for Cancel.

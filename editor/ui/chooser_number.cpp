@@ -17,8 +17,7 @@ const int LOG_STEPS_PER_DOUBLING = 100, LOG_DOUBLINGS = 8;
 } // namespace
 
 ChooserNumberControl::ChooserNumberControl(QWindow *dialog, int x, int y, int width, ChooserColumn *c)
-    : column(c), list(nullptr), slider(nullptr), field(nullptr), value(c->number ? c->number->value : 0),
-      changed(false)
+    : column(c), list(nullptr), slider(nullptr), field(nullptr), value(c->number ? c->number->value : 0), changed(false)
 {
     const ChooserNumber *n = c->number;
     list = new QListBox(dialog, QRect(x, y, width, 150));
@@ -28,12 +27,9 @@ ChooserNumberControl::ChooserNumberControl(QWindow *dialog, int x, int y, int wi
     if (c->preselected >= 0)
         list->SelectVisible(c->preselected);
     slider = new QProp(dialog, QRect(x, y + 156, width, 18), PROP_HORIZONTAL);
-    if (n && n->logarithmic)
-    {
+    if (n && n->logarithmic) {
         slider->SetRange(0, LOG_STEPS_PER_DOUBLING * LOG_DOUBLINGS);
-    }
-    else
-    {
+    } else {
         const float scale = ChooserNumberScale(n ? n->decimals : 0);
         slider->SetRange((int)std::lround((n ? n->minimum : 0) * scale),
                          (int)std::lround((n ? n->maximum : 1) * scale));
@@ -54,8 +50,7 @@ ChooserNumberControl::~ChooserNumberControl()
 int ChooserNumberControl::SliderPosition(float v) const
 {
     const ChooserNumber *n = column->number;
-    if (n && n->logarithmic)
-    {
+    if (n && n->logarithmic) {
         const float lowest = n->maximum / (1 << LOG_DOUBLINGS);
         if (!(v > lowest))
             return 0;
@@ -69,8 +64,7 @@ float ChooserNumberControl::SliderValue(int position) const
     const ChooserNumber *n = column->number;
     if (!n)
         return (float)position;
-    if (n->logarithmic)
-    {
+    if (n->logarithmic) {
         const float lowest = n->maximum / (1 << LOG_DOUBLINGS);
         return RoundChooserNumber(lowest * std::exp2((float)position / LOG_STEPS_PER_DOUBLING), n->decimals);
     }
@@ -89,10 +83,8 @@ void ChooserNumberControl::MatchList()
 {
     const ChooserNumber *n = column->number;
     const float half = 0.5f / ChooserNumberScale(n ? n->decimals : 0);
-    for (int i = 0; i < column->count; i++)
-    {
-        if (std::fabs((float)atof(column->keys[i]) - value) < half)
-        {
+    for (int i = 0; i < column->count; i++) {
+        if (std::fabs((float)atof(column->keys[i]) - value) < half) {
             if (list->GetSelected() != i)
                 list->SelectVisible(i);
             return;
@@ -104,11 +96,9 @@ void ChooserNumberControl::MatchList()
 bool ChooserNumberControl::HandleEvent(QEvent *event)
 {
     const ChooserNumber *n = column->number;
-    if (event->target == list && event->type == EV_NOTIFY)
-    {
+    if (event->target == list && event->type == EV_NOTIFY) {
         int i = list->GetSelected();
-        if (i >= 0 && i < column->count && std::fabs((float)atof(column->keys[i]) - value) > 0)
-        {
+        if (i >= 0 && i < column->count && std::fabs((float)atof(column->keys[i]) - value) > 0) {
             value = (float)atof(column->keys[i]);
             changed = true;
             slider->SetValue(SliderPosition(value));
@@ -116,12 +106,10 @@ bool ChooserNumberControl::HandleEvent(QEvent *event)
         }
         return true;
     }
-    if (event->target == slider && (event->type == EV_VALUE || event->type == EV_NOTIFY))
-    {
+    if (event->target == slider && (event->type == EV_VALUE || event->type == EV_NOTIFY)) {
         int pos = slider->GetValue();
         // A click that leaves the knob where the kept value sits does not change the value.
-        if (pos != SliderPosition(value))
-        {
+        if (pos != SliderPosition(value)) {
             value = SliderValue(pos);
             changed = true;
             MatchList();
@@ -129,13 +117,11 @@ bool ChooserNumberControl::HandleEvent(QEvent *event)
         }
         return true;
     }
-    if (event->target == field && event->type == EV_VALUE)
-    {
+    if (event->target == field && event->type == EV_VALUE) {
         float typed = 0;
         const bool ok = n && ParseTypedNumber(field->GetText(), typed) && typed >= n->minimum && typed <= n->maximum;
         field->SetWrong(!ok);
-        if (ok)
-        {
+        if (ok) {
             value = RoundChooserNumber(typed, n->decimals);
             changed = true;
             slider->SetValue(SliderPosition(value));
@@ -161,8 +147,7 @@ bool ChooserNumberControl::IsValid(char *reason, int size) const
 
 void ChooserNumberControl::Commit()
 {
-    if (column->number)
-    {
+    if (column->number) {
         column->number->changed = changed;
         if (changed)
             column->number->value = value;

@@ -6,8 +6,8 @@
 #include "vireo/app.h"
 #include "vireo/dialog.h"
 #include "vireo/event.h"
-#include "vireo/font.h"
 #include "vireo/filedlg.h"
+#include "vireo/font.h"
 #include "vireo/widgets.h"
 #include "vireo/xwindow.h"
 
@@ -118,8 +118,8 @@ bool RunFileDialog(const char *title, const char *key, const std::string &folder
 }
 
 const plat::FileFilter kOpenFilters[] = {
-    {"Models (*.kmf, *.obj, *.gltf, ...)",
-     "*.kmf;*.obj;*.gltf;*.glb;*.fbx;*.dae;*.3ds;*.ply;*.stl;*.off;*.x;*.ase;*.lwo;*.ms3d;*.md2;*.md3;*.ac;*.blend;*.b3d;*.3mf"},
+    {"Models (*.kmf, *.obj, *.gltf, ...)", "*.kmf;*.obj;*.gltf;*.glb;*.fbx;*.dae;*.3ds;*.ply;*.stl;*.off;*.x;*.ase;*."
+                                           "lwo;*.ms3d;*.md2;*.md3;*.ac;*.blend;*.b3d;*.3mf"},
     {"Shader files (*.shd)", "*.shd"},
     {"All files", "*"},
 };
@@ -130,7 +130,8 @@ const plat::FileFilter kModelFilters[] = {{"Models (*.kmf)", "*.kmf"}, {"All fil
 
 SaveChangesAnswer AskSaveChanges(const std::string &name)
 {
-    static constexpr QuestionDialog::Answer answers[] = {{"Save", QKEY_RETURN}, {"Discard", 'D'}, {"Cancel", QKEY_ESCAPE}};
+    static constexpr QuestionDialog::Answer answers[] = {
+        {"Save", QKEY_RETURN}, {"Discard", 'D'}, {"Cancel", QKEY_ESCAPE}};
     const int answer = Ask("Unsaved changes", "Save changes to " + name + "?", answers, 3);
     return answer == 0 ? SaveChangesAnswer::Save : answer == 2 ? SaveChangesAnswer::Keep : SaveChangesAnswer::Discard;
 }

@@ -9,14 +9,13 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 const int MARGIN = 12, TEXT_TOP = 40, BUTTON_W = 100, BUTTON_H = 40;
 
 class RecoverDialog : public QDialog
 {
-  public:
+public:
     RecoverDialog(QWindow *parent, const QRect &r, const std::string &text) : QDialog(parent, r, "Unsaved changes")
     {
         label = new QLabel(this, QRect(MARGIN, TEXT_TOP, 0, 0), text.c_str());
@@ -37,25 +36,21 @@ class RecoverDialog : public QDialog
 
     bool ProcessEvent(QEvent *event) override
     {
-        if (event->type == EV_NOTIFY && (event->target == recover || event->target == discard))
-        {
+        if (event->type == EV_NOTIFY && (event->target == recover || event->target == discard)) {
             EndModal(event->target == recover ? RECOVER_CHANGES : DISCARD_CHANGES);
             return true;
         }
-        if (event->type == EV_CLOSE)
-        {
+        if (event->type == EV_CLOSE) {
             EndModal(RECOVER_LATER);
             return true;
         }
-        if (event->type == EV_KEYPRESS)
-        {
+        if (event->type == EV_KEYPRESS) {
             const int key = QKeyOf(event->code);
             const int answer = key == QKEY_RETURN           ? RECOVER_CHANGES
                                : (key == 'D' || key == 'd') ? DISCARD_CHANGES
                                : key == QKEY_ESCAPE         ? RECOVER_LATER
                                                             : 0;
-            if (answer)
-            {
+            if (answer) {
                 EndModal(answer);
                 return true;
             }
@@ -65,7 +60,7 @@ class RecoverDialog : public QDialog
 
     int Run() override { return RunModal(RECOVER_LATER); }
 
-  private:
+private:
     QLabel *label;
     QButton *recover, *discard;
 };
@@ -85,8 +80,7 @@ RecoverAnswer AskRecoverChanges(const std::string &question, const std::vector<s
     int widest = 0, lines = 1;
     size_t from = 0;
     for (size_t at = 0; at <= text.size(); at++)
-        if (at == text.size() || text[at] == '\n')
-        {
+        if (at == text.size() || text[at] == '\n') {
             if (font)
                 widest = std::max(widest, font->GetWidth(text.c_str() + from, (int)(at - from)));
             from = at + 1;

@@ -16,8 +16,8 @@ class QCanvas;
 // The status line's state, kept in the editor's application object.
 struct StatusLine
 {
-    MessageList list;                    // the session's messages
-    std::string said;                    // the text last shown, as the terminal was told it
+    MessageList list;                      // the session's messages
+    std::string said;                      // the text last shown, as the terminal was told it
     MessageFileScope *innermost = nullptr; // the file the log's messages are about now
 };
 

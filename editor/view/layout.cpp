@@ -1,8 +1,8 @@
 #include "layout.h"
 
 #include "app/editor.h"
-#include "ui/panels.h"
 #include "core/settings.h"
+#include "ui/panels.h"
 
 #include "vireo/app.h"
 #include "vireo/bc.h"

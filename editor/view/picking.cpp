@@ -22,8 +22,7 @@ struct ChannelBits
     ChannelBits()
     {
         const GLenum names[3] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS};
-        for (int c = 0; c < 3; c++)
-        {
+        for (int c = 0; c < 3; c++) {
             GLint b = 0;
             glGetIntegerv(names[c], &b);
             bits[c] = b < 1 ? 1 : b > 8 ? 8 : b;
@@ -33,8 +32,7 @@ struct ChannelBits
     // The number spread over the top bits of the three channels.
     void Encode(int id, GLubyte rgb[3]) const
     {
-        for (int c = 0; c < 3; c++)
-        {
+        for (int c = 0; c < 3; c++) {
             int field = id & ((1 << bits[c]) - 1);
             id >>= bits[c];
             rgb[c] = (GLubyte)(field << (8 - bits[c]));
@@ -43,8 +41,7 @@ struct ChannelBits
     int Decode(const GLubyte rgb[3]) const
     {
         int id = 0, shift = 0;
-        for (int c = 0; c < 3; c++)
-        {
+        for (int c = 0; c < 3; c++) {
             id |= (rgb[c] >> (8 - bits[c])) << shift;
             shift += bits[c];
         }
@@ -57,8 +54,7 @@ void DrawItemsFlat(const ChannelBits &channels)
     DShaderRender *queue = editor.queue;
     const int count = queue->GetItemCount();
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (int i = 0; i < count && i + 1 < channels.Capacity(); i++)
-    {
+    for (int i = 0; i < count && i + 1 < channels.Capacity(); i++) {
         DRenderItem *item = queue->GetItem(i);
         DGeob *geob = item ? item->geob : nullptr;
         DShader *shader = item ? item->shader : nullptr;
@@ -66,12 +62,10 @@ void DrawItemsFlat(const ChannelBits &channels)
         if (!geob || !shader || (geob->flags & DGF_HIDDEN) || (shader->flags & DSHADER_SKY) || !geob->vertices ||
             !geob->indices || geob->indexCount <= 0)
             continue;
-        if (shader->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT))
-        {
+        if (shader->flags & (DSHADER_CULL_BACK | DSHADER_CULL_FRONT)) {
             glEnable(GL_CULL_FACE);
             glCullFace((shader->flags & DSHADER_CULL_BACK) ? GL_BACK : GL_FRONT);
-        }
-        else
+        } else
             glDisable(GL_CULL_FACE);
         GLubyte rgb[3];
         channels.Encode(i + 1, rgb);

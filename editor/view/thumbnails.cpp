@@ -59,13 +59,11 @@ void CubeCross(DTexture *cube, float h)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glBegin(GL_QUADS);
-    for (const Cell &c : cells)
-    {
+    for (const Cell &c : cells) {
         const float x0 = -h + c.col * cell, y0 = top - c.row * cell;
         // Corners top left, bottom left, bottom right, top right.
         static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-        for (const auto &k : corners)
-        {
+        for (const auto &k : corners) {
             double d[3];
             DCubeFaceDirection(c.face, k[0], k[1], d);
             glTexCoord3dv(d);
@@ -144,30 +142,24 @@ void DrawThumbnail(DShader *shader, int layer, float cx, float cy, float half, b
     glPushMatrix();
     glTranslatef(cx, cy, 0.0f);
     glColor3f(1, 1, 1);
-    if (edited)
-    {
+    if (edited) {
         glDisable(GL_TEXTURE_2D);
         Quad(half * 1.1f);
     }
     // Each thumbnail shows its own layer's picture; missing textures show white.
     DTexture *tex = shader->layer[layer].texture;
-    if (tex && tex->GetTarget() == GL_TEXTURE_CUBE_MAP && tex->GetTexID())
-    {
+    if (tex && tex->GetTarget() == GL_TEXTURE_CUBE_MAP && tex->GetTexID()) {
         // The cross leaves corners empty: fill the square dark so the frame stays a frame.
         glDisable(GL_TEXTURE_2D);
         glColor3f(0.15f, 0.15f, 0.15f);
         Quad(half);
         glColor3f(1, 1, 1);
         CubeCross(tex, half);
-    }
-    else
-    {
-        if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID())
-        {
+    } else {
+        if (tex && tex->GetTarget() == GL_TEXTURE_2D && tex->GetTexID()) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, tex->GetTexID());
-        }
-        else
+        } else
             glDisable(GL_TEXTURE_2D);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         Quad(half);
@@ -207,8 +199,7 @@ int ThumbnailAt(DShader *shader, int x, int y, int viewW, int viewH)
     const int count = shader->layerCount < DSHADER_MAX_LAYERS ? shader->layerCount : DSHADER_MAX_LAYERS;
     const ThumbnailLayout layout(count, viewW);
     const float fromBottom = (float)(viewH - y);
-    for (int i = 0; i < count; i++)
-    {
+    for (int i = 0; i < count; i++) {
         const float cx = layout.CentreX(i), cy = layout.CentreY(), h = layout.Half();
         if (cx - h <= x && x <= cx + h && cy - h <= fromBottom && fromBottom <= cy + h)
             return i;

@@ -16,8 +16,7 @@ const float kMinZoom = 0.05f, kMaxZoom = 20.0f, kZoomStep = 0.9f;
 void Multiply(const float *a, const float *b, float *c)
 {
     for (int col = 0; col < 4; col++)
-        for (int row = 0; row < 4; row++)
-        {
+        for (int row = 0; row < 4; row++) {
             float s = 0;
             for (int k = 0; k < 4; k++)
                 s += a[k * 4 + row] * b[col * 4 + k];
@@ -122,8 +121,7 @@ void ViewControl::Rotate(QTrackball *trackball, int ax, int ay, int side, int x1
     StepMatrix(q, step);
     Multiply(step, rotation, result);
     memcpy(rotation, result, sizeof rotation);
-    if (++stepsSinceOrthonormal >= 64)
-    {
+    if (++stepsSinceOrthonormal >= 64) {
         stepsSinceOrthonormal = 0;
         Orthonormalise(rotation);
     }
@@ -156,8 +154,7 @@ void ViewControl::Apply(const float modelAngles[3]) const
     float centre[3] = {view[12] * zoom, view[13] * zoom, view[14] * zoom};
     // Eye-space units per pixel at the model's distance, so the model follows the pointer.
     float perPixel = 0;
-    if (viewport[3] > 0 && projection[5] != 0)
-    {
+    if (viewport[3] > 0 && projection[5] != 0) {
         bool perspective = projection[11] != 0;
         float depth = perspective ? std::fabs(centre[2]) : 1.0f;
         perPixel = 2.0f * depth / (projection[5] * (float)viewport[3]);

@@ -1,20 +1,20 @@
 // What the editor does on every pass of the loop: paint the three views with the thumbnails and
 // the statistics, and handle the keys, drags and panel notifications no window took.
-#include "app/editor.h"
-#include "layout.h"
-#include "app/live_reload.h"
-#include "ui/message_window.h"
 #include "app/commands.h"
-#include "ui/panels.h"
-#include "picking.h"
-#include "screenshot.h"
+#include "app/editor.h"
+#include "app/live_reload.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "ui/statusline.h"
-#include "thumbnails.h"
+#include "layout.h"
 #include "motionblur.h"
-#include "welcome.h"
+#include "picking.h"
+#include "screenshot.h"
+#include "thumbnails.h"
+#include "ui/message_window.h"
+#include "ui/panels.h"
+#include "ui/statusline.h"
 #include "viewcontrol.h"
+#include "welcome.h"
 
 #include "render/fps.h"
 #include "render/pipe.h"
@@ -22,7 +22,6 @@
 #include "render/shader.h"
 #include "render/texture.h"
 #include "vireo/app.h"
-#include "vireo/window.h"
 #include "vireo/bc.h"
 #include "vireo/canvas.h"
 #include "vireo/event.h"
@@ -30,6 +29,7 @@
 #include "vireo/info.h"
 #include "vireo/log.h"
 #include "vireo/trackball.h"
+#include "vireo/window.h"
 #include "vireo/xwindow.h"
 
 #include "vireo/gl.h"
@@ -126,7 +126,8 @@ static void DrawColumn(int k, int viewW, int viewH, const DDrawOptions &options)
     DCamera column = editor.camera;
     column.vx = k * viewW / 3;
     column.vy = viewH - column.vh;
-    RenderQueue(column, [] { editor.view.Apply(editor.view.Angles()); }, options);
+    RenderQueue(
+        column, [] { editor.view.Apply(editor.view.Angles()); }, options);
 }
 
 static void DrawStatistics(const EditSession &session, QCanvas *cv)
@@ -138,8 +139,7 @@ static void DrawStatistics(const EditSession &session, QCanvas *cv)
     char line[256];
     int y = 20;
     DShader *shader = session.GetShader();
-    if (shader)
-    {
+    if (shader) {
         // What is being edited, so the user never has to guess.
         snprintf(line, sizeof line, "Shader: %s, layer %d of %d", shader->GetName(), session.GetLayer() + 1,
                  shader->layerCount);

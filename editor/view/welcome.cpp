@@ -1,10 +1,10 @@
 #include "welcome.h"
 
 #include "app/editor.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/userfiles.h"
 #include "core/welcome.h"
-#include "core/session.h"
 
 #include "core/document.h"
 #include "vireo/app.h"

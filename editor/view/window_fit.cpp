@@ -12,8 +12,7 @@ constexpr QRect DEFAULT_ROOT(0, 0, 960, 668), DEFAULT_VIEW(16, 32, 768, 576);
 
 } // namespace
 
-StartWindow FitStartWindow(const QRect &root, const QRect &view, bool asked, const QRect &remembered,
-                           const QRect *work)
+StartWindow FitStartWindow(const QRect &root, const QRect &view, bool asked, const QRect &remembered, const QRect *work)
 {
     const QRect refRoot = asked ? root : DEFAULT_ROOT, refView = asked ? view : DEFAULT_VIEW;
     const int right = refRoot.width - (refView.x + refView.width);

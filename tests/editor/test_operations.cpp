@@ -522,10 +522,12 @@ TEST_F(Operations, TypedNumbers)
             Type(dlg, 0, c.text);
             char reason[160] = "";
             EXPECT_EQ(dlg->GetNumber(0)->IsValid(reason, sizeof reason), c.valid);
-            if (!c.valid)
+            if (!c.valid) {
                 EXPECT_NE(strstr(reason, "from -16.00 to 16.00"), nullptr) << reason;
-            if (c.valid && c.value == 0.5f)
+            }
+            if (c.valid && c.value == 0.5f) {
                 EXPECT_EQ(Selected(dlg, 0), "0.50") << "the list follows";
+            }
             return 1;
         };
         ChooseTextureScale(S(), chooser);
