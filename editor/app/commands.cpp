@@ -7,7 +7,6 @@
 #include "editor.h"
 #include "open_car.h"
 #include "ui/document_dialogs.h"
-#include "view/thumbnails.h"
 
 #include "render/shader.h"
 #include "vireo/app.h"
@@ -149,25 +148,17 @@ void EditorLoadShader()
         editor.session->Open(path.c_str());
 }
 
-void EditorDropFiles(const std::vector<std::string> &paths, int x, int y)
+void EditorDropFiles(const std::vector<std::string> &paths, int layer)
 {
-    if (paths.empty())
-        return;
-    EditSession &session = *editor.session;
-    // A picture on a thumbnail: that layer's map.
-    if (paths.size() == 1 && IsPictureFile(paths[0]) && session.GetShader() && qapp && qapp->GetView()) {
-        const int layer =
-            ThumbnailAt(session.GetShader(), x, y, qapp->GetView()->Rect().width, qapp->GetView()->Rect().height);
-        if (layer >= 0) {
-            SetLayerMap(session, layer, paths[0]);
-            return;
-        }
-    }
     if (paths.size() == 1 && IsPictureFile(paths[0])) {
-        QWarn("Drop a picture on a layer's thumbnail to make it the layer's map");
+        if (layer >= 0)
+            SetLayerMap(*editor.session, layer, paths[0]);
+        else
+            QWarn("Drop a picture on a layer's thumbnail to make it the layer's map");
         return;
     }
-    EditorOpenPaths(paths);
+    if (!paths.empty())
+        EditorOpenPaths(paths);
 }
 
 void EditorQuit()

@@ -25,9 +25,9 @@ void EditorOpenDialog();
 void EditorOpenRecent();
 // "*Load shader": another shader file for the model open now.
 void EditorLoadShader();
-// Files dropped on the view at (x, y): a picture on a thumbnail becomes that layer's map; any
-// other file opens as with Open....
-void EditorDropFiles(const std::vector<std::string> &paths, int x, int y);
+// Files dropped on the window: a picture dropped on the thumbnail of `layer` (-1: on none)
+// becomes that layer's map; any other file opens as with Open....
+void EditorDropFiles(const std::vector<std::string> &paths, int layer);
 // shift+Q and closing the root window: ends the program once the document may go.
 void EditorQuit();
 

@@ -32,9 +32,9 @@ class EditorSessionHost;
 class SessionJournal;
 struct DDrawOptions;
 
-// What start-up opens and for whom: the command line's paths resolved, and whether this is the
-// user's editor (its root window fitted to the screen and remembered, its files recorded as
-// recent) rather than a picture.
+// What start-up opens and for whom: the command line's paths resolved (once the editor runs, the
+// files of the car open now), and whether this is the user's editor (its root window fitted to
+// the screen and remembered, its files recorded as recent) rather than a picture.
 struct EditorStartFiles
 {
     OpenPaths files;

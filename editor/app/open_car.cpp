@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string CurrentFolder()
-{
-    char cwd[4096];
-    return plat::GetCwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
-}
-
 // The folder conversions are made in: the user's data folder, else the system's temporary one.
 std::string ConversionFolder()
 {
@@ -54,9 +48,9 @@ void OpenCar(const OpenPaths &files)
 // The conversion folder goes once nothing of it is open any more.
 void ForgetConversion()
 {
-    if (!editor.imported.folder.empty()) {
+    if (!editor.imported.made.folder.empty()) {
         std::error_code ec;
-        fs::remove_all(editor.imported.folder, ec);
+        fs::remove_all(editor.imported.made.folder, ec);
     }
     editor.imported = EditorImported();
 }
@@ -73,7 +67,7 @@ bool OpenConverted(const std::string &source)
         return false;
     }
     OpenPaths files;
-    if (!ResolveOpenPaths({out.model}, CurrentFolder(), files, error)) {
+    if (!ResolveStartFiles({out.model}, files, error)) {
         QError("Can't open the conversion of %s: %s", source.c_str(), error.c_str());
         std::error_code ec;
         fs::remove_all(out.folder, ec);
@@ -81,8 +75,7 @@ bool OpenConverted(const std::string &source)
     }
     EditorCloseCar();
     editor.imported.source = source;
-    editor.imported.folder = out.folder;
-    editor.imported.model = out.model;
+    editor.imported.made = out;
     OpenCar(files);
     // The first line of the importer's report says what it made of the model.
     const std::string report = out.report.substr(0, out.report.find('\n'));
@@ -97,7 +90,6 @@ bool EditorOpenPaths(const std::vector<std::string> &paths)
 {
     if (paths.empty() || !editor.session)
         return false;
-    const std::string cwd = CurrentFolder();
     if (paths.size() == 1 && IsInterchangeModel(paths[0])) {
         if (!EditorConfirmClose())
             return false;
@@ -105,7 +97,7 @@ bool EditorOpenPaths(const std::vector<std::string> &paths)
     }
     OpenPaths files;
     std::string error;
-    if (!ResolveOpenPaths(paths, cwd, files, error)) {
+    if (!ResolveStartFiles(paths, files, error)) {
         QError("Can't open %s", error.c_str());
         return false;
     }
@@ -182,12 +174,12 @@ bool EditorPlaceImported(const std::string &modelPath)
     if (session.Document().IsChanged() && !session.Save())
         return false;
     std::string shader, error;
-    if (!PlaceImported(editor.imported.folder, editor.imported.model, modelPath, shader, error)) {
+    if (!PlaceImported(editor.imported.made.folder, editor.imported.made.model, modelPath, shader, error)) {
         QError("Can't save %s: %s", fs::path(modelPath).filename().string().c_str(), error.c_str());
         return false;
     }
     OpenPaths files;
-    if (!ResolveOpenPaths({modelPath, shader}, CurrentFolder(), files, error)) {
+    if (!ResolveStartFiles({modelPath, shader}, files, error)) {
         QError("Can't open %s: %s", modelPath.c_str(), error.c_str());
         return false;
     }

@@ -5,6 +5,8 @@
 #ifndef LACQUER_OPEN_CAR_H
 #define LACQUER_OPEN_CAR_H
 
+#include "core/import_open.h"
+
 #include <string>
 #include <vector>
 
@@ -13,9 +15,8 @@ struct OpenPaths;
 // The conversion the open document came from, kept until the document is first saved.
 struct EditorImported
 {
-    std::string source; // the interchange model the user opened; empty: the document is no conversion
-    std::string folder; // where it was converted to (the user's data folder)
-    std::string model;  // the converted model in that folder
+    std::string source;      // the interchange model the user opened; empty: the document is no conversion
+    ImportedForEditing made; // what it was converted to, in the user's data folder
 };
 
 // Opens what the paths name, absolute or relative to the current folder (see ResolveOpenPaths);

@@ -21,18 +21,6 @@ void EditorStartJournal(EditSession &session)
     session.SetJournal(editor.journal);
 }
 
-// A journal that cannot be used is renamed out of the way, so that the next one starts afresh
-// and the file stays for whoever wants to look at it.
-static void SetAside(const FoundJournal &found, const char *file, const char *why)
-{
-    std::string error;
-    const std::string aside = SetJournalAside(found.path, error);
-    if (aside.empty())
-        QWarn("The journal of %s %s, and %s", file, why, error.c_str());
-    else
-        QWarn("The journal of %s %s; it is kept as %s", file, why, aside.c_str());
-}
-
 void EditorOfferRecovery(EditSession &session)
 {
     SessionJournal *j = session.GetJournal();
@@ -44,7 +32,7 @@ void EditorOfferRecovery(EditSession &session)
     if (found.state == FoundJournal::NONE)
         return;
     if (found.state == FoundJournal::UNUSABLE) {
-        SetAside(found, file, ("can't be used (" + found.problem + ")").c_str());
+        PutJournalAside(found.path, file, "can't be used (" + found.problem + ")");
         return;
     }
     if (found.Steps() == 0) {
@@ -52,7 +40,7 @@ void EditorOfferRecovery(EditSession &session)
         if (found.complete)
             std::remove(found.path.c_str());
         else
-            SetAside(found, file, "is damaged before its first change");
+            PutJournalAside(found.path, file, "is damaged before its first change");
         return;
     }
     // Asked over the car as its file has it, drawn once: the view has shown nothing yet at start.
@@ -79,10 +67,4 @@ void EditorOfferRecovery(EditSession &session)
         // Kept: the first change made now sets it aside.
         break;
     }
-}
-
-void EditorEndJournal()
-{
-    if (editor.journal)
-        editor.journal->Discard();
 }

@@ -1,5 +1,5 @@
-// Crash safety in the editor: the session's journal beside the user's settings, the question
-// after a crash, and the journal's end at a normal exit.
+// Crash safety in the editor: the session's journal beside the user's settings and the question
+// after a crash. (A normal exit closes the car, and with it the journal: see EditSession::Close.)
 #ifndef LACQUER_APP_RECOVERY_H
 #define LACQUER_APP_RECOVERY_H
 
@@ -12,7 +12,5 @@ void EditorStartJournal(EditSession &session);
 // recover its changes (applied as undoable steps) or discard them. A damaged journal recovers
 // what it can and says so; one that cannot be used is said and set aside.
 void EditorOfferRecovery(EditSession &session);
-// The program ends normally: the document's journal goes.
-void EditorEndJournal();
 
 #endif

@@ -38,6 +38,7 @@
 
 #include "vireo/gl.h"
 #include <cstdio>
+#include <filesystem>
 
 EditorObjects editor;
 
@@ -50,9 +51,9 @@ void EditorSetStartFiles(const OpenPaths &files, bool forTheUser)
 
 void EditorConvertAtStart(const std::string &source)
 {
-    char cwd[4096];
+    std::error_code ec;
     OpenPaths nothing;
-    nothing.modFolder = plat::GetCwd(cwd, sizeof cwd) ? cwd : "";
+    nothing.modFolder = std::filesystem::current_path(ec).string();
     EditorSetStartFiles(nothing, true);
     editor.start.convert = source;
 }
@@ -286,7 +287,6 @@ static void RememberWindow()
 
 void EditorExit()
 {
-    EditorEndJournal();
     delete editor.panels;
     editor.panels = nullptr;
     // The document may go (the question about unsaved changes came first): the car, its watched

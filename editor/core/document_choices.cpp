@@ -3,6 +3,7 @@
 #include "chooser.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -22,33 +23,27 @@ std::string RecentFileLabel(const std::string &path)
 bool ChooseRecentFile(Chooser &chooser, const std::vector<std::string> &files,
                       const std::function<bool(const std::string &)> &exists, std::string &path)
 {
-    std::vector<std::string> labels;
-    std::vector<bool> there;
-    for (const std::string &f : files) {
-        if (f.empty() || (int)labels.size() >= CHOOSER_MAX_ENTRIES)
-            continue;
-        labels.push_back(RecentFileLabel(f));
-        there.push_back(exists(f));
-    }
-    if (labels.empty())
+    // The files listed, each with the label the column shows (kept while it asks).
+    std::vector<std::pair<const std::string *, std::string>> listed;
+    for (const std::string &f : files)
+        if (!f.empty() && (int)listed.size() < CHOOSER_MAX_ENTRIES)
+            listed.push_back({&f, RecentFileLabel(f)});
+    if (listed.empty())
         return false;
     ChooserColumn c;
     c.title = "Recent files";
     c.preselected = -1;
-    std::vector<const std::string *> paths;
-    for (size_t i = 0; i < files.size() && paths.size() < labels.size(); i++)
-        if (!files[i].empty())
-            paths.push_back(&files[i]);
-    for (size_t i = 0; i < labels.size(); i++) {
-        c.Add(labels[i].c_str(), paths[i]->c_str(), !there[i]);
-        if (c.preselected < 0 && there[i])
-            c.preselected = (int)i;
+    for (const auto &l : listed) {
+        const bool there = exists(*l.first);
+        if (c.preselected < 0 && there)
+            c.preselected = c.count;
+        c.Add(l.second.c_str(), l.first->c_str(), !there);
     }
     if (c.preselected < 0)
         c.preselected = 0;
     ChooserColumn *cols[1] = {&c};
     if (!chooser.Choose("Recent files.", "Select a file to open (greyed: no longer there).", 1, cols) || c.Chosen() < 0)
         return false;
-    path = *paths[(size_t)c.Chosen()];
+    path = *listed[(size_t)c.Chosen()].first;
     return true;
 }

@@ -1,11 +1,11 @@
 #include "import_open.h"
 
+#include "document.h"
+
 #include "vireo/platform/platform.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -121,23 +121,8 @@ namespace {
 // Whether two files hold the same bytes.
 bool SameContents(const fs::path &a, const fs::path &b)
 {
-    std::error_code ec;
-    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec)
-        return false;
-    FILE *fa = fopen(a.string().c_str(), "rb"), *fb = fopen(b.string().c_str(), "rb");
-    bool same = fa && fb;
-    char ba[4096], bb[4096];
-    while (same) {
-        size_t na = fread(ba, 1, sizeof ba, fa), nb = fread(bb, 1, sizeof bb, fb);
-        same = na == nb && memcmp(ba, bb, na) == 0;
-        if (na == 0)
-            break;
-    }
-    if (fa)
-        fclose(fa);
-    if (fb)
-        fclose(fb);
-    return same;
+    std::string bytesA, bytesB, error;
+    return ReadWholeFile(a.string(), bytesA, error) && ReadWholeFile(b.string(), bytesB, error) && bytesA == bytesB;
 }
 
 } // namespace

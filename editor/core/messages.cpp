@@ -72,12 +72,26 @@ void MessageList::MarkSeen()
 std::string FormatMessageLine(const EditorMessage &m)
 {
     static const char *const LEVELS[] = {"Note", "Warning", "Error"};
-    char when[16] = "";
-    const time_t t = (time_t)m.wallSecs;
-    struct tm local;
-    if (localtime_r(&t, &local))
-        strftime(when, sizeof when, "%H:%M:%S", &local);
-    return std::string(when) + "  " + LEVELS[m.level] + "  " + MessageWithPlace(m);
+    return LocalTimeText(m.wallSecs, "%H:%M:%S") + "  " + LEVELS[m.level] + "  " + MessageWithPlace(m);
+}
+
+std::string LocalTimeText(int64_t seconds, const char *format)
+{
+    const std::time_t t = (std::time_t)seconds;
+    std::tm local{};
+#ifdef _WIN32
+    const std::tm *p = std::localtime(&t);
+    if (!p)
+        return "?";
+    local = *p;
+#else
+    if (!localtime_r(&t, &local))
+        return "?";
+#endif
+    char text[64];
+    if (std::strftime(text, sizeof text, format, &local) == 0)
+        return "?";
+    return text;
 }
 
 std::string MessageWithPlace(const EditorMessage &m)

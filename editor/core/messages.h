@@ -4,6 +4,7 @@
 #ifndef LACQUER_MESSAGES_H
 #define LACQUER_MESSAGES_H
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -61,5 +62,8 @@ private:
 std::string MessageWithPlace(const EditorMessage &m);
 // "12:03:04  Warning  models/edit.shd:7: text": one line of the list window.
 std::string FormatMessageLine(const EditorMessage &m);
+// A time in the user's local time, by strftime's format ("2026-12-18 14:03" by default); "?"
+// when it cannot be said.
+std::string LocalTimeText(int64_t secondsSince1970, const char *format = "%Y-%m-%d %H:%M");
 
 #endif

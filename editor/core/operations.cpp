@@ -13,7 +13,6 @@
 #include "vireo/log.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -386,12 +385,9 @@ void ChooseMap(EditSession &s, Chooser &chooser)
 
 bool IsPictureFile(const std::string &path)
 {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return (char)std::tolower(ch); });
-    for (const char *e : {".tga", ".jpg", ".jpe", ".jpeg", ".png", ".bmp", ".psd", ".rgb", ".mip"})
-        if (ext == e)
-            return true;
-    return false;
+    // The readers' own choice by name, on the extension alone (a folder's name may hold ".png").
+    const std::string ext = std::filesystem::path(path).extension().string();
+    return !ext.empty() && QImageTypeOf(ext.c_str()) != QIMAGE_UNKNOWN;
 }
 
 bool SetLayerMap(EditSession &s, int layer, const std::string &path)

@@ -48,7 +48,8 @@ void ChooseTexgen(EditSession &s, Chooser &c);
 void ChooseTextureScale(EditSession &s, Chooser &c);
 void ChooseMaterial(EditSession &s, Chooser &c);
 
-// Whether a file is a picture the image readers take, by its name's extension (any case).
+// Whether a file is a picture the image readers take, by its name's extension (any case), as the
+// Map chooser lists them.
 bool IsPictureFile(const std::string &path);
 // A picture file given for a layer (dropped on its thumbnail): the layer becomes the edited one
 // and maps the file, named from the shader file's folder as Browse names it, as one step. False

@@ -1,11 +1,13 @@
 #include "recovery.h"
 
 #include "document.h"
+#include "messages.h"
+
+#include "vireo/log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 
 FoundJournal ExamineJournal(const std::string &bytes, const std::string &document, const std::string &text)
@@ -66,23 +68,14 @@ std::string SetJournalAside(const std::string &path, std::string &error)
     return std::string();
 }
 
-std::string LocalTimeText(int64_t seconds)
+void PutJournalAside(const std::string &path, const std::string &file, const std::string &why)
 {
-    const std::time_t t = (std::time_t)seconds;
-    std::tm local{};
-#ifdef _WIN32
-    const std::tm *p = std::localtime(&t);
-    if (!p)
-        return "?";
-    local = *p;
-#else
-    if (!localtime_r(&t, &local))
-        return "?";
-#endif
-    char text[32];
-    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
-        return "?";
-    return text;
+    std::string error;
+    const std::string aside = SetJournalAside(path, error);
+    if (aside.empty())
+        QWarn("The journal of %s %s, and %s", file.c_str(), why.c_str(), error.c_str());
+    else
+        QWarn("The journal of %s %s; it is kept as %s", file.c_str(), why.c_str(), aside.c_str());
 }
 
 std::string ChangesText(int count)

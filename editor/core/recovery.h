@@ -41,9 +41,10 @@ FoundJournal FindJournal(const std::string &journalPath, const std::string &docu
 // else "<path>.aside2" and on. Answers the new path; empty with the reason in error when it
 // cannot be renamed.
 std::string SetJournalAside(const std::string &path, std::string &error);
+// Sets the journal of `file` aside as SetJournalAside does and warns "The journal of <file> <why>;
+// it is kept as <new path>" (or why it could not be renamed).
+void PutJournalAside(const std::string &path, const std::string &file, const std::string &why);
 
-// A time in the user's local time: "2026-12-18 14:03".
-std::string LocalTimeText(int64_t secondsSince1970);
 // "1 change", "3 changes".
 std::string ChangesText(int count);
 

@@ -72,14 +72,8 @@ bool SessionJournal::Start(const ShaderDocument &doc, std::string &error)
     const std::string path = PathFor(doc.GetPath());
     std::error_code ec;
     // A journal left by another run and not recovered is the user's work: it goes aside.
-    if (path != own && path != found && std::filesystem::exists(path, ec)) {
-        std::string why;
-        const std::string aside = SetJournalAside(path, why);
-        if (aside.empty())
-            QWarn("An earlier journal of %s was not recovered and %s", doc.GetPath(), why.c_str());
-        else
-            QWarn("An earlier journal of %s was not recovered; it is kept as %s", doc.GetPath(), aside.c_str());
-    }
+    if (path != own && path != found && std::filesystem::exists(path, ec))
+        PutJournalAside(path, doc.GetPath(), "was not recovered");
     JournalHeader header;
     header.document = QAbsolutePath(doc.GetPath());
     header.fileHash = JournalHash(doc.GetText());

@@ -29,9 +29,10 @@ std::string SampleToEnter();
 std::string SampleWorkFolder();
 
 struct OpenPaths;
-// What a start opens for the command line's paths, relative to the current folder: without paths
-// the current folder when it has a lacquer.ini, else the program's sample (see SampleWorkFolder),
-// else nothing. False with error set as for ResolveOpenPaths.
+// What paths open, relative to the current folder (the command line's, or those chosen while the
+// editor runs): see ResolveOpenPaths. A start without paths opens the current folder when it has
+// a lacquer.ini, else the program's sample (see SampleWorkFolder), else nothing. False with error
+// set as for ResolveOpenPaths.
 bool ResolveStartFiles(const std::vector<std::string> &paths, OpenPaths &out, std::string &error);
 
 // Makes the mod folder the current one; false, with a warning, when it cannot be entered.

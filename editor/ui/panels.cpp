@@ -65,11 +65,6 @@ QButton *EditorPanels::GetOperationButton(int j) const
     return (j >= 0 && j < PANEL_OPERATIONS) ? opButtons[j] : nullptr;
 }
 
-QButton *EditorPanels::GetDocumentButton(int i) const
-{
-    return (i >= 0 && i < PANEL_DOCUMENT_BUTTONS) ? shaderButtons[i] : nullptr;
-}
-
 void EditorPanels::SetMode(int n)
 {
     mode = n;

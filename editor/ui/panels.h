@@ -42,7 +42,6 @@ public:
     bool Notify(QWindow *source);
     // The operation buttons, for tests and the event callback.
     QButton *GetOperationButton(int j) const;
-    QButton *GetDocumentButton(int i) const;
     // The operations ask through this chooser from now on (tests answer with a script).
     void SetChooser(Chooser &c) { chooser = &c; }
 

@@ -45,23 +45,23 @@ public:
         if (event->type == EV_NOTIFY) {
             for (size_t i = 0; i < buttons.size(); i++)
                 if (event->target == buttons[i]) {
-                    EndModal(Result((int)i));
+                    EndModal((int)i);
                     return true;
                 }
         }
         if (event->type == EV_CLOSE) {
-            EndModal(Result(none));
+            EndModal(none);
             return true;
         }
         if (event->type == EV_KEYPRESS) {
             const int key = QKeyOf(event->code);
             for (size_t i = 0; i < keys.size(); i++)
                 if (key == keys[i] || (keys[i] >= 'A' && keys[i] <= 'Z' && key == keys[i] - 'A' + 'a')) {
-                    EndModal(Result((int)i));
+                    EndModal((int)i);
                     return true;
                 }
             if (key == QKEY_ESCAPE) {
-                EndModal(Result(none));
+                EndModal(none);
                 return true;
             }
         }
@@ -69,13 +69,9 @@ public:
     }
 
     // The answer's index; closing the dialog answers `none`.
-    int Run() override { return RunModal(Result(none)) - OFFSET; }
+    int Run() override { return RunModal(none); }
 
 private:
-    // RunModal's results are kept above 0 whatever the answers' indexes (none may be -1).
-    static const int OFFSET = 2;
-    static int Result(int answer) { return answer + OFFSET; }
-
     int none;
     QLabel *label;
     std::vector<QButton *> buttons;

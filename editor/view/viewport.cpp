@@ -341,10 +341,9 @@ bool EditorEvent(QEvent *event)
         EditorQuit();
         return true;
     }
-    // Files dropped anywhere on the windows: on the view at a thumbnail, a picture is its map.
+    // Files dropped anywhere on the windows: on a thumbnail of the view, a picture is its map.
     if (event->type == EV_DROP) {
-        const bool onView = view && event->target == view;
-        EditorDropFiles(QDroppedFiles(event), onView ? event->x : -1, onView ? event->y : -1);
+        EditorDropFiles(QDroppedFiles(event), view && event->target == view ? PickLayer(session, event) : -1);
         return true;
     }
     if (event->type != EV_KEYPRESS)

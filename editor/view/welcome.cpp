@@ -1,6 +1,7 @@
 #include "welcome.h"
 
 #include "app/editor.h"
+#include "core/document_choices.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/userfiles.h"
@@ -11,8 +12,6 @@
 #include "vireo/canvas.h"
 #include "vireo/info.h"
 
-#include <filesystem>
-
 void DrawWelcome(QCanvas *cv)
 {
     if (!cv || editor.model || (editor.session && *editor.session->Document().GetPath()))
@@ -20,10 +19,7 @@ void DrawWelcome(QCanvas *cv)
     RecentFiles recent;
     if (const QInfo *user = editor.settings.User())
         recent.Read(*user);
-    const std::vector<WelcomeLine> lines = WelcomeText(recent.Files(), [](const std::string &path) {
-        std::error_code ec;
-        return std::filesystem::exists(std::filesystem::path(path), ec);
-    });
+    const std::vector<WelcomeLine> lines = WelcomeText(recent.Files(), FileIsThere);
     if (qapp && qapp->GetArialFont())
         cv->SetFont(qapp->GetArialFont());
     int y = 70;

@@ -198,7 +198,6 @@ public:
     // Draws an item's text greyed (an entry that can still be chosen but stands for something
     // missing, such as a file that is gone).
     void SetItemDimmed(int index, bool dimmed);
-    bool IsItemDimmed(int index) const;
 
     int GetCount() const { return count; }
     int GetCapacity() const { return capacity; }

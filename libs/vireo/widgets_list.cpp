@@ -280,11 +280,6 @@ void QListBox::SetItemDimmed(int index, bool dimmed)
     Invalidate(nullptr);
 }
 
-bool QListBox::IsItemDimmed(int index) const
-{
-    return index >= 0 && index < count && (items[index].flags & 2) != 0;
-}
-
 int QListBox::FittingLength(const char *text, int width) const
 {
     if (!text || !font || width <= 0)

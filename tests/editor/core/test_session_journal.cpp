@@ -4,6 +4,7 @@
 // recovery finder judges damaged, foreign and unreadable journals.
 #include "session_fixture.h"
 
+#include "core/messages.h"
 #include "core/recovery.h"
 #include "core/session_journal.h"
 
